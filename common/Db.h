@@ -1,0 +1,82 @@
+#pragma once
+
+#include "Dialect.h"
+
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+#include <stdexcept>
+
+// A failed database operation. text() carries the database's own message, which is
+// what the user is shown.
+class DbError : public std::runtime_error
+{
+public:
+    explicit DbError(const QString &text);
+    QString text() const { return m_text; }
+
+private:
+    QString m_text;
+};
+
+// Where the database is: a SQLite file, or a PostgreSQL server.
+struct DbConfig
+{
+    Engine engine = Engine::SQLite;
+    QString file;                // SQLite
+    QString host;                // PostgreSQL
+    int port = 5432;
+    QString user;
+    QString password;
+    QString database;
+    QString schema;              // PostgreSQL: searched before public; empty for the default
+};
+
+// A date or time read from the database: SQLite returns text, PostgreSQL a QDateTime.
+QDateTime dbDateTime(const QVariant &value);
+QDate dbDate(const QVariant &value);
+
+// The one database connection of a program. Every value goes in as a bound
+// parameter ("?" placeholders); every failure is thrown as DbError.
+class Db
+{
+public:
+    static std::unique_ptr<Db> open(const DbConfig &config);
+    ~Db();
+    Q_DISABLE_COPY_MOVE(Db)
+
+    Engine engine() const { return m_dialect.engine(); }
+    const Dialect &dialect() const { return m_dialect; }
+
+    // Runs the statement; the result is positioned before its first row.
+    QSqlQuery query(const QString &sql, const QVariantList &params = {}) const;
+    // Runs a statement without a result; returns the number of rows it changed.
+    int exec(const QString &sql, const QVariantList &params = {}) const;
+    // The first column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString &sql, const QVariantList &params = {}) const;
+    // Runs an INSERT and returns the AutoID the database gave the new row.
+    int insert(const QString &sql, const QVariantList &params = {}) const;
+    // Runs the statements of a script, separated by ";" at the end of a line.
+    void execScript(const QString &script) const;
+
+    bool hasTable(const QString &table) const;
+    bool hasColumn(const QString &table, const QString &column) const;
+    int tableCount() const;
+
+    bool inTransaction() const { return m_txDepth > 0; }
+
+private:
+    friend class Transaction;
+    Db(const QString &connectionName, Engine engine);
+    void begin();
+    void commit();
+    void rollback();
+    QVariant toBound(const QVariant &value) const;
+
+    QString m_connectionName;
+    Dialect m_dialect;
+    int m_txDepth = 0;
+    bool m_rollbackOnly = false;
+};

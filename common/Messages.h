@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+
+// The message boxes of the program. Windows show every message through this service
+// with the caption and icon their Part gives; tests put a recorder in its place that
+// captures the texts and answers the questions.
+class Messages
+{
+public:
+    enum class Icon { None, Information, Warning, Question, Critical };
+
+    virtual ~Messages() = default;
+
+    // Shows one box; returns true when a Yes/No box was answered Yes (and always for OK).
+    virtual bool show(Icon icon, const QString &caption, const QString &text, bool yesNo) = 0;
+
+    void warn(const QString &text, const QString &caption = QStringLiteral("提示"))
+    {
+        show(Icon::Warning, caption, text, false);
+    }
+    void info(const QString &text, const QString &caption = QStringLiteral("提示"))
+    {
+        show(Icon::Information, caption, text, false);
+    }
+    void error(const QString &text, const QString &caption = QStringLiteral("错误"))
+    {
+        show(Icon::Critical, caption, text, false);
+    }
+    // A box without an icon under the program's own title.
+    void plain(const QString &text) { show(Icon::None, QString(), text, false); }
+    bool ask(const QString &text, const QString &caption = QStringLiteral("询问"))
+    {
+        return show(Icon::Question, caption, text, true);
+    }
+};
+
+// Message boxes on the screen, over the active window.
+class WidgetMessages : public Messages
+{
+public:
+    bool show(Icon icon, const QString &caption, const QString &text, bool yesNo) override;
+};

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "AppPaths.h"
+#include "ConnSettings.h"
+#include "UserPasswords.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class Db;
+class Messages;
+class Progress;
+
+// The member-points rule as cached at start-up: kilograms bought per point and the
+// money value of one point. Empty when the settings table has no row.
+struct PointsRule
+{
+    std::optional<double> kgPerPoint;
+    std::optional<double> moneyPerPoint;
+};
+
+// What every window of the program shares: the connection, the logged-in user, the
+// settings, the folders and the message and progress services. Each window is given
+// it when it is created; no window reaches into another window for these.
+class AppContext
+{
+public:
+    AppContext(Messages &messages, Progress &progress);
+    ~AppContext();
+    Q_DISABLE_COPY_MOVE(AppContext)
+
+    Messages &messages() const { return m_messages; }
+    Progress &progress() const { return m_progress; }
+    void setProgress(Progress &progress) { m_progress = progress; }
+
+    const AppPaths &paths() const { return m_paths; }
+    void setPaths(const AppPaths &paths) { m_paths = paths; }
+
+    const ConnSettings &settings() const { return m_settings; }
+    void setSettings(const ConnSettings &settings) { m_settings = settings; }
+    UserPasswords passwords() const;
+
+    bool connected() const { return m_db != nullptr; }
+    // The connection; throws DbError when the program has none.
+    Db &db() const;
+    void setDb(std::unique_ptr<Db> db);
+
+    int LoginUserID() const { return m_loginUserId; }
+    const QString &LoginUserName() const { return m_loginUserName; }
+    void setLogin(int userId, const QString &userName);
+
+    const PointsRule &pointsRule() const { return m_pointsRule; }
+    // Reads the member-points rule from the first row of JfSetInfo.
+    void loadPointsRule();
+
+private:
+    Messages &m_messages;
+    std::reference_wrapper<Progress> m_progress;
+    AppPaths m_paths;
+    ConnSettings m_settings;
+    std::unique_ptr<Db> m_db;
+    int m_loginUserId = 0;
+    QString m_loginUserName;
+    PointsRule m_pointsRule;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class Db;
+class UserPasswords;
+
+// The check behind the login window: one user of that name, and the right password.
+struct LoginResult
+{
+    enum class Outcome { Ok, UnknownName, WrongPassword, UnreadablePassword };
+    Outcome outcome = Outcome::UnknownName;
+    int userId = 0;
+    QString trueName;
+};
+
+namespace LoginCheck {
+
+// A password still stored in the old cipher form is stored again as a hash once it
+// has been typed right.
+LoginResult check(Db &db, const UserPasswords &passwords, const QString &name, const QString &password);
+
+} // namespace LoginCheck

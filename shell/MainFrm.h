@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Db.h"
+
+#include <QMainWindow>
+#include <QPixmap>
+
+#include <memory>
+#include <optional>
+
+namespace Ui { class TMainF; }
+
+class AppContext;
+class QLabel;
+class QMdiArea;
+
+// The main window: the MDI frame of every list and query window, and the start-up
+// road from the folders and conn.ini through the login to the caption.
+class TMainF : public QMainWindow
+{
+    Q_OBJECT
+public:
+    enum class StartUp { Run, Quit };
+
+    explicit TMainF(AppContext &app, QWidget *parent = nullptr);
+    ~TMainF() override;
+
+    // Runs the start-up for the program in programFolder. Quit means the user left
+    // at the login window.
+    StartUp FormCreate(const QString &programFolder);
+    // The show-time work: start-up upgrade, background picture, reminders.
+    void FormShow();
+    // Opens the database that config names (offering to create it when it is new);
+    // a failure is reported as "链接数据库失败!" and the start-up goes on.
+    void ConnectDatabase(const std::optional<DbConfig> &config);
+    void ShowReminders();
+
+    AppContext &app() const { return m_app; }
+    QMdiArea *mdiArea() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void RzToolButton5Click();
+    void RzStatusPane1Click();
+    void createStatusPanes();
+    std::unique_ptr<Db> openOrCreate(const DbConfig &config);
+    bool askManagerPassword(QString *password);
+    void setBackground(const QPixmap &picture);
+    void updateBackground();
+
+    AppContext &m_app;
+    std::unique_ptr<Ui::TMainF> m_ui;
+    QLabel *m_paneWeb = nullptr;
+    QLabel *m_paneData = nullptr;
+    QLabel *m_paneTelephones = nullptr;
+    QPixmap m_background;
+};

@@ -1,0 +1,5 @@
+#include "PickLists.h"
+
+void fillPickListsAtStartUp(AppContext &)
+{
+}

@@ -1,0 +1,38 @@
+#include "SchemaUpgrade.h"
+
+#include "Db.h"
+
+using namespace Qt::StringLiterals;
+
+namespace SchemaUpgrade {
+
+QStringList run(Db &db)
+{
+    const Dialect &d = db.dialect();
+    struct Step
+    {
+        QString table;
+        QString column;
+        QString definition;
+    };
+    const Step steps[] = {
+        {u"KeHuInfo"_s, u"AccountDate"_s, d.dateTimeType() + u" NULL"_s},
+        {u"rkd_m"_s, u"yf"_s, u"numeric(18,2) NOT NULL DEFAULT 0"_s},
+        {u"cpInfo"_s, u"lsdj"_s, u"numeric(18,4) NOT NULL DEFAULT 0"_s},
+        {u"xsd_c"_s, u"bzshl"_s, u"numeric(18,4) NOT NULL DEFAULT 0"_s},
+        {u"xsd_m"_s, u"zzl"_s, u"numeric(18,4) NOT NULL DEFAULT 0"_s},
+        {u"rkd_m"_s, u"zzl"_s, u"numeric(18,4) NOT NULL DEFAULT 0"_s},
+        {u"KeHuInfo"_s, u"zjm"_s, d.textType() + u" DEFAULT NULL"_s},
+    };
+    QStringList added;
+    for (const Step &step : steps) {
+        if (db.hasColumn(step.table, step.column))
+            continue;
+        // Table and column names come from the fixed list above, never from input.
+        db.exec(u"ALTER TABLE %1 ADD %2 %3"_s.arg(step.table, step.column, step.definition));
+        added << step.table + u'.' + step.column;
+    }
+    return added;
+}
+
+} // namespace SchemaUpgrade

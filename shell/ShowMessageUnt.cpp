@@ -1,0 +1,5 @@
+#include "ShowMessageUnt.h"
+
+void showReminderPopup(AppContext &, QWidget *, const ReminderCounts &)
+{
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "Messages.h"
+
+#include <QList>
+#include <QStringList>
+
+// Stands in for the message boxes: records every box and answers the Yes/No
+// questions from a script (No once the script is used up), so no test waits.
+class RecordingMessages : public Messages
+{
+public:
+    struct Entry
+    {
+        Icon icon;
+        QString caption;
+        QString text;
+    };
+
+    bool show(Icon icon, const QString &caption, const QString &text, bool yesNo) override;
+
+    QList<Entry> entries;
+    QList<bool> answers;
+
+    QStringList texts() const;
+    void clear() { entries.clear(); }
+};
