@@ -1,6 +1,7 @@
 #include "AppContext.h"
 
 #include "Db.h"
+#include "Messages.h"
 
 using namespace Qt::StringLiterals;
 
@@ -43,4 +44,20 @@ void AppContext::loadPointsRule()
         m_pointsRule.kgPerPoint = q.value(0).toDouble();
         m_pointsRule.moneyPerPoint = q.value(1).toDouble();
     }
+}
+
+bool AppContext::HasPermission(const QString &rightName) const
+{
+    QSqlQuery q = db().query(u"select count(*), sum(case when coalesce(flag, 0) = 0 then 1 else 0 end) "
+                             "from role where userid = ? and rolename = ?"_s,
+                             {m_loginUserId, rightName});
+    return q.next() && q.value(0).toInt() > 0 && q.value(1).toInt() == 0;
+}
+
+bool AppContext::checkPermission(const QString &rightName) const
+{
+    if (HasPermission(rightName))
+        return true;
+    m_messages.warn(u"您没有权限操作此功能,请联系管理员"_s);
+    return false;
 }

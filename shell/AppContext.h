@@ -51,6 +51,12 @@ public:
     const QString &LoginUserName() const { return m_loginUserName; }
     void setLogin(int userId, const QString &userName);
 
+    // True when the logged-in user holds the right: a row for it exists and no row
+    // for it has flag 0 (a duplicate row that withdraws a right wins).
+    bool HasPermission(const QString &rightName) const;
+    // HasPermission, and the refusal message when the right is not held.
+    bool checkPermission(const QString &rightName) const;
+
     const PointsRule &pointsRule() const { return m_pointsRule; }
     // Reads the member-points rule from the first row of JfSetInfo.
     void loadPointsRule();
