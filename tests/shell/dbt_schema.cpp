@@ -1,0 +1,96 @@
+#include "Db.h"
+#include "RightsTree.h"
+#include "SchemaUpgrade.h"
+#include "TestDb.h"
+#include "UserPasswords.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+// A new database's tables and rows, and the upgrade of an older one.
+class TestSchema : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { PLDR_REQUIRE_ENGINE(); }
+    void newDatabaseHasTablesRowsAndManager();
+    void upgradeAddsTheSevenColumnsOnce();
+    void upgradeStopsAtAMissingTable();
+};
+
+void TestSchema::newDatabaseHasTablesRowsAndManager()
+{
+    TestDb t;
+    Db &db = t.db();
+    QCOMPARE(db.tableCount(), 26);
+    for (const QString &single : {u"JfSetInfo"_s, u"tcbl"_s, u"PrintSet"_s})
+        QCOMPARE(db.scalar(u"select count(*) from "_s + single).toInt(), 1);
+    QVERIFY(SchemaUpgrade::run(db).isEmpty());
+
+    QSqlQuery user = db.query(u"select AutoID, upass, utruename from userInfo where uname = ?"_s, {u"经理"_s});
+    QVERIFY(user.next());
+    const int id = user.value(0).toInt();
+    QCOMPARE(UserPasswords(QString(), QString()).check(user.value(1).toString(), TestDb::managerPassword()),
+             UserPasswords::Verdict::Match);
+    QCOMPARE(user.value(2).toString(), u"经理"_s);
+    QVERIFY(!user.next());
+
+    QSqlQuery rights = db.query(u"select rolename, flag from role where userid = ? order by AutoID"_s, {id});
+    QStringList names;
+    while (rights.next()) {
+        names << rights.value(0).toString();
+        QCOMPARE(rights.value(1).toInt(), 1);
+    }
+    QCOMPARE(names.size(), 50);
+    QCOMPARE(names, allRightNames());
+}
+
+void TestSchema::upgradeAddsTheSevenColumnsOnce()
+{
+    TestDb t(TestDb::Layout::Older);
+    Db &db = t.db();
+    db.exec(u"insert into rkd_m (rkbh) values (?)"_s, {u"R2024030500001"_s});
+    db.exec(u"insert into cpInfo (pm) values (?)"_s, {u"型材"_s});
+    db.exec(u"insert into xsd_m (xsbh) values (?)"_s, {u"X2024030500001"_s});
+    const int line = db.insert(u"insert into xsd_c (xssl) values (?)"_s, {2});
+    db.exec(u"insert into KeHuInfo (dwmc) values (?)"_s, {u"客户甲"_s});
+
+    const QStringList added = SchemaUpgrade::run(db);
+    QCOMPARE(added, (QStringList{u"KeHuInfo.AccountDate"_s, u"rkd_m.yf"_s, u"cpInfo.lsdj"_s, u"xsd_c.bzshl"_s,
+                                 u"xsd_m.zzl"_s, u"rkd_m.zzl"_s, u"KeHuInfo.zjm"_s}));
+    QSqlQuery r = db.query(u"select yf, zzl from rkd_m"_s);
+    QVERIFY(r.next());
+    QCOMPARE(r.value(0).toDouble(), 0.0);
+    QCOMPARE(r.value(1).toDouble(), 0.0);
+    QVERIFY(!r.value(0).isNull());
+    QCOMPARE(db.scalar(u"select lsdj from cpInfo"_s).toDouble(), 0.0);
+    QCOMPARE(db.scalar(u"select zzl from xsd_m"_s).toDouble(), 0.0);
+    QCOMPARE(db.scalar(u"select bzshl from xsd_c where AutoID = ?"_s, {line}).toDouble(), 0.0);
+    QSqlQuery c = db.query(u"select AccountDate, zjm from KeHuInfo"_s);
+    QVERIFY(c.next());
+    QVERIFY(c.value(0).isNull());
+    QVERIFY(c.value(1).isNull());
+    QCOMPARE(c.value(1).toString(), QString());
+    // The added columns behave like those of a new database.
+    QCOMPARE(db.scalar(u"select count(*) from KeHuInfo where zjm is null and dwmc = ?"_s, {u"客户甲"_s}).toInt(), 1);
+
+    QVERIFY(SchemaUpgrade::run(db).isEmpty());
+}
+
+void TestSchema::upgradeStopsAtAMissingTable()
+{
+    TestDb t(TestDb::Layout::Older);
+    Db &db = t.db();
+    db.exec(u"drop table xsd_c"_s);
+    QVERIFY_THROWS_EXCEPTION(DbError, SchemaUpgrade::run(db));
+    QVERIFY(db.hasColumn(u"KeHuInfo"_s, u"AccountDate"_s));
+    QVERIFY(db.hasColumn(u"rkd_m"_s, u"yf"_s));
+    QVERIFY(db.hasColumn(u"cpInfo"_s, u"lsdj"_s));
+    QVERIFY(!db.hasColumn(u"xsd_m"_s, u"zzl"_s));
+    QVERIFY(!db.hasColumn(u"rkd_m"_s, u"zzl"_s));
+    QVERIFY(!db.hasColumn(u"KeHuInfo"_s, u"zjm"_s));
+}
+
+QTEST_GUILESS_MAIN(TestSchema)
+#include "dbt_schema.moc"
