@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QStringList>
 
 using namespace Qt::StringLiterals;
@@ -124,10 +125,47 @@ QVariant Db::toBound(const QVariant &value) const
     }
 }
 
+QString Db::withLiterals(const QString &sql, const QVariantList &params) const
+{
+    const QSqlDriver *driver = QSqlDatabase::database(m_connectionName, false).driver();
+    QString text;
+    text.reserve(sql.size() + 16 * params.size());
+    qsizetype next = 0;
+    QChar quote;   // the quote character of the literal or identifier being read
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            if (next >= params.size())
+                throw DbError(u"SQL 参数个数不符"_s);
+            const QVariant value = toBound(params.at(next++));
+            QSqlField field(QString(), value.metaType());
+            field.setValue(value);
+            text += driver->formatValue(field);
+            continue;
+        }
+        text += c;
+    }
+    if (next != params.size())
+        throw DbError(u"SQL 参数个数不符"_s);
+    return text;
+}
+
 QSqlQuery Db::query(const QString &sql, const QVariantList &params) const
 {
     QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
     q.setForwardOnly(true);
+    if (!params.isEmpty() && engine() == Engine::PostgreSQL) {
+        // Qt's PostgreSQL driver sends bound values as literals escaped by libpq, after a
+        // PREPARE of its own that costs two more round trips per statement. The same
+        // escaping is done here in one statement.
+        if (!q.exec(withLiterals(sql, params)))
+            throw DbError(errorText(q.lastError()));
+        return q;
+    }
     if (params.isEmpty()) {
         // PostgreSQL cannot prepare every statement (DDL, SET), so plain text runs as is.
         if (!q.exec(sql))

@@ -74,6 +74,7 @@ private:
     void commit();
     void rollback();
     QVariant toBound(const QVariant &value) const;
+    QString withLiterals(const QString &sql, const QVariantList &params) const;
 
     QString m_connectionName;
     Dialect m_dialect;

@@ -19,6 +19,7 @@ private slots:
     void namesCompareWithoutCaseAndLikeIsEscaped();
     void valuesOfEveryKindRoundTrip();
     void errorsCarryTheDatabaseText();
+    void awkwardValuesArriveUnchanged();
 };
 
 void TestDbLayer::insertReturnsIdsThatAreNeverReused()
@@ -140,6 +141,27 @@ void TestDbLayer::errorsCarryTheDatabaseText()
     } catch (const DbError &e) {
         QVERIFY2(e.text().contains(u"nosuchcolumn"_s, Qt::CaseInsensitive), qPrintable(e.text()));
     }
+}
+
+void TestDbLayer::awkwardValuesArriveUnchanged()
+{
+    TestDb t(TestDb::Layout::Current);
+    Db &db = t.db();
+    const QStringList texts = {u"O'Neil"_s, u"a\\b\\'c"_s, u"'); delete from ckInfo; --"_s, u"问号?在此"_s,
+                               u"$1 \"quoted\""_s, QString()};
+    const QList<double> numbers = {0.1 + 0.2, 1e-10, 123456789.123456, -0.0001, 1e300};
+    for (int i = 0; i < texts.size(); ++i) try {
+        const double number = numbers.value(i, 7.0);
+        const int id = db.insert(u"insert into ygInfo (ygmc, bm) values (?, '?')"_s, {texts[i]});
+        db.exec(u"insert into kcInfo (cpId, sl) values (?, ?)"_s, {id, number});
+        QSqlQuery q = db.query(u"select ygmc, bm from ygInfo where AutoID = ?"_s, {id});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), texts[i]);
+        QCOMPARE(q.value(1).toString(), u"?"_s);
+        QCOMPARE(db.scalar(u"select sl from kcInfo where cpId = ?"_s, {id}).toDouble(), number);
+    } catch (const DbError &e) { QFAIL(qPrintable(e.text())); }
+    QCOMPARE(db.scalar(u"select count(*) from ygInfo where ygmc = ?"_s, {texts[2]}).toInt(), 1);
+    try { db.query(u"select ? + ?"_s, {1}); QFAIL("no error"); } catch (const DbError &) {}
 }
 
 QTEST_GUILESS_MAIN(TestDbLayer)
