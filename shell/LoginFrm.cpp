@@ -7,6 +7,7 @@
 #include "Messages.h"
 
 #include <QKeyEvent>
+#include <QScreen>
 
 using namespace Qt::StringLiterals;
 
@@ -26,8 +27,12 @@ TLoginF::~TLoginF() = default;
 void TLoginF::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+    if (event->spontaneous())
+        return;
+    // The main window is still hidden, so the dialog is centred on the screen itself.
+    if (const QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    FormShow();
 }
 
 void TLoginF::keyPressEvent(QKeyEvent *event)

@@ -3,6 +3,9 @@
 #include "Db.h"
 #include "Messages.h"
 
+#include <QLibraryInfo>
+#include <QTranslator>
+
 using namespace Qt::StringLiterals;
 
 PldrApplication::PldrApplication(int &argc, char **argv)
@@ -11,6 +14,10 @@ PldrApplication::PldrApplication(int &argc, char **argv)
     setApplicationName(u"pldr"_s);
     setApplicationDisplayName(u"Velmora型材五金进销存软件"_s);
     setApplicationVersion(QStringLiteral(PLDR_VERSION_TEXT));
+    // Qt's own texts (Yes/No, the print and file dialogs) in Chinese, as the rest of the program.
+    auto *translator = new QTranslator(this);
+    if (translator->load(u"qtbase_zh_CN"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
 }
 
 bool PldrApplication::notify(QObject *receiver, QEvent *event)
