@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -11,10 +12,12 @@ double scaleOf(int decimals)
 }
 
 // A scaled value within this distance of .5 counts as a tie: doubles cannot hold most
-// decimal fractions exactly, so 2.675 arrives as 2.67499999....
+// decimal fractions exactly, so 2.675 arrives as 2.67499999.... The distance is a few
+// units in the last place: a fixed share of the value would reach .5 itself once the
+// scaled value has nine digits (60000.0 to four places became 60000.0001).
 bool isTie(double scaled, double floorValue)
 {
-    const double eps = 1e-9 * std::max(1.0, std::fabs(scaled));
+    const double eps = std::max(1e-6, 16 * std::numeric_limits<double>::epsilon() * std::fabs(scaled));
     return std::fabs(scaled - floorValue - 0.5) < eps;
 }
 

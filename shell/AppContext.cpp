@@ -1,13 +1,20 @@
 #include "AppContext.h"
 
 #include "Db.h"
+#include "DocumentAmounts.h"
+#include "DocumentNumbers.h"
+#include "Lookups.h"
 #include "Messages.h"
+#include "ReportSession.h"
+#include "StockServices.h"
+#include "WindowRegistry.h"
 
 using namespace Qt::StringLiterals;
 
 AppContext::AppContext(Messages &messages, Progress &progress)
     : m_messages(messages)
     , m_progress(progress)
+    , m_windows(std::make_unique<WindowRegistry>(*this))
 {
 }
 
@@ -44,6 +51,33 @@ void AppContext::loadPointsRule()
         m_pointsRule.kgPerPoint = q.value(0).toDouble();
         m_pointsRule.moneyPerPoint = q.value(1).toDouble();
     }
+}
+
+Lookups AppContext::lookups() const
+{
+    return Lookups(db());
+}
+
+DocumentNumbers AppContext::documentNumbers() const
+{
+    return DocumentNumbers(db());
+}
+
+StockServices AppContext::stock() const
+{
+    return StockServices(db());
+}
+
+DocumentAmounts AppContext::amounts() const
+{
+    return DocumentAmounts(db());
+}
+
+ReportSession &AppContext::reportSession()
+{
+    if (!m_reportSession)
+        m_reportSession = std::make_unique<ReportSession>(m_messages);
+    return *m_reportSession;
 }
 
 bool AppContext::HasPermission(const QString &rightName) const

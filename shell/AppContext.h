@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "ConnSettings.h"
+#include "PickLists.h"
 #include "UserPasswords.h"
 
 #include <QString>
@@ -10,8 +11,14 @@
 #include <optional>
 
 class Db;
+class DocumentAmounts;
+class DocumentNumbers;
+class Lookups;
 class Messages;
 class Progress;
+class ReportSession;
+class StockServices;
+class WindowRegistry;
 
 // The member-points rule as cached at start-up: kilograms bought per point and the
 // money value of one point. Empty when the settings table has no row.
@@ -61,6 +68,23 @@ public:
     // Reads the member-points rule from the first row of JfSetInfo.
     void loadPointsRule();
 
+    // The shared services on the current connection (DbError when there is none).
+    // They are made for each use and must not outlive the connection.
+    Lookups lookups() const;
+    DocumentNumbers documentNumbers() const;
+    StockServices stock() const;
+    DocumentAmounts amounts() const;
+
+    PickLists &pickLists() { return m_pickLists; }
+    const PickLists &pickLists() const { return m_pickLists; }
+
+    // Where every subsystem registers its windows and opens those of the others.
+    WindowRegistry &windows() const { return *m_windows; }
+
+    // What the report template manager keeps for the run (name prompt, printer);
+    // made on first use.
+    ReportSession &reportSession();
+
 private:
     Messages &m_messages;
     std::reference_wrapper<Progress> m_progress;
@@ -70,4 +94,7 @@ private:
     int m_loginUserId = 0;
     QString m_loginUserName;
     PointsRule m_pointsRule;
+    PickLists m_pickLists;
+    std::unique_ptr<WindowRegistry> m_windows;
+    std::unique_ptr<ReportSession> m_reportSession;
 };

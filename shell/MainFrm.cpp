@@ -5,11 +5,16 @@
 #include "LoginFrm.h"
 #include "Messages.h"
 #include "NewDbPassFrm.h"
+#include "PassEditFrm.h"
 #include "PickLists.h"
 #include "Reminders.h"
 #include "SchemaCreator.h"
 #include "SchemaUpgrade.h"
 #include "ShowMessageUnt.h"
+#include "UserInfoFrm.h"
+#include "UserStore.h"
+#include "WindowRegistry.h"
+#include "sjksjFrm.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -41,6 +46,134 @@ QPixmap builtInBackground()
     return picture;
 }
 
+// What a command does after its right is granted and before its window opens.
+enum class Preset {
+    None,
+    LoginUserRow,   // the logged-in user must still have a row, or nothing opens
+    // The new purchase, sales and transfer documents and the other-costs list are
+    // prepared for editors that are not built yet: these commands stay disabled
+    // until runPreset can prepare them.
+    NewPurchase,
+    NewSale,
+    NewTransfer,
+    OtherCosts,
+};
+
+bool presetBuilt(Preset preset)
+{
+    return preset == Preset::None || preset == Preset::LoginUserRow;
+}
+
+// False when the window must not open.
+bool runPreset(AppContext &app, Preset preset)
+{
+    switch (preset) {
+    case Preset::LoginUserRow:
+        return UserStore(app.db()).storedPassword(app.LoginUserID()).has_value();
+    case Preset::None:
+        return true;
+    case Preset::NewPurchase:
+    case Preset::NewSale:
+    case Preset::NewTransfer:
+    case Preset::OtherCosts:
+        return false;
+    }
+    return false;
+}
+
+// The help files and the demonstration beside the program.
+struct HelpCommand
+{
+    QLatin1StringView action;
+    QStringView file;
+};
+
+constexpr HelpCommand helpCommands[] = {
+    {"N34"_L1, u"Velmora软件.chm"},
+    {"N35"_L1, u"Velmora型材五金进销存软件操作说明.chm"},
+    {"N36"_L1, u"Velmora型材五金进销存操作演示.exe"},
+    {"N7"_L1, u"Velmora软件.chm"},
+};
+
+// The windows of this folder that the menu opens.
+void registerShellWindows(WindowRegistry &windows)
+{
+    windows.registerDialog(WindowKind::UserList, [](AppContext &app, QWidget *owner) { return new TUserInfoF(app, owner); });
+    windows.registerDialog(WindowKind::PasswordChange,
+                           [](AppContext &app, QWidget *owner) { return new TPassEditF(app, owner); });
+    windows.registerDialog(WindowKind::DatabaseUpgrade,
+                           [](AppContext &app, QWidget *owner) { return new TsjksjF(app, owner); });
+}
+
+} // namespace
+
+// A menu command that opens a window. An empty right means the command asks none.
+struct MenuCommand
+{
+    QLatin1StringView action;
+    QStringView right;
+    WindowKind window;
+    Preset preset = Preset::None;
+};
+
+namespace {
+
+constexpr MenuCommand menuCommands[] = {
+    {"N40"_L1, u"采购订单", WindowKind::PurchaseEditor, Preset::NewPurchase},
+    {"N15"_L1, u"采购审核", WindowKind::PurchaseList},
+    {"N16"_L1, u"采购汇总", WindowKind::PurchaseSummary},
+    {"r1"_L1, u"采购查询", WindowKind::PurchaseLineQuery},
+    {"t1"_L1, u"销售订单", WindowKind::SalesEditor, Preset::NewSale},
+    {"N26"_L1, u"销售审核", WindowKind::SalesList},
+    {"N21"_L1, u"销售汇总", WindowKind::SalesSummary},
+    {"x1"_L1, u"销售查询", WindowKind::SalesLineQuery},
+    {"N46"_L1, u"调拨仓库", WindowKind::TransferEditor, Preset::NewTransfer},
+    {"N47"_L1, u"调拨审核", WindowKind::TransferList},
+    {"N49"_L1, u"调拨汇总", WindowKind::TransferSummary},
+    {"mniN51"_L1, u"调拨查询", WindowKind::TransferLineQuery},
+    {"N28"_L1, u"结算", WindowKind::Settlement},
+    {"N29"_L1, u"利润分析", WindowKind::ProfitAnalysis},
+    {"q1"_L1, {}, WindowKind::OtherCosts, Preset::OtherCosts},
+    {"N19"_L1, u"采购结算统计", WindowKind::PurchaseSettlementStats},
+    {"N24"_L1, u"销售结算统计", WindowKind::SalesSettlementStats},
+    {"N20"_L1, u"收付款统计", WindowKind::PaymentStats},
+    {"N23"_L1, {}, WindowKind::RealTimeStock},
+    {"N43"_L1, u"兑换积分查询", WindowKind::PointsExchangeQuery},
+    {"y2"_L1, u"业务员查询统计", WindowKind::CommissionQuery},
+    {"N42"_L1, u"库存综合查询", WindowKind::StockQuery},
+    {"N48"_L1, u"库存预警查询", WindowKind::StockWarningQuery},
+    {"c1"_L1, {}, WindowKind::MaterialSynthesis},
+    {"mniN50"_L1, u"产品出入库明细表", WindowKind::InOutDetailReport},
+    {"N13"_L1, u"产品及系列维护", WindowKind::Products},
+    {"N8"_L1, u"供应商信息维护", WindowKind::Suppliers},
+    {"N14"_L1, u"客户资料维护", WindowKind::Customers},
+    {"y1"_L1, u"员工信息维护", WindowKind::Staff},
+    {"N9"_L1, u"仓库信息维护", WindowKind::Warehouses},
+    {"N10"_L1, u"产品单位维护", WindowKind::Units},
+    {"N11"_L1, u"产品颜色维护", WindowKind::Colours},
+    {"N12"_L1, u"包装方式维护", WindowKind::Packagings},
+    {"N22"_L1, u"加工要求维护", WindowKind::ProcessingRequirements},
+    {"N41"_L1, u"会员积分设置", WindowKind::PointsRule},
+    {"N44"_L1, u"业务员提成设置", WindowKind::CommissionRule},
+    {"N17"_L1, u"用户权限设置", WindowKind::UserList},
+    {"N27"_L1, u"系统参数设置", WindowKind::SystemSettings},
+    {"N18"_L1, u"修改密码", WindowKind::PasswordChange, Preset::LoginUserRow},
+    {"N30"_L1, u"备份数据库", WindowKind::DatabaseBackup},
+    {"N31"_L1, u"还原数据库", WindowKind::DatabaseRestore},
+    {"N25"_L1, {}, WindowKind::DatabaseUpgrade},
+    {"N38"_L1, u"系统初始化", WindowKind::SystemReset},
+    {"N37"_L1, {}, WindowKind::About},
+};
+
+const MenuCommand &commandOf(QLatin1StringView action)
+{
+    for (const MenuCommand &command : menuCommands) {
+        if (command.action == action)
+            return command;
+    }
+    Q_UNREACHABLE();
+}
+
 } // namespace
 
 TMainF::TMainF(AppContext &app, QWidget *parent)
@@ -56,6 +189,7 @@ TMainF::TMainF(AppContext &app, QWidget *parent)
     m_ui->RzToolButton4->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
     m_ui->RzToolButton5->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
     connect(m_ui->RzToolButton5, &QAction::triggered, this, &TMainF::RzToolButton5Click);
+    createMenuCommands();
     createStatusPanes();
     m_ui->mdiArea->installEventFilter(this);
     setBackground(builtInBackground());
@@ -233,6 +367,77 @@ bool TMainF::askManagerPassword(QString *password)
         return false;
     *password = dialog.password();
     return true;
+}
+
+void TMainF::createMenuCommands()
+{
+    m_app.windows().setHost(this, m_ui->mdiArea);
+    for (const MenuCommand &command : menuCommands) {
+        QAction *action = findChild<QAction *>(command.action);
+        Q_ASSERT(action);
+        connect(action, &QAction::triggered, this, [this, &command] { runCommand(command); });
+    }
+    for (const HelpCommand &help : helpCommands) {
+        QAction *action = findChild<QAction *>(help.action);
+        Q_ASSERT(action);
+        connect(action, &QAction::triggered, this, [this, file = help.file.toString()] { openHelpFile(file); });
+    }
+    for (const auto &[button, item] : toolbarCommands()) {
+        const MenuCommand &command = commandOf(item);
+        connect(button, &QAction::triggered, this, [this, &command] { runCommand(command); });
+    }
+    connect(&m_app.windows(), &WindowRegistry::registrationsChanged, this, &TMainF::updateCommands);
+    registerShellWindows(m_app.windows());
+    updateCommands();
+}
+
+void TMainF::updateCommands()
+{
+    auto available = [this](const MenuCommand &command) {
+        return m_app.windows().isRegistered(command.window) && presetBuilt(command.preset);
+    };
+    for (const MenuCommand &command : menuCommands)
+        findChild<QAction *>(command.action)->setEnabled(available(command));
+    for (const auto &[button, item] : toolbarCommands())
+        button->setEnabled(available(commandOf(item)));
+}
+
+// The toolbar buttons with the menu items whose commands they run. 实时库存 runs the
+// command of a hidden item, which Qt would not trigger, so the buttons do not
+// trigger the items but run the same commands.
+QList<std::pair<QAction *, QLatin1StringView>> TMainF::toolbarCommands() const
+{
+    return {
+        {m_ui->RzToolButton1, "N15"_L1},
+        {m_ui->RzToolButton2, "N16"_L1},
+        {m_ui->RzToolButton3, "N26"_L1},
+        {m_ui->RzToolButton4, "N23"_L1},
+    };
+}
+
+void TMainF::runCommand(const MenuCommand &command)
+{
+    try {
+        if (!command.right.isEmpty() && !m_app.checkPermission(command.right.toString()))
+            return;
+        if (!runPreset(m_app, command.preset))
+            return;
+        m_app.windows().open(command.window, this);
+    } catch (const DbError &e) {
+        m_app.messages().error(e.text());
+    }
+}
+
+void TMainF::openHelpFile(const QString &fileName)
+{
+    const QString path = m_app.paths().AppPath + fileName;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!QFileInfo::exists(path)) {
+        m_app.messages().warn(u"找不到文件[%1]!"_s.arg(shown));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        m_app.messages().warn(u"无法打开文件[%1]!"_s.arg(shown));
 }
 
 void TMainF::RzToolButton5Click()

@@ -13,6 +13,7 @@ namespace Ui { class TMainF; }
 class AppContext;
 class QLabel;
 class QMdiArea;
+struct MenuCommand;
 
 // The main window: the MDI frame of every list and query window, and the start-up
 // road from the folders and conn.ini through the login to the caption.
@@ -42,6 +43,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Wires the menu and toolbar commands and registers the windows of this folder.
+    void createMenuCommands();
+    // A command stays disabled while nobody has registered the window it opens.
+    void updateCommands();
+    void runCommand(const MenuCommand &command);
+    QList<std::pair<QAction *, QLatin1StringView>> toolbarCommands() const;
+    void openHelpFile(const QString &fileName);
     void RzToolButton5Click();
     void RzStatusPane1Click();
     void createStatusPanes();

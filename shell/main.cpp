@@ -2,17 +2,20 @@
 #include "MainFrm.h"
 #include "Messages.h"
 #include "PldrApplication.h"
-#include "Progress.h"
+#include "ProessMessageFrm.h"
 
 int main(int argc, char *argv[])
 {
     PldrApplication app(argc, argv);
     WidgetMessages messages;
     app.setMessages(&messages);
-    NullProgress progress;
-    AppContext context(messages, progress);
+    NullProgress noProgress;
+    AppContext context(messages, noProgress);
 
     TMainF mainF(context);
+    // The one progress window of the run, hidden until a long operation shows it.
+    TProessMessageFrm progress(&mainF);
+    context.setProgress(progress);
     if (mainF.FormCreate(QCoreApplication::applicationDirPath()) == TMainF::StartUp::Quit)
         return 0;
     if (!mainF.isVisible())

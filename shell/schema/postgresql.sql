@@ -260,6 +260,26 @@ CREATE TABLE role (
     flag smallint
 );
 
+-- The lookups, stock and amount services run once per listed row, so every one of
+-- them finds its rows through an index.
+CREATE INDEX ix_kcInfo_product ON kcInfo (cpId, ckId, xccd);
+CREATE INDEX ix_rkd_c_document ON rkd_c (rkdId);
+CREATE INDEX ix_rkd_c_product ON rkd_c (cpId);
+CREATE INDEX ix_xsd_c_document ON xsd_c (xsdId);
+CREATE INDEX ix_dbd_c_document ON dbd_c (dbdId);
+CREATE INDEX ix_jsInfo_document ON jsInfo (ddid);
+CREATE INDEX ix_rkd_m_number ON rkd_m (rkbh);
+CREATE INDEX ix_xsd_m_number ON xsd_m (xsbh);
+CREATE INDEX ix_dbd_m_number ON dbd_m (dbdh);
+CREATE INDEX ix_gysInfo_name ON gysInfo (gysmc);
+CREATE INDEX ix_KeHuInfo_name ON KeHuInfo (dwmc);
+CREATE INDEX ix_KeHuInfo_zjm ON KeHuInfo (zjm);
+CREATE INDEX ix_ckInfo_name ON ckInfo (ckmc);
+CREATE INDEX ix_cjInfo_name ON cjInfo (cjmc);
+CREATE INDEX ix_xlInfo_name ON xlInfo (xlmc);
+CREATE INDEX ix_xlInfo_maker ON xlInfo (cjInfoId);
+CREATE INDEX ix_cpInfo_series ON cpInfo (xlID);
+
 -- The single rows that the settings dialogs edit.
 INSERT INTO JfSetInfo (Heavy, fentormb) VALUES (1, 1);
 INSERT INTO tcbl (tcfs, xs1, tc1, xs2, tc2) VALUES (1, 0, 0, 0, 0);

@@ -32,6 +32,8 @@ void TestCommon::rounding_data()
     QTest::newRow("negative tie") << -2.00025 << -2.0003 << -2.0002;
     QTest::newRow("inexact double") << 1.00005 << 1.0001 << 1.0;
     QTest::newRow("plain") << 12.3456789 << 12.3457 << 12.3457;
+    QTest::newRow("large whole") << 60000.0 << 60000.0 << 60000.0;
+    QTest::newRow("large tie") << 123456789.00005 << 123456789.0001 << 123456789.0;
 }
 
 void TestCommon::rounding()

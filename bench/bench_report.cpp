@@ -1,0 +1,76 @@
+// Renders a report with a detail table of 1,000 rows to PDF through the model
+// template (or the template named as the argument) and prints the time it takes
+// per 1,000 rows.
+
+#include "ReportTemplate.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+ReportData sampleData(int rows)
+{
+    ReportData data;
+    data.master = DataTable({u"编号"_s, u"仓库"_s, u"入库时间"_s, u"操作人"_s, u"供应商"_s});
+    data.master.appendRow({u"R2024030100001"_s, u"一号仓库"_s, QDate(2024, 3, 1), u"经理"_s, u"华南铝材厂"_s});
+    data.detail = DataTable({u"序号"_s, u"pm"_s, u"xh"_s, u"cd"_s, u"sl"_s, u"zl"_s, u"dj"_s, u"je"_s});
+    for (int i = 0; i < rows; ++i) {
+        data.detail->appendRow({i + 1, u"铝合金型材%1"_s.arg(i % 37), u"XC-%1"_s.arg(1000 + i), 6000, i % 12 + 1,
+                                (i % 12 + 1) * 6.0 * 1.234, 18.5 + i % 7, (i % 12 + 1) * 6.0 * 1.234 * (18.5 + i % 7)});
+    }
+    data.printSettings = DataTable({u"入库单据标题"_s, u"销售单据标题"_s, u"单据广告语"_s, u"公司销售电话"_s, u"公司账户信息"_s});
+    data.printSettings->appendRow({u"采购入库单"_s, u"销售单"_s, u"质量第一"_s, u"0755-12345678"_s, u"工商银行 6222 0000"_s});
+    return data;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    // The model template is delivered beside the program; another template may be named.
+    const QString templateFile = argc > 1 ? QString::fromLocal8Bit(argv[1])
+                                          : QCoreApplication::applicationDirPath() + u"/report/"_s
+            + ReportTemplate::modelFileName();
+    QFile file(templateFile);
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(templateFile));
+        return 1;
+    }
+    const QString html = QString::fromUtf8(file.readAll());
+    QTemporaryDir dir;
+    const ReportData data = sampleData(1000);
+
+    constexpr int runs = 5;
+    double best = 1e9;
+    int pages = 0;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const std::unique_ptr<QTextDocument> doc = ReportTemplate::document(ReportTemplate::fill(html, data));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(u"bench.pdf"_s));
+        const QString error = ReportTemplate::print(*doc, printer);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 1;
+        }
+        pages = doc->pageCount();
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    }
+    std::printf("report to PDF: %d detail rows, %d pages, best of %d runs: %.3f s per 1,000 rows\n",
+                data.detail->rowCount(), pages, runs, best * 1000.0 / data.detail->rowCount());
+    return 0;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+// How values are shown in grids, reports and exports: number patterns such as
+// "0.0000", "0.00" and "#,##0.00", and the plain text of any other value.
+namespace DisplayFormat {
+
+// The number as the pattern shows it: digits after the point as the pattern has
+// ('0' always shown, '#' only when not zero), thousands separated when the pattern
+// holds a ',', text before and after the digits kept. Rounds half away from zero.
+QString number(double value, const QString &pattern);
+
+// The value as a number: numeric types, and texts that read as one (some drivers
+// return decimal columns as text).
+bool toNumber(const QVariant &value, double *number);
+
+// The shown text of a value: empty for null, the pattern applied to numbers when one
+// is given, dates as yyyy-MM-dd (with the time when it is not midnight).
+QString text(const QVariant &value, const QString &pattern = {});
+
+// True for values of a numeric type (not texts that happen to read as numbers).
+bool isNumeric(const QVariant &value);
+
+} // namespace DisplayFormat

@@ -1,0 +1,66 @@
+#include "PassEditFrm.h"
+#include "ui_PassEditFrm.h"
+
+#include "AppContext.h"
+#include "Db.h"
+#include "Messages.h"
+#include "UserStore.h"
+
+using namespace Qt::StringLiterals;
+
+TPassEditF::TPassEditF(AppContext &app, QWidget *parent)
+    : QDialog(parent)
+    , m_app(app)
+    , m_ui(std::make_unique<Ui::TPassEditF>())
+{
+    m_ui->setupUi(this);
+    setFixedSize(size());
+    connect(m_ui->txtOldPass, &QLineEdit::returnPressed, m_ui->txtNewPass, qOverload<>(&QWidget::setFocus));
+    connect(m_ui->txtNewPass, &QLineEdit::returnPressed, m_ui->txtNewPassSure, qOverload<>(&QWidget::setFocus));
+    connect(m_ui->txtNewPassSure, &QLineEdit::returnPressed, this, &TPassEditF::btnOkClick);
+    connect(m_ui->btnOk, &QPushButton::clicked, this, &TPassEditF::btnOkClick);
+    connect(m_ui->btnCancel, &QPushButton::clicked, this, &TPassEditF::reject);
+}
+
+TPassEditF::~TPassEditF() = default;
+
+void TPassEditF::btnOkClick()
+{
+    try {
+        const UserStore users(m_app.db());
+        const int userId = m_app.LoginUserID();
+        const std::optional<QString> stored = users.storedPassword(userId);
+        if (!stored) {
+            m_app.messages().warn(u"当前登录用户已不存在,密码没有修改!"_s);
+            return;
+        }
+        switch (m_app.passwords().check(*stored, m_ui->txtOldPass->text())) {
+        case UserPasswords::Verdict::Match:
+            break;
+        case UserPasswords::Verdict::Unreadable:
+            m_app.messages().warn(u"该用户保存的密码无法识别,请联系管理员重新设置密码!"_s);
+            return;
+        case UserPasswords::Verdict::Mismatch:
+            m_app.messages().warn(u"旧密码不正确,请重新输入!"_s);
+            m_ui->txtOldPass->clear();
+            m_ui->txtOldPass->setFocus();
+            return;
+        }
+        if (m_ui->txtNewPass->text() != m_ui->txtNewPassSure->text()) {
+            m_app.messages().warn(u"新密码与确认密码不一致,请重新输入!"_s);
+            m_ui->txtNewPass->clear();
+            m_ui->txtNewPassSure->clear();
+            m_ui->txtNewPass->setFocus();
+            return;
+        }
+        if (!users.setPassword(userId, m_ui->txtNewPass->text())) {
+            m_app.messages().warn(u"当前登录用户已不存在,密码没有修改!"_s);
+            return;
+        }
+    } catch (const DbError &e) {
+        m_app.messages().error(e.text());
+        return;
+    }
+    m_app.messages().info(u"密码修改成功!"_s);
+    accept();
+}

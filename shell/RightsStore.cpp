@@ -1,0 +1,48 @@
+#include "RightsStore.h"
+
+#include "Db.h"
+#include "Transaction.h"
+
+using namespace Qt::StringLiterals;
+
+RightsStore::RightsStore(Db &db)
+    : m_db(db)
+{
+}
+
+QHash<QString, bool> RightsStore::load(int userId) const
+{
+    QHash<QString, bool> rights;
+    QSqlQuery q = m_db.query(u"select rolename, flag from role where userid = ?"_s, {userId});
+    while (q.next()) {
+        const QString name = q.value(0).toString().toCaseFolded();
+        const bool granted = q.value(1).toInt() != 0;
+        rights.insert(name, rights.value(name, true) && granted);
+    }
+    return rights;
+}
+
+void RightsStore::save(int userId, const QList<std::pair<QString, bool>> &rights) const
+{
+    Transaction tx(m_db);
+    for (const auto &[name, granted] : rights) {
+        if (m_db.exec(u"update role set flag = ? where userid = ? and rolename = ?"_s, {granted, userId, name}) == 0)
+            m_db.exec(u"insert into role (userid, rolename, flag) values (?, ?, ?)"_s, {userId, name, granted});
+    }
+    tx.commit();
+}
+
+void RightsStore::grantManagerUserRights() const
+{
+    const QString manager = u"经理"_s;
+    const QString right = u"用户权限设置"_s;
+    Transaction tx(m_db);
+    m_db.exec(u"update role set flag = 1 where rolename = ? "
+              "and userid in (select AutoID from userInfo where uname = ?)"_s,
+              {right, manager});
+    m_db.exec(u"insert into role (userid, rolename, flag) select u.AutoID, ?, 1 from userInfo u "
+              "where u.uname = ? and not exists "
+              "(select 1 from role r where r.userid = u.AutoID and r.rolename = ?)"_s,
+              {right, manager, right});
+    tx.commit();
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+class Db;
+
+// Reads and writes the rows of role: one row per user and right (or group) name.
+class RightsStore
+{
+public:
+    explicit RightsStore(Db &db);
+
+    // The names stored for the user, case-folded, each with whether it is granted.
+    // Read as the rights check reads it: granted only when no row of the name has
+    // flag 0, so that a duplicate row cannot show a right the check refuses.
+    QHash<QString, bool> load(int userId) const;
+
+    // Sets the flag of each name on every row of it, or appends a row when there is
+    // none, in one transaction.
+    void save(int userId, const QList<std::pair<QString, bool>> &rights) const;
+
+    // Grants the built-in user "经理" the right "用户权限设置": the flag is set on the
+    // rows that exist and a row is appended only where there is none.
+    void grantManagerUserRights() const;
+
+private:
+    Db &m_db;
+};

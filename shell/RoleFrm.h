@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui { class TRoleF; }
+
+class AppContext;
+class QStandardItem;
+class QStandardItemModel;
+
+// The rights of one user: the fixed tree of groups and rights, each with a box.
+// Ticking a group ticks its rights; every row, groups included, is saved to role.
+class TRoleF : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TRoleF(AppContext &app, QWidget *parent = nullptr);
+    ~TRoleF() override;
+
+    // The AutoID of the user, as text: "-1" for a user not saved yet, whose rights
+    // are then stored under -1.
+    QString EditUserID;
+    void setEditUserName(const QString &name);
+
+    void LoadUserRights();
+    void SetAllChecks(bool checked);
+
+private:
+    enum Column { ColCk, ColMc, ColumnCount };
+
+    void FormCreate();
+    void cxTreeList1Edited(QStandardItem *item);
+    void RzBitBtn1Click();
+    // Every row in tree order, each group before its rights.
+    QList<QStandardItem *> checkItems() const;
+
+    AppContext &m_app;
+    std::unique_ptr<Ui::TRoleF> m_ui;
+    QStandardItemModel *m_model;
+};

@@ -1,0 +1,152 @@
+#include "UserInfoFrm.h"
+#include "ui_UserInfoFrm.h"
+
+#include "AppContext.h"
+#include "Db.h"
+#include "Messages.h"
+#include "RoleFrm.h"
+#include "UserStore.h"
+
+#include <QAbstractItemDelegate>
+#include <QShowEvent>
+#include <QStandardItemModel>
+
+using namespace Qt::StringLiterals;
+
+TUserInfoF::TUserInfoF(AppContext &app, QWidget *parent)
+    : QDialog(parent)
+    , m_app(app)
+    , m_ui(std::make_unique<Ui::TUserInfoF>())
+    , m_model(new QStandardItemModel(0, ColumnCount, this))
+{
+    m_ui->setupUi(this);
+    setFixedSize(size());
+    m_model->setHorizontalHeaderLabels({u"AutoID"_s, u"登录名"_s, u"真实姓名"_s, u"创建时间"_s});
+    m_ui->cxTreeList1->setModel(m_model);
+    m_ui->cxTreeList1->setColumnHidden(ColAutoID, true);
+    m_ui->RzStatusPane1->setText(u"新增的用户密码默认为"_s + m_app.settings().defaultPassword);
+
+    connect(m_ui->btnSave, &QToolButton::clicked, this, &TUserInfoF::btnSaveClick);
+    connect(m_ui->btnAdd, &QToolButton::clicked, this, &TUserInfoF::btnAddClick);
+    connect(m_ui->btnDel, &QToolButton::clicked, this, &TUserInfoF::btnDelClick);
+    connect(m_ui->RzToolButton1, &QToolButton::clicked, this, &TUserInfoF::RzToolButton1Click);
+    connect(m_ui->btnClose, &QToolButton::clicked, this, &TUserInfoF::close);
+}
+
+TUserInfoF::~TUserInfoF() = default;
+
+void TUserInfoF::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        LoadUsers();
+}
+
+void TUserInfoF::LoadUsers()
+{
+    // A deletion left unsaved by an earlier opening must not reach a later save.
+    m_deletedUserIds.clear();
+    m_model->removeRows(0, m_model->rowCount());
+    QList<UserRow> users;
+    try {
+        users = UserStore(m_app.db()).load();
+    } catch (const DbError &e) {
+        m_app.messages().error(e.text());
+        return;
+    }
+    for (const UserRow &user : users) {
+        auto *id = new QStandardItem;
+        id->setData(user.id, Qt::DisplayRole);
+        id->setEditable(false);
+        auto *created = new QStandardItem;
+        created->setData(user.created, Qt::EditRole);
+        m_model->appendRow({id, new QStandardItem(user.name), new QStandardItem(user.trueName), created});
+    }
+}
+
+void TUserInfoF::btnAddClick()
+{
+    auto *id = new QStandardItem;
+    id->setData(-1, Qt::DisplayRole);
+    id->setEditable(false);
+    auto *created = new QStandardItem;
+    created->setData(QDate::currentDate(), Qt::EditRole);
+    m_model->appendRow({id, new QStandardItem, new QStandardItem, created});
+    m_ui->cxTreeList1->setCurrentIndex(m_model->index(m_model->rowCount() - 1, ColName));
+}
+
+void TUserInfoF::btnDelClick()
+{
+    const QModelIndex current = m_ui->cxTreeList1->currentIndex();
+    if (!current.isValid())
+        return;
+    const int row = current.row();
+    const int id = m_model->index(row, ColAutoID).data().toInt();
+    if (m_model->index(row, ColName).data().toString() == u"经理"_s) {
+        m_app.messages().info(u"用户[经理]不能删除!"_s);
+        return;
+    }
+    if (id == m_app.LoginUserID()) {
+        m_app.messages().info(u"不能删除当前登录用户["_s + m_app.LoginUserName() + u"]!"_s);
+        return;
+    }
+    if (id != -1)
+        m_deletedUserIds.append(id);
+    m_model->removeRow(row);
+}
+
+void TUserInfoF::finishEditing()
+{
+    // The toolbar buttons take no focus, so an open cell editor would keep what was typed.
+    QAbstractItemView *view = m_ui->cxTreeList1;
+    const QModelIndex current = view->currentIndex();
+    if (QWidget *editor = view->indexWidget(current)) {
+        QAbstractItemDelegate *delegate = view->itemDelegateForIndex(current);
+        emit delegate->commitData(editor);
+        emit delegate->closeEditor(editor);
+    }
+}
+
+void TUserInfoF::btnSaveClick()
+{
+    finishEditing();
+    QList<UserRow> rows;
+    bool anyNew = false;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        UserRow row;
+        row.id = m_model->index(r, ColAutoID).data().toInt();
+        row.name = m_model->index(r, ColName).data().toString();
+        row.trueName = m_model->index(r, ColTrueName).data().toString();
+        row.created = m_model->index(r, ColCreateTime).data(Qt::EditRole).toDate();
+        anyNew = anyNew || row.id == -1;
+        rows.append(row);
+    }
+    const QString defaultPassword = m_app.settings().defaultPassword;
+    if (anyNew && defaultPassword.isEmpty()) {
+        m_app.messages().warn(u"没有设置新增用户的默认密码(conn.ini中[Options]的DefaultPassword),新用户不能保存!"_s);
+        return;
+    }
+    QList<int> ids;
+    try {
+        ids = UserStore(m_app.db()).save(rows, m_deletedUserIds, defaultPassword);
+    } catch (const DbError &e) {
+        m_app.messages().error(e.text());
+        return;
+    }
+    for (int r = 0; r < ids.size(); ++r)
+        m_model->setData(m_model->index(r, ColAutoID), ids[r]);
+    m_deletedUserIds.clear();
+    m_app.messages().info(u"用户信息保存成功!"_s);
+}
+
+void TUserInfoF::RzToolButton1Click()
+{
+    const QModelIndex current = m_ui->cxTreeList1->currentIndex();
+    if (!current.isValid())
+        return;
+    TRoleF role(m_app, this);
+    role.setEditUserName(m_model->index(current.row(), ColName).data().toString());
+    role.EditUserID = m_model->index(current.row(), ColAutoID).data().toString();
+    role.LoadUserRights();
+    role.exec();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QDialog>
+#include <QList>
+
+#include <memory>
+
+namespace Ui { class TUserInfoF; }
+
+class AppContext;
+class QStandardItemModel;
+
+// The user list: users are added, renamed and deleted in the list and written by
+// 保存; the rights of the focused user are set in TRoleF.
+class TUserInfoF : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TUserInfoF(AppContext &app, QWidget *parent = nullptr);
+    ~TUserInfoF() override;
+
+    void LoadUsers();
+    // The stored users deleted in the list since it opened or was last saved.
+    const QList<int> &DeletedUserIDs() const { return m_deletedUserIds; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    enum Column { ColAutoID, ColName, ColTrueName, ColCreateTime, ColumnCount };
+
+    void btnAddClick();
+    void btnDelClick();
+    void btnSaveClick();
+    void RzToolButton1Click();
+    void finishEditing();
+
+    AppContext &m_app;
+    std::unique_ptr<Ui::TUserInfoF> m_ui;
+    QStandardItemModel *m_model;
+    QList<int> m_deletedUserIds;
+};

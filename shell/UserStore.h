@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+class Db;
+
+// One user as the user list shows it; id -1 for a user not saved yet.
+struct UserRow
+{
+    int id = -1;
+    QString name;
+    QString trueName;
+    QDate created;
+};
+
+// Reads and writes the rows of userInfo for the user list and the password change.
+class UserStore
+{
+public:
+    explicit UserStore(Db &db);
+
+    // Every user but the service accounts "admin" and "velmora", by id.
+    QList<UserRow> load() const;
+
+    // Inserts the rows with id -1, each with a hash of newUserPassword, updates the
+    // others (their passwords left alone; a row deleted meanwhile is skipped) and
+    // deletes the users in deletedIds, all in one transaction. Returns the ids of
+    // rows in their order, the new ones filled in.
+    QList<int> save(const QList<UserRow> &rows, const QList<int> &deletedIds,
+                    const QString &newUserPassword) const;
+
+    // The stored password of the user, or nothing when there is no such user.
+    std::optional<QString> storedPassword(int userId) const;
+    // Stores the password as a hash; false when the user no longer exists.
+    bool setPassword(int userId, const QString &password) const;
+
+private:
+    Db &m_db;
+};

@@ -1,0 +1,88 @@
+#include "WindowRegistry.h"
+
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <memory>
+
+namespace {
+
+// Marks the MDI sub-window with the kind it was opened for.
+const char kindProperty[] = "pldrWindowKind";
+
+} // namespace
+
+WindowRegistry::WindowRegistry(AppContext &app)
+    : m_app(app)
+{
+}
+
+WindowRegistry::~WindowRegistry() = default;
+
+void WindowRegistry::registerDialog(WindowKind kind, DialogFactory factory)
+{
+    m_entries.insert(kind, Entry{std::move(factory), {}});
+    emit registrationsChanged();
+}
+
+void WindowRegistry::registerMdiChild(WindowKind kind, ChildFactory factory)
+{
+    m_entries.insert(kind, Entry{{}, std::move(factory)});
+    emit registrationsChanged();
+}
+
+bool WindowRegistry::isRegistered(WindowKind kind) const
+{
+    return m_entries.contains(kind);
+}
+
+void WindowRegistry::setHost(QWidget *mainWindow, QMdiArea *area)
+{
+    m_mainWindow = mainWindow;
+    m_area = area;
+}
+
+bool WindowRegistry::open(WindowKind kind, QWidget *owner)
+{
+    const auto it = m_entries.constFind(kind);
+    if (it == m_entries.constEnd())
+        return false;
+    if (it->child)
+        return openMdiChild(kind, it->child);
+    // The factory is copied: the dialog may register windows while it is open.
+    const DialogFactory factory = it->dialog;
+    const std::unique_ptr<QDialog> dialog(factory(m_app, owner ? owner : m_mainWindow.data()));
+    if (!dialog)
+        return false;
+    dialog->exec();
+    return true;
+}
+
+bool WindowRegistry::openMdiChild(WindowKind kind, const ChildFactory &factory)
+{
+    if (!m_area)
+        return false;
+    const QList<QMdiSubWindow *> open = m_area->subWindowList(QMdiArea::CreationOrder);
+    for (QMdiSubWindow *sub : open) {
+        // A closed window stays in the list, hidden, until it has been deleted.
+        const QVariant openKind = sub->property(kindProperty);
+        if (!sub->isHidden() && openKind.isValid() && openKind.toInt() == int(kind)) {
+            m_area->setActiveSubWindow(sub);
+            sub->raise();
+            if (sub->widget())
+                sub->widget()->setFocus();
+            return true;
+        }
+    }
+    QWidget *widget = factory(m_app, m_area);
+    if (!widget)
+        return false;
+    QMdiSubWindow *sub = m_area->addSubWindow(widget);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setProperty(kindProperty, int(kind));
+    sub->show();
+    m_area->setActiveSubWindow(sub);
+    widget->setFocus();
+    return true;
+}

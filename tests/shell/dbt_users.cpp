@@ -1,0 +1,292 @@
+#include "AppContext.h"
+#include "Db.h"
+#include "PassEditFrm.h"
+#include "PasswordCipher.h"
+#include "Progress.h"
+#include "RecordingMessages.h"
+#include "TestDb.h"
+#include "UserInfoFrm.h"
+
+#include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum Column { ColAutoID, ColName, ColTrueName };
+
+// A database with the program's context on a connection of its own, logged in as
+// the manager, with the cipher keys and default password of the delivered conn.ini.
+struct Fixture
+{
+    TestDb t;
+    RecordingMessages messages;
+    NullProgress progress;
+    AppContext app{messages, progress};
+
+    explicit Fixture(const QString &defaultPassword = u"647"_s)
+    {
+        app.setDb(Db::open(t.config()));
+        ConnSettings settings;
+        settings.loginKey = u"qe"_s;
+        settings.defaultKey = u"vastor"_s;
+        settings.defaultPassword = defaultPassword;
+        app.setSettings(settings);
+        app.setLogin(userId(u"经理"_s), u"经理"_s);
+    }
+    int addUser(const QString &name, const QString &stored = QString())
+    {
+        return t.db().insert(u"insert into userInfo (uname, upass, utruename) values (?, ?, ?)"_s,
+                             {name, stored, name + u"全名"_s});
+    }
+    int userId(const QString &name)
+    {
+        return t.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {name}).toInt();
+    }
+    QString storedPassword(int id)
+    {
+        return t.db().scalar(u"select upass from userInfo where AutoID = ?"_s, {id}).toString();
+    }
+    int userCount() { return t.db().scalar(u"select count(*) from userInfo"_s).toInt(); }
+};
+
+QTreeView *tree(QWidget *list)
+{
+    return list->findChild<QTreeView *>(u"cxTreeList1"_s);
+}
+
+QStringList shownNames(QWidget *list)
+{
+    QStringList names;
+    const QAbstractItemModel *model = tree(list)->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        names << model->index(r, ColName).data().toString();
+    return names;
+}
+
+void focusRow(QWidget *list, const QString &name)
+{
+    const QStringList names = shownNames(list);
+    QVERIFY2(names.contains(name), qPrintable(name));
+    tree(list)->setCurrentIndex(tree(list)->model()->index(int(names.indexOf(name)), ColName));
+}
+
+void click(QWidget *window, const QString &button)
+{
+    window->findChild<QAbstractButton *>(button)->click();
+}
+
+} // namespace
+
+// The user list and the change of the own password.
+class TestUsers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { PLDR_REQUIRE_ENGINE(); }
+    void listHidesServiceAccountsAndProtectsUsers();
+    void newUsersGetTheDefaultPasswordAndTheirIds();
+    void deletionsReachTheTableOnlyThroughSave();
+    void newUsersNeedADefaultPassword();
+    void passwordChange_data();
+    void passwordChange();
+};
+
+void TestUsers::listHidesServiceAccountsAndProtectsUsers()
+{
+    Fixture f;
+    f.addUser(u"admin"_s);
+    f.addUser(u"velmora"_s);
+    f.addUser(u"Admin"_s);
+    const int own = f.addUser(u"张三"_s);
+    f.app.setLogin(own, u"张三全名"_s);
+
+    TUserInfoF list(f.app);
+    QAbstractItemModelTester tester(tree(&list)->model());
+    list.show();
+    QCOMPARE(shownNames(&list), (QStringList{u"经理"_s, u"Admin"_s, u"张三"_s}));
+    QCOMPARE(list.findChild<QLabel *>(u"RzStatusPane1"_s)->text(), u"新增的用户密码默认为647"_s);
+
+    focusRow(&list, u"经理"_s);
+    click(&list, u"btnDel"_s);
+    focusRow(&list, u"张三"_s);
+    click(&list, u"btnDel"_s);
+    QCOMPARE(f.messages.texts(), (QStringList{u"用户[经理]不能删除!"_s, u"不能删除当前登录用户[张三全名]!"_s}));
+    QCOMPARE(f.messages.entries[1].caption, u"提示"_s);
+    QCOMPARE(f.messages.entries[1].icon, Messages::Icon::Information);
+    QCOMPARE(shownNames(&list).size(), 3);
+    QVERIFY(list.DeletedUserIDs().isEmpty());
+}
+
+void TestUsers::newUsersGetTheDefaultPasswordAndTheirIds()
+{
+    Fixture f;
+    TUserInfoF list(f.app);
+    list.show();
+    QTreeView *view = tree(&list);
+    QAbstractItemModel *model = view->model();
+
+    click(&list, u"btnAdd"_s);
+    model->setData(model->index(1, ColName), u"user1"_s);
+    model->setData(model->index(1, ColTrueName), u"用户一"_s);
+    click(&list, u"btnAdd"_s);
+    // The second name is still in its cell editor when 保存 is clicked.
+    const QModelIndex typed = model->index(2, ColName);
+    view->setCurrentIndex(typed);
+    view->edit(typed);
+    auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(typed));
+    QVERIFY(editor);
+    editor->setText(u"user2"_s);
+    QCOMPARE(model->index(2, ColAutoID).data().toInt(), -1);
+    QCOMPARE(model->index(2, 3).data(Qt::EditRole).toDate(), QDate::currentDate());
+    click(&list, u"btnSave"_s);
+
+    QCOMPARE(f.messages.texts(), QStringList{u"用户信息保存成功!"_s});
+    QCOMPARE(f.messages.entries[0].icon, Messages::Icon::Information);
+    const int id1 = f.userId(u"user1"_s);
+    const int id2 = f.userId(u"user2"_s);
+    QVERIFY(id1 > 0 && id2 > id1);
+    QCOMPARE(model->index(1, ColAutoID).data().toInt(), id1);
+    QCOMPARE(model->index(2, ColAutoID).data().toInt(), id2);
+    for (int id : {id1, id2}) {
+        const QString stored = f.storedPassword(id);
+        QVERIFY(UserPasswords::isHash(stored));
+        QCOMPARE(f.app.passwords().check(stored, u"647"_s), UserPasswords::Verdict::Match);
+    }
+    QCOMPARE(f.t.db().scalar(u"select utruename from userInfo where AutoID = ?"_s, {id1}).toString(), u"用户一"_s);
+
+    // Saving again updates the two users instead of adding them twice.
+    const QString firstPassword = f.storedPassword(id1);
+    model->setData(model->index(1, ColName), u"user1b"_s);
+    click(&list, u"btnSave"_s);
+    QCOMPARE(f.userCount(), 3);
+    QCOMPARE(f.userId(u"user1b"_s), id1);
+    QCOMPARE(f.storedPassword(id1), firstPassword);
+}
+
+void TestUsers::deletionsReachTheTableOnlyThroughSave()
+{
+    Fixture f;
+    const int stored = f.addUser(u"李四"_s);
+    TUserInfoF list(f.app);
+    list.show();
+
+    click(&list, u"btnAdd"_s);
+    focusRow(&list, QString());
+    click(&list, u"btnDel"_s);
+    QVERIFY(list.DeletedUserIDs().isEmpty());
+    focusRow(&list, u"李四"_s);
+    click(&list, u"btnDel"_s);
+    QCOMPARE(list.DeletedUserIDs(), QList<int>{stored});
+    QCOMPARE(shownNames(&list), QStringList{u"经理"_s});
+
+    // Closed without saving: the row comes back and a later save keeps it.
+    click(&list, u"btnClose"_s);
+    list.show();
+    QCOMPARE(shownNames(&list), (QStringList{u"经理"_s, u"李四"_s}));
+    QVERIFY(list.DeletedUserIDs().isEmpty());
+    click(&list, u"btnSave"_s);
+    QCOMPARE(f.userCount(), 2);
+
+    focusRow(&list, u"李四"_s);
+    click(&list, u"btnDel"_s);
+    click(&list, u"btnSave"_s);
+    QCOMPARE(f.userCount(), 1);
+    QVERIFY(list.DeletedUserIDs().isEmpty());
+    QCOMPARE(f.messages.entries.size(), 2);
+}
+
+void TestUsers::newUsersNeedADefaultPassword()
+{
+    Fixture f{QString()};
+    const int stored = f.addUser(u"李四"_s);
+    TUserInfoF list(f.app);
+    list.show();
+    QCOMPARE(list.findChild<QLabel *>(u"RzStatusPane1"_s)->text(), u"新增的用户密码默认为"_s);
+    QAbstractItemModel *model = tree(&list)->model();
+    model->setData(model->index(1, ColTrueName), u"改了"_s);
+    click(&list, u"btnAdd"_s);
+    model->setData(model->index(2, ColName), u"新人"_s);
+    click(&list, u"btnSave"_s);
+
+    QCOMPARE(f.messages.entries.size(), 1);
+    QCOMPARE(f.messages.entries[0].icon, Messages::Icon::Warning);
+    QCOMPARE(f.userCount(), 2);
+    QCOMPARE(f.t.db().scalar(u"select utruename from userInfo where AutoID = ?"_s, {stored}).toString(),
+             u"李四全名"_s);
+    QCOMPARE(model->index(2, ColAutoID).data().toInt(), -1);
+}
+
+void TestUsers::passwordChange_data()
+{
+    QTest::addColumn<bool>("oldCipherForm");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QString>("oldPass");
+    QTest::addColumn<QString>("newPass");
+    QTest::addColumn<QString>("newPassSure");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("remaining");   // what the three edits hold afterwards
+    QTest::addColumn<QString>("password");    // the password that holds afterwards
+
+    const QString ok = u"密码修改成功!"_s;
+    const QString wrongOld = u"旧密码不正确,请重新输入!"_s;
+    QTest::newRow("changed") << false << u"旧密码"_s << u"旧密码"_s << u"新密码"_s << u"新密码"_s << ok
+                             << u"旧密码|新密码|新密码"_s << u"新密码"_s;
+    QTest::newRow("to empty") << false << u"旧密码"_s << u"旧密码"_s << QString() << QString() << ok
+                              << u"旧密码||"_s << QString();
+    QTest::newRow("from the old cipher form") << true << u"旧密码"_s << u"旧密码"_s << u"新"_s << u"新"_s << ok
+                                              << u"旧密码|新|新"_s << u"新"_s;
+    QTest::newRow("wrong old password") << false << u"旧密码"_s << u"旧密"_s << u"新"_s << u"新"_s << wrongOld
+                                        << u"|新|新"_s << u"旧密码"_s;
+    QTest::newRow("case matters") << true << u"old"_s << u"OLD"_s << u"新"_s << u"新"_s << wrongOld << u"|新|新"_s
+                                  << u"old"_s;
+    QTest::newRow("confirmation differs") << false << u"旧密码"_s << u"旧密码"_s << u"新"_s << u"新的"_s
+                                          << u"新密码与确认密码不一致,请重新输入!"_s << u"旧密码||"_s << u"旧密码"_s;
+}
+
+void TestUsers::passwordChange()
+{
+    QFETCH(bool, oldCipherForm);
+    QFETCH(QString, current);
+    QFETCH(QString, oldPass);
+    QFETCH(QString, newPass);
+    QFETCH(QString, newPassSure);
+    QFETCH(QString, message);
+    QFETCH(QString, remaining);
+    QFETCH(QString, password);
+
+    Fixture f;
+    const QString stored = oldCipherForm ? f.app.passwords().cipher().EncryptPassword(current, u"qe"_s)
+                                         : UserPasswords::store(current);
+    const int id = f.addUser(u"张三"_s, stored);
+    f.app.setLogin(id, u"张三"_s);
+
+    TPassEditF dialog(f.app);
+    auto *old = dialog.findChild<QLineEdit *>(u"txtOldPass"_s);
+    auto *fresh = dialog.findChild<QLineEdit *>(u"txtNewPass"_s);
+    auto *sure = dialog.findChild<QLineEdit *>(u"txtNewPassSure"_s);
+    old->setText(oldPass);
+    fresh->setText(newPass);
+    sure->setText(newPassSure);
+    // Enter in the confirmation runs OK, as the button does.
+    QTest::keyClick(sure, Qt::Key_Return);
+
+    const bool changed = message == u"密码修改成功!"_s;
+    QCOMPARE(f.messages.texts(), QStringList{message});
+    QCOMPARE(f.messages.entries[0].caption, u"提示"_s);
+    QCOMPARE(f.messages.entries[0].icon, changed ? Messages::Icon::Information : Messages::Icon::Warning);
+    QCOMPARE(QStringList({old->text(), fresh->text(), sure->text()}).join(u'|'), remaining);
+    QCOMPARE(dialog.result(), changed ? QDialog::Accepted : QDialog::Rejected);
+    const QString after = f.storedPassword(id);
+    QCOMPARE(f.app.passwords().check(after, password), UserPasswords::Verdict::Match);
+    QCOMPARE(UserPasswords::isHash(after), changed || !oldCipherForm);
+}
+
+QTEST_MAIN(TestUsers)
+#include "dbt_users.moc"

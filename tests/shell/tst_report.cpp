@@ -1,0 +1,579 @@
+#include "AppContext.h"
+#include "InputNameFrm.h"
+#include "ModalDriver.h"
+#include "Progress.h"
+#include "RecordingMessages.h"
+#include "ReportFormFrm.h"
+#include "ReportSession.h"
+#include "ReportSort.h"
+#include "ReportTemplate.h"
+#include "TemplateEditorFrm.h"
+#include "XlsxSheet.h"
+
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrintDialog>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+DataTable table(const QStringList &fields, const QList<QVariantList> &rows)
+{
+    DataTable t(fields);
+    for (const QVariantList &row : rows)
+        t.appendRow(row);
+    return t;
+}
+
+// A purchase document: one header, three lines and the print settings.
+ReportData documentData()
+{
+    ReportData data;
+    data.master = table({u"编号"_s, u"供应商"_s}, {{u"R2024030100001"_s, u"华南<铝材>厂"_s}});
+    data.detail = table({u"pm"_s, u"je"_s}, {{u"型材甲"_s, 1234.5}, {u"型材乙"_s, 0.125}, {u"五金丙"_s, QVariant()}});
+    data.printSettings = table({u"入库单据标题"_s}, {{u"采购入库单"_s}});
+    return data;
+}
+
+// A list printed one line per master row.
+ReportData listData()
+{
+    ReportData data;
+    data.master = table({u"dwmc"_s, u"je"_s}, {{u"乙"_s, 2.0}, {u"甲"_s, 3.0}, {u"丙"_s, 1.0}});
+    data.masterIsDetail = true;
+    return data;
+}
+
+QStringList column(const DataTable &t, int c)
+{
+    QStringList values;
+    for (int r = 0; r < t.rowCount(); ++r)
+        values << t.value(r, c).toString();
+    return values;
+}
+
+// The report folders of a program in a temporary folder, with a small model template.
+struct Fixture
+{
+    QTemporaryDir dir;
+    RecordingMessages messages;
+    NullProgress progress;
+    AppContext app{messages, progress};
+
+    Fixture()
+    {
+        app.setPaths(AppPaths::forProgramFolder(dir.path()));
+        QDir().mkpath(app.paths().ReportPath);
+        write(app.paths().ReportPath + ReportTemplate::modelFileName(), u"<p>{{RMDBDataSet1.dwmc}}</p>"_s);
+    }
+    QString folder() const { return app.paths().ReportPath + u"入库单/"_s; }
+    static void write(const QString &file, const QString &text)
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+    void addTemplate(const QString &name, const QString &html = u"<p>x</p>"_s) const
+    {
+        QDir().mkpath(folder());
+        write(folder() + name + u".html"_s, html);
+    }
+    std::unique_ptr<TReportFormF> open(ReportData data = listData())
+    {
+        auto form = std::make_unique<TReportFormF>(app);
+        form->setReportData(std::move(data));
+        form->setReportDir(folder());
+        form->show();
+        return form;
+    }
+};
+
+QTreeWidget *list(TReportFormF &form)
+{
+    return form.findChild<QTreeWidget *>(u"cxTreeList1"_s);
+}
+
+QStringList rows(TReportFormF &form)
+{
+    QStringList names;
+    for (int i = 0; i < list(form)->topLevelItemCount(); ++i)
+        names << list(form)->topLevelItem(i)->text(0);
+    names.sort();
+    return names;
+}
+
+void focus(TReportFormF &form, const QString &name)
+{
+    const QList<QTreeWidgetItem *> found = list(form)->findItems(name, Qt::MatchExactly);
+    QVERIFY(!found.isEmpty());
+    list(form)->setCurrentItem(found.constFirst());
+}
+
+void click(TReportFormF &form, const char *button)
+{
+    form.findChild<QToolButton *>(QString::fromLatin1(button))->click();
+}
+
+// Answers the next name prompt with the answer, or cancels it without one.
+void answerPrompt(const std::optional<QString> &answer, QString *shown = nullptr)
+{
+    whenModal<TInputNameF>([answer, shown](TInputNameF *prompt) {
+        auto *edit = prompt->findChild<QLineEdit *>(u"Edit1"_s);
+        if (shown)
+            *shown = edit->text();
+        if (!answer) {
+            prompt->reject();
+            return;
+        }
+        edit->setText(*answer);
+        prompt->findChild<QPushButton *>(u"BitBtn1"_s)->click();
+    });
+}
+
+} // namespace
+
+// Report templates: filling, the sort suffix, and the template manager's commands.
+class TestReport : public QObject
+{
+    Q_OBJECT
+private slots:
+    void tokensTakeValuesLabelsAndPatterns();
+    void detailRowRepeatsPerDetailRow();
+    void starCellsRepeatPerField();
+    void missingDataRendersEmpty();
+    void sortText_data();
+    void sortText();
+    void sortTable_data();
+    void sortTable();
+    void emptyFolderIsCreatedAndOnlyNewWorks();
+    void newTemplateChecksTheName();
+    void renameChecksTheName();
+    void deleteAsksFirst();
+    void missingTemplateFileIsReported();
+    void previewSortsByTheSuffix();
+    void exportWritesNumbersAndDoesNotSort();
+    void printShowsTheDialogOnce();
+    void designerInsertsFieldsAndSaves();
+    void escapeCloses();
+};
+
+void TestReport::tokensTakeValuesLabelsAndPatterns()
+{
+    const QString html = u"<h1>{{RMDBDataSetSystemInfo.入库单据标题}}</h1>"
+                         "<p>{{#RMDBDataSet1.编号}}：{{ rmdbdataset1 . 编号 }} {{RMDBDataSet1.供应商}}</p>"
+                         "<p>{{RMDBDataSet2.je|#,##0.00}}|{{RMDBDataSet1.nosuch}}|{{RMDBDataSetSystemInfo.公司账户信息}}</p>"_s;
+    QCOMPARE(ReportTemplate::fill(html, documentData()),
+             u"<h1>采购入库单</h1><p>编号：R2024030100001 华南&lt;铝材&gt;厂</p><p>1,234.50||</p>"_s);
+}
+
+void TestReport::detailRowRepeatsPerDetailRow()
+{
+    const QString html = u"<table><tr><th>{{#RMDBDataSet2.pm}}</th></tr>\n"
+                         "<tr class=\"line\"><td>{{RMDBDataSet2.pm}}</td><td>{{RMDBDataSet2.je|0.00}}</td></tr>\n"
+                         "<tr><td>{{RMDBDataSet1.编号}}</td></tr></table>"_s;
+    QCOMPARE(ReportTemplate::fill(html, documentData()),
+             u"<table><tr><th>pm</th></tr>\n"
+             "<tr class=\"line\"><td>型材甲</td><td>1234.50</td></tr>"
+             "<tr class=\"line\"><td>型材乙</td><td>0.13</td></tr>"
+             "<tr class=\"line\"><td>五金丙</td><td></td></tr>\n"
+             "<tr><td>R2024030100001</td></tr></table>"_s);
+
+    ReportData noLines = documentData();
+    noLines.detail.reset();
+    QCOMPARE(ReportTemplate::fill(html, noLines),
+             u"<table><tr><th></th></tr>\n\n<tr><td>R2024030100001</td></tr></table>"_s);
+
+    const QString list = u"<table><tr><td>{{RMDBDataSet2.dwmc}}</td></tr></table>"_s;
+    QCOMPARE(ReportTemplate::fill(list, listData()),
+             u"<table><tr><td>乙</td></tr><tr><td>甲</td></tr><tr><td>丙</td></tr></table>"_s);
+}
+
+void TestReport::starCellsRepeatPerField()
+{
+    const QString html = u"<tr><th>{{#RMDBDataSet2.*}}</th></tr><tr><td align=\"right\">{{RMDBDataSet2.*|0.0}}</td></tr>"
+                         "<tr><td>{{#RMDBDataSet1.*}}={{RMDBDataSet1.*}}</td></tr>"
+                         "<tr><td>{{RMDBDataSetSystemInfo.*}}</td></tr>"_s;
+    ReportData data = listData();
+    data.master.setLabel(0, u"单位"_s);
+    QCOMPARE(ReportTemplate::fill(html, data),
+             u"<tr><th>单位</th><th>je</th></tr>"
+             "<tr><td align=\"right\">乙</td><td align=\"right\">2.0</td></tr>"
+             "<tr><td align=\"right\">甲</td><td align=\"right\">3.0</td></tr>"
+             "<tr><td align=\"right\">丙</td><td align=\"right\">1.0</td></tr>"
+             "<tr><td>单位=乙</td><td>je=2</td></tr>"
+             "<tr></tr>"_s);
+}
+
+void TestReport::missingDataRendersEmpty()
+{
+    QFile model(QStringLiteral(PLDR_FIXTURES_DIR) + u"/../../report/"_s + ReportTemplate::modelFileName());
+    QVERIFY(model.open(QIODevice::ReadOnly));
+    const std::unique_ptr<QTextDocument> doc =
+        ReportTemplate::document(ReportTemplate::fill(QString::fromUtf8(model.readAll()), ReportData()));
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(u"empty.pdf"_s));
+    QCOMPARE(ReportTemplate::print(*doc, printer), QString());
+    QCOMPARE(doc->pageCount(), 1);
+    QVERIFY(doc->toPlainText().contains(u"销售电话："_s));
+    QVERIFY(!doc->toPlainText().contains(u"{{"_s));
+}
+
+void TestReport::sortText_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<std::optional<QString>>("sortText");
+    QTest::newRow("field") << u"销售单_按xsbh"_s << std::optional<QString>(u"xsbh"_s);
+    QTest::newRow("descending list") << u"X_按je DESC,dwmc"_s << std::optional<QString>(u"je DESC,dwmc"_s);
+    QTest::newRow("other suffix") << u"销售单_A4"_s << std::optional<QString>();
+    QTest::newRow("only the first underscore") << u"销售单_A4_按je"_s << std::optional<QString>();
+    QTest::newRow("no underscore") << u"按je"_s << std::optional<QString>();
+    QTest::newRow("nothing after") << u"X_按"_s << std::optional<QString>(QString());
+}
+
+void TestReport::sortText()
+{
+    QFETCH(QString, name);
+    QFETCH(std::optional<QString>, sortText);
+    QCOMPARE(ReportSort::sortTextOf(name), sortText);
+}
+
+void TestReport::sortTable_data()
+{
+    QTest::addColumn<QString>("sortText");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QStringList>("order");
+    // Rows: (mc, je) = (b, 10), (A, 9.5), (a, NULL), (c, 10)
+    QTest::newRow("numbers ascending, empty first") << u"je"_s << true << QStringList{u"a"_s, u"A"_s, u"b"_s, u"c"_s};
+    QTest::newRow("descending, ties stay") << u"JE desc"_s << true << QStringList{u"b"_s, u"c"_s, u"A"_s, u"a"_s};
+    QTest::newRow("text without case, ties stay") << u"mc ASC"_s << true << QStringList{u"A"_s, u"a"_s, u"b"_s, u"c"_s};
+    QTest::newRow("two keys") << u"je DESC, mc DESC"_s << true << QStringList{u"c"_s, u"b"_s, u"A"_s, u"a"_s};
+    QTest::newRow("unknown field") << u"je,dwmc"_s << false << QStringList{u"b"_s, u"A"_s, u"a"_s, u"c"_s};
+    QTest::newRow("not a direction") << u"je DOWN"_s << false << QStringList{u"b"_s, u"A"_s, u"a"_s, u"c"_s};
+    QTest::newRow("empty item") << u"je,"_s << false << QStringList{u"b"_s, u"A"_s, u"a"_s, u"c"_s};
+    QTest::newRow("empty text") << u""_s << true << QStringList{u"b"_s, u"A"_s, u"a"_s, u"c"_s};
+}
+
+void TestReport::sortTable()
+{
+    QFETCH(QString, sortText);
+    QFETCH(bool, accepted);
+    QFETCH(QStringList, order);
+    DataTable t = table({u"mc"_s, u"je"_s}, {{u"b"_s, 10}, {u"A"_s, 9.5}, {u"a"_s, QVariant()}, {u"c"_s, 10.0}});
+    QCOMPARE(ReportSort::sortTable(t, sortText), accepted);
+    QCOMPARE(column(t, 0), order);
+}
+
+void TestReport::emptyFolderIsCreatedAndOnlyNewWorks()
+{
+    Fixture f;
+    const std::unique_ptr<TReportFormF> form = f.open();
+    QVERIFY(QDir(f.folder()).exists());
+    QCOMPARE(form->ReportDir(), f.folder());
+    QCOMPARE(form->TemplateFile(), f.app.paths().ReportPath + u"系统模板Grid.html"_s);
+    QCOMPARE(list(*form)->topLevelItemCount(), 0);
+    QCOMPARE(list(*form)->headerItem()->text(0), u"报表名称"_s);
+
+    // Nothing to act on: no box, no dialog.
+    for (const char *button : {"RzToolButton1", "RzToolButton2", "RzToolButton4", "RzToolButton3", "RzToolButton7",
+                               "RzToolButton8"})
+        click(*form, button);
+    QVERIFY(f.messages.entries.isEmpty());
+
+    answerPrompt(u"送货单"_s);
+    click(*form, "RzToolButton6");
+    QCOMPARE(rows(*form), QStringList{u"送货单"_s});
+    QFile copy(f.folder() + u"送货单.html"_s);
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(copy.readAll()), u"<p>{{RMDBDataSet1.dwmc}}</p>"_s);
+    QVERIFY(f.messages.entries.isEmpty());
+    QCOMPARE(f.app.reportSession().inputName().windowTitle(), u"新建报表"_s);
+}
+
+void TestReport::newTemplateChecksTheName()
+{
+    Fixture f;
+    f.addTemplate(u"A4"_s);
+    const std::unique_ptr<TReportFormF> form = f.open();
+    QCOMPARE(rows(*form), QStringList{u"A4"_s});
+
+    answerPrompt(u"a4"_s);
+    click(*form, "RzToolButton6");
+    QCOMPARE(f.messages.texts(), QStringList{u"报表已经存在，不能新建！"_s});
+    QCOMPARE(f.messages.entries.value(0).icon, Messages::Icon::Warning);
+
+    // The prompt keeps the last answer for the next new template.
+    QString shown;
+    answerPrompt(u"a/b"_s, &shown);
+    click(*form, "RzToolButton6");
+    QCOMPARE(shown, u"a4"_s);
+    QCOMPARE(f.messages.texts().value(1), u"新建失败，请确认文件名是否合法！"_s);
+
+    QFile::remove(form->TemplateFile());
+    answerPrompt(u"B5"_s);
+    click(*form, "RzToolButton6");
+    QCOMPARE(f.messages.texts().value(2), u"新建失败，请确认文件名是否合法！"_s);
+
+    answerPrompt(std::nullopt);
+    click(*form, "RzToolButton6");
+    QCOMPARE(f.messages.entries.size(), 3);
+    QCOMPARE(rows(*form), QStringList{u"A4"_s});
+    QCOMPARE(QDir(f.folder()).entryList(QDir::Files), QStringList{u"A4.html"_s});
+}
+
+void TestReport::renameChecksTheName()
+{
+    Fixture f;
+    f.addTemplate(u"A4"_s, u"<p>a4</p>"_s);
+    f.addTemplate(u"B5"_s);
+    const std::unique_ptr<TReportFormF> form = f.open();
+    focus(*form, u"A4"_s);
+
+    QString shown;
+    answerPrompt(u"A4"_s, &shown);
+    click(*form, "RzToolButton7");
+    QCOMPARE(shown, u"A4"_s);
+    QCOMPARE(f.app.reportSession().inputName().windowTitle(), u"报表重命名"_s);
+    QVERIFY(f.messages.entries.isEmpty());
+
+    // Another case of the same name counts as existing, as do other templates.
+    answerPrompt(u"a4"_s);
+    click(*form, "RzToolButton7");
+    answerPrompt(u"b5"_s);
+    click(*form, "RzToolButton7");
+    answerPrompt(u"A:4"_s);
+    click(*form, "RzToolButton7");
+    QCOMPARE(f.messages.texts(), QStringList({u"报表已经存在，不能重命名！"_s, u"报表已经存在，不能重命名！"_s,
+                                              u"重命名失败，请确认文件名是否合法！"_s}));
+
+    answerPrompt(u"A4横版"_s);
+    click(*form, "RzToolButton7");
+    QCOMPARE(rows(*form), QStringList({u"A4横版"_s, u"B5"_s}));
+    QVERIFY(!QFile::exists(f.folder() + u"A4.html"_s));
+    QFile renamed(f.folder() + u"A4横版.html"_s);
+    QVERIFY(renamed.open(QIODevice::ReadOnly));
+    QCOMPARE(renamed.readAll(), QByteArray("<p>a4</p>"));
+}
+
+void TestReport::deleteAsksFirst()
+{
+    Fixture f;
+    f.addTemplate(u"A4"_s);
+    f.addTemplate(u"B5"_s);
+    const std::unique_ptr<TReportFormF> form = f.open();
+    focus(*form, u"A4"_s);
+
+    f.messages.answers = {false};
+    click(*form, "RzToolButton8");
+    QCOMPARE(f.messages.entries.value(0).text, u"真的要删除当前报表吗？删除后不可恢复！！"_s);
+    QCOMPARE(f.messages.entries.value(0).caption, u"提示"_s);
+    QCOMPARE(f.messages.entries.value(0).icon, Messages::Icon::Question);
+    QVERIFY(QFile::exists(f.folder() + u"A4.html"_s));
+
+    f.messages.answers = {true};
+    click(*form, "RzToolButton8");
+    QVERIFY(!QFile::exists(f.folder() + u"A4.html"_s));
+    QCOMPARE(rows(*form), QStringList{u"B5"_s});
+
+    // A file that went away meanwhile only loses its row.
+    focus(*form, u"B5"_s);
+    QFile::remove(f.folder() + u"B5.html"_s);
+    f.messages.answers = {true};
+    click(*form, "RzToolButton8");
+    QCOMPARE(rows(*form), QStringList());
+    QCOMPARE(f.messages.texts().size(), 3);
+    QVERIFY(!f.messages.texts().contains(u"删除失败！"_s));
+
+    // A folder that looks like a template is listed, and cannot be deleted as one.
+    QVERIFY(QDir().mkpath(f.folder() + u"Z.html/内容"_s));
+    form->ListTemplates();
+    focus(*form, u"Z"_s);
+    f.messages.answers = {true};
+    click(*form, "RzToolButton8");
+    QCOMPARE(f.messages.texts().value(4), u"删除失败！"_s);
+    QCOMPARE(f.messages.entries.value(4).icon, Messages::Icon::Warning);
+    QCOMPARE(rows(*form), QStringList{u"Z"_s});
+}
+
+void TestReport::missingTemplateFileIsReported()
+{
+    Fixture f;
+    f.addTemplate(u"A4"_s);
+    const std::unique_ptr<TReportFormF> form = f.open();
+    QFile::remove(f.folder() + u"A4.html"_s);
+    click(*form, "RzToolButton2");
+    click(*form, "RzToolButton3");
+    QCOMPARE(f.messages.texts(), QStringList({u"报表文件不存在！"_s, u"报表文件不存在！"_s}));
+    QCOMPARE(f.messages.entries.value(0).icon, Messages::Icon::Warning);
+}
+
+void TestReport::previewSortsByTheSuffix()
+{
+    Fixture f;
+    f.addTemplate(u"X_按je DESC"_s, u"<table><tr><td>{{RMDBDataSet2.dwmc}}</td></tr></table>"_s);
+    f.addTemplate(u"Y_按nosuch"_s);
+    const std::unique_ptr<TReportFormF> form = f.open();
+
+    int previews = 0;
+    int pages = 0;
+    auto closePreview = [&](QPrintPreviewDialog *preview) {
+        ++previews;
+        pages = preview->findChild<QPrintPreviewWidget *>()->pageCount();
+        preview->reject();
+    };
+    focus(*form, u"Y_按nosuch"_s);
+    whenModal<QPrintPreviewDialog>(closePreview);
+    click(*form, "RzToolButton2");
+    QCOMPARE(f.messages.texts(), QStringList{u"后缀名错误!"_s});
+    QCOMPARE(previews, 1);
+    QCOMPARE(column(form->reportData().master, 0), QStringList({u"乙"_s, u"甲"_s, u"丙"_s}));
+
+    focus(*form, u"X_按je DESC"_s);
+    whenModal<QPrintPreviewDialog>(closePreview);
+    click(*form, "RzToolButton2");
+    QCOMPARE(previews, 2);
+    QCOMPARE(pages, 1);
+    QCOMPARE(f.messages.entries.size(), 1);
+    QCOMPARE(column(form->reportData().master, 0), QStringList({u"甲"_s, u"乙"_s, u"丙"_s}));
+}
+
+// Receives the files the program hands to the desktop.
+class OpenedFiles : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+void TestReport::exportWritesNumbersAndDoesNotSort()
+{
+    Fixture f;
+    f.addTemplate(u"X_按je"_s, u"<p>{{RMDBDataSetSystemInfo.入库单据标题}} 第{{RMDBDataSet1.je}}号</p><table>"
+                               "<tr><th>{{#RMDBDataSet2.*}}</th></tr>"
+                               "<tr><td>{{RMDBDataSet2.dwmc}}</td><td>{{RMDBDataSet2.je|#,##0.00}}</td></tr></table>"_s);
+    ReportData data = listData();
+    data.printSettings = table({u"入库单据标题"_s}, {{u"采购入库单"_s}});
+    const std::unique_ptr<TReportFormF> form = f.open(data);
+    OpenedFiles opened;
+    QDesktopServices::setUrlHandler(u"file"_s, &opened, "open");
+
+    click(*form, "RzToolButton3");
+    click(*form, "RzToolButton3");
+    QDesktopServices::unsetUrlHandler(u"file"_s);
+    const QString file = f.app.paths().TempPath + u"Temp.xlsx"_s;
+    QCOMPARE(opened.urls, QList<QUrl>({QUrl::fromLocalFile(file), QUrl::fromLocalFile(file)}));
+    QVERIFY(f.messages.entries.isEmpty());
+    const QHash<QString, XlsxCell> cells = readXlsxSheet(file);
+    QCOMPARE(cells.value(u"A1"_s), (XlsxCell{true, u"采购入库单 第2号"_s, {}}));
+    QCOMPARE(cells.value(u"A2"_s), (XlsxCell{true, u"dwmc"_s, {}}));
+    QCOMPARE(cells.value(u"A3"_s), (XlsxCell{true, u"乙"_s, {}}));
+    QCOMPARE(cells.value(u"B3"_s), (XlsxCell{false, u"2"_s, u"#,##0.00"_s}));
+    QCOMPARE(cells.value(u"A5"_s), (XlsxCell{true, u"丙"_s, {}}));
+    QCOMPARE(QDir(f.app.paths().TempPath).entryList(QDir::Files), QStringList{u"Temp.xlsx"_s});
+}
+
+void TestReport::printShowsTheDialogOnce()
+{
+    Fixture f;
+    f.addTemplate(u"A4"_s, u"<p>{{RMDBDataSet1.dwmc}}</p>"_s);
+    const std::unique_ptr<TReportFormF> form = f.open();
+    const QString pdf = f.dir.filePath(u"print.pdf"_s);
+    QPrinter &printer = f.app.reportSession().printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+
+    int dialogs = 0;
+    whenModal<QPrintDialog>([&](QPrintDialog *dialog) {
+        ++dialogs;
+        dialog->reject();
+    });
+    click(*form, "RzToolButton1");
+    QCOMPARE(dialogs, 1);
+    QVERIFY(!QFile::exists(pdf));
+
+    whenModal<QPrintDialog>([&](QPrintDialog *dialog) {
+        ++dialogs;
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    click(*form, "RzToolButton1");
+    QCOMPARE(dialogs, 2);
+    QVERIFY(QFile::exists(pdf));
+    QFile::remove(pdf);
+
+    // From now on the report goes to the printer at once.
+    click(*form, "RzToolButton1");
+    QCOMPARE(dialogs, 2);
+    QVERIFY(QFile::exists(pdf));
+    QVERIFY(f.messages.entries.isEmpty());
+}
+
+void TestReport::designerInsertsFieldsAndSaves()
+{
+    Fixture f;
+    f.addTemplate(u"A4"_s, u"<p>原样</p>"_s);
+    const std::unique_ptr<TReportFormF> form = f.open(documentData());
+    QStringList fields;
+    whenModal<TTemplateEditorF>([&](TTemplateEditorF *editor) {
+        auto *items = editor->findChild<QListWidget *>(u"lstFields"_s);
+        for (int i = 0; i < items->count(); ++i)
+            fields << items->item(i)->text();
+        editor->findChild<QTabWidget *>(u"tabs"_s)->setCurrentIndex(1);
+        auto *source = editor->findChild<QPlainTextEdit *>(u"edtSource"_s);
+        QCOMPARE(source->toPlainText(), u"<p>原样</p>"_s);
+        source->moveCursor(QTextCursor::End);
+        items->setCurrentRow(1);
+        editor->findChild<QPushButton *>(u"btnInsert"_s)->click();
+        editor->findChild<QPushButton *>(u"btnSave"_s)->click();
+        QFile saved(f.folder() + u"A4.html"_s);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(saved.readAll()), u"<p>原样</p>{{RMDBDataSet1.供应商}}"_s);
+
+        // The designed document takes the source over and is saved as HTML.
+        editor->findChild<QTabWidget *>(u"tabs"_s)->setCurrentIndex(0);
+        auto *design = editor->findChild<QTextEdit *>(u"edtDesign"_s);
+        QCOMPARE(design->toPlainText(), u"原样\n{{RMDBDataSet1.供应商}}"_s);
+        design->moveCursor(QTextCursor::End);
+        items->setCurrentRow(2);
+        editor->findChild<QPushButton *>(u"btnInsert"_s)->click();
+        editor->findChild<QPushButton *>(u"btnSave"_s)->click();
+        editor->findChild<QPushButton *>(u"btnClose"_s)->click();
+    });
+    click(*form, "RzToolButton4");
+    QCOMPARE(fields, QStringList({u"{{RMDBDataSet1.编号}}"_s, u"{{RMDBDataSet1.供应商}}"_s, u"{{RMDBDataSet2.pm}}"_s,
+                                  u"{{RMDBDataSet2.je}}"_s, u"{{RMDBDataSetSystemInfo.入库单据标题}}"_s}));
+    QFile saved(f.folder() + u"A4.html"_s);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const std::unique_ptr<QTextDocument> doc =
+        ReportTemplate::document(ReportTemplate::fill(QString::fromUtf8(saved.readAll()), documentData()));
+    QCOMPARE(doc->toPlainText(), u"原样\n华南<铝材>厂型材甲"_s);
+}
+
+void TestReport::escapeCloses()
+{
+    Fixture f;
+    f.addTemplate(u"A4"_s);
+    const std::unique_ptr<TReportFormF> form = f.open();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    list(*form)->setFocus();
+    QTest::keyClick(list(*form), Qt::Key_Escape);
+    QVERIFY(!form->isVisible());
+}
+
+QTEST_MAIN(TestReport)
+#include "tst_report.moc"
