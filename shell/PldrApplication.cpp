@@ -4,6 +4,7 @@
 #include "Messages.h"
 
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 using namespace Qt::StringLiterals;
@@ -14,6 +15,8 @@ PldrApplication::PldrApplication(int &argc, char **argv)
     setApplicationName(u"pldr"_s);
     setApplicationDisplayName(u"Velmora型材五金进销存软件"_s);
     setApplicationVersion(QStringLiteral(PLDR_VERSION_TEXT));
+    // Dates and numbers as a Chinese user writes them, whatever the system's locale.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
     // Qt's own texts (Yes/No, the print and file dialogs) in Chinese, as the rest of the program.
     auto *translator = new QTranslator(this);
     if (translator->load(u"qtbase_zh_CN"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
