@@ -2,6 +2,8 @@
 
 #include "Db.h"
 
+#include <QRegularExpression>
+
 using namespace Qt::StringLiterals;
 
 DocumentNumbers::DocumentNumbers(const Db &db)
@@ -11,29 +13,33 @@ DocumentNumbers::DocumentNumbers(const Db &db)
 
 QString DocumentNumbers::NewPurchaseNo(const QDate &today) const
 {
-    return next(u"rkd_m"_s, u"rkbh"_s, u"R"_s, today);
+    return next(u"select rkbh from rkd_m where rkbh >= ? and rkbh <= ? order by rkbh desc"_s, u"R"_s, today);
 }
 
 QString DocumentNumbers::NewSalesNo(const QDate &today) const
 {
-    return next(u"xsd_m"_s, u"xsbh"_s, u"X"_s, today);
+    return next(u"select xsbh from xsd_m where xsbh >= ? and xsbh <= ? order by xsbh desc"_s, u"X"_s, today);
 }
 
 QString DocumentNumbers::NewTransferNo(const QDate &today) const
 {
-    return next(u"dbd_m"_s, u"dbdh"_s, u"D"_s, today);
+    return next(u"select dbdh from dbd_m where dbdh >= ? and dbdh <= ? order by dbdh desc"_s, u"D"_s, today);
 }
 
-QString DocumentNumbers::next(const QString &table, const QString &column, const QString &prefix,
-                              const QDate &today) const
+QString DocumentNumbers::next(const QString &monthNumbersSql, const QString &prefix, const QDate &today) const
 {
     const QString month = prefix + today.toString(u"yyyyMM"_s);
-    // Only well-formed numbers of this month count, so a number typed by hand in
-    // another form cannot stop the numbering. Table and column come from the three
-    // fixed pairs above.
-    const QString sql = u"select max(%2) from %1 where %2 >= ? and %2 <= ? and length(%2) = 14 "
-                        "and trim(substr(%2, 8), '0123456789') = ''"_s.arg(table, column);
-    const QString greatest = m_db.scalar(sql, {month + u"0000000"_s, month + u"9999999"_s}).toString();
-    const int counter = greatest.isEmpty() ? 1 : greatest.mid(9, 5).toInt() + 1;
+    // The greatest well-formed number of this month: a number typed by hand in
+    // another form is passed over, so it cannot stop the numbering.
+    static const QRegularExpression wellFormed(u"^[A-Z]\\d{13}$"_s);
+    QSqlQuery q = m_db.query(monthNumbersSql, {month + u"0000000"_s, month + u"9999999"_s});
+    int counter = 1;
+    while (q.next()) {
+        const QString number = q.value(0).toString();
+        if (wellFormed.match(number).hasMatch()) {
+            counter = number.mid(9, 5).toInt() + 1;
+            break;
+        }
+    }
     return prefix + today.toString(u"yyyyMMdd"_s) + u"%1"_s.arg(counter, 5, 10, QChar(u'0'));
 }

@@ -21,7 +21,7 @@ public:
     QString NewTransferNo(const QDate &today = QDate::currentDate()) const;
 
 private:
-    QString next(const QString &table, const QString &column, const QString &prefix, const QDate &today) const;
+    QString next(const QString &monthNumbersSql, const QString &prefix, const QDate &today) const;
 
     const Db &m_db;
 };
