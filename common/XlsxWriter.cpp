@@ -37,6 +37,16 @@ void XlsxWriter::writeNumber(int row, int column, double value, const QString &n
         worksheet_write_number(m_sheet, lxw_row_t(row), lxw_col_t(column), value, format(numberFormat));
 }
 
+void XlsxWriter::writeDateTime(int row, int column, const QDateTime &value, const QString &numberFormat)
+{
+    if (!m_sheet)
+        return;
+    const QDate d = value.date();
+    const QTime t = value.time();
+    lxw_datetime dt{d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second() + t.msec() / 1000.0};
+    worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &dt, format(numberFormat));
+}
+
 lxw_format *XlsxWriter::format(const QString &numberFormat)
 {
     if (numberFormat.isEmpty() || !m_workbook)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 struct lxw_workbook;
 struct lxw_worksheet;
@@ -20,6 +22,11 @@ public:
     // Rows and columns count from 0.
     void writeText(int row, int column, const QString &text);
     void writeNumber(int row, int column, double value, const QString &numberFormat = {});
+    // A real date cell shown with numberFormat (for example "yyyy-mm-dd").
+    void writeDateTime(int row, int column, const QDateTime &value, const QString &numberFormat);
+
+    // What was written differently from what was asked (a text cut to what a cell holds).
+    QStringList warnings() const { return m_warnings; }
 
     // Returns an empty text on success, else why the file could not be written.
     QString save();
@@ -32,4 +39,5 @@ private:
     lxw_workbook *m_workbook = nullptr;
     lxw_worksheet *m_sheet = nullptr;
     QHash<QString, lxw_format *> m_formats;
+    QStringList m_warnings;
 };
