@@ -15,5 +15,13 @@ function(pldr_subsystem target)
     endforeach()
     list(REMOVE_DUPLICATES include_dirs)
     target_include_directories(${target} PUBLIC ${include_dirs})
+    pldr_precompiled_headers(${target})
     set_property(GLOBAL APPEND PROPERTY PLDR_LIBRARIES ${target})
+endfunction()
+
+# The Qt headers, compiled once and reused by every target whose flags match.
+function(pldr_precompiled_headers target)
+    if(TARGET pldr_pch)
+        target_precompile_headers(${target} REUSE_FROM pldr_pch)
+    endif()
 endfunction()

@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/ (the program lands in build/bin).
+# Configures (once) and builds into build/; the program lands in build/bin.
+# Arguments name the targets to build; none builds everything, tests included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)"
+if [ ! -f build/CMakeCache.txt ]; then
+    cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
+targets=()
+for t in "$@"; do
+    targets+=(--target "$t")
+done
+cmake --build build -j "$(nproc)" "${targets[@]}"

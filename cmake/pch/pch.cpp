@@ -1,0 +1,1 @@
+// Builds the precompiled Qt headers that the program's targets share.
