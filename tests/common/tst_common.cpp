@@ -34,6 +34,15 @@ void TestCommon::rounding_data()
     QTest::newRow("plain") << 12.3456789 << 12.3457 << 12.3457;
     QTest::newRow("large whole") << 60000.0 << 60000.0 << 60000.0;
     QTest::newRow("large tie") << 123456789.00005 << 123456789.0001 << 123456789.0;
+    // Within a millionth of a tie, but not one.
+    QTest::newRow("quotient just below a tie") << 959.1781 / 72.6807 << 13.1971 << 13.1971;
+    QTest::newRow("quotient just above a tie") << 1500.7539 / 98.2307 << 15.2779 << 15.2779;
+    QTest::newRow("tie at 1e10") << 12345678901.00005 << 12345678901.0001 << 12345678901.0;
+    QTest::newRow("whole 1.5e10") << 15000000000.0 << 15000000000.0 << 15000000000.0;
+    QTest::newRow("whole 3e11") << 300000000000.0 << 300000000000.0 << 300000000000.0;
+    QTest::newRow("last place at 1.4e10") << 14000000000.0001 << 14000000000.0001 << 14000000000.0001;
+    QTest::newRow("whole 1e14") << 1e14 << 1e14 << 1e14;
+    QTest::newRow("negative whole 1e14") << -1e14 << -1e14 << -1e14;
 }
 
 void TestCommon::rounding()
@@ -41,8 +50,11 @@ void TestCommon::rounding()
     QFETCH(double, value);
     QFETCH(double, halfAway);
     QFETCH(double, halfEven);
-    QCOMPARE(Money::round(value), halfAway);
-    QCOMPARE(Money::roundHalfEven(value), halfEven);
+    // QCOMPARE lets doubles differ by a part in 10^12, which would hide a stray 0.0001 on
+    // a large amount: compare the shortest texts that read back as each double.
+    const auto exact = [](double d) { return QString::number(d, 'g', QLocale::FloatingPointShortest); };
+    QCOMPARE(exact(Money::round(value)), exact(halfAway));
+    QCOMPARE(exact(Money::roundHalfEven(value)), exact(halfEven));
 }
 
 void TestCommon::iniFile()
