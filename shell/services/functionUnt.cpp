@@ -109,7 +109,9 @@ QChar pinyinLetter(int code)
         {0xC4C3, 'N'}, {0xC5B6, 'O'}, {0xC5BE, 'P'}, {0xC6DA, 'Q'}, {0xC8BB, 'R'}, {0xC8F6, 'S'},
         {0xCBFA, 'T'}, {0xCDDA, 'W'}, {0xCEF4, 'X'}, {0xD1B9, 'Y'}, {0xD4D1, 'Z'},
     }};
-    if (code < 0xB0A1 || code > 0xD7F9)
+    // GB2312 characters have both bytes from A1 up; GBK fills the gaps between them
+    // with characters outside GB2312 (華 is C841), which have no letter.
+    if (code < 0xB0A1 || code > 0xD7F9 || (code & 0xFF) < 0xA1 || (code & 0xFF) > 0xFE)
         return {};
     QChar letter;
     for (const auto &[start, c] : starts) {
