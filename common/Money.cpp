@@ -11,14 +11,18 @@ double scaleOf(int decimals)
     return std::pow(10.0, decimals);
 }
 
-// A scaled value within this distance of .5 counts as a tie: doubles cannot hold most
-// decimal fractions exactly, so 2.675 arrives as 2.67499999.... The distance is a few
-// units in the last place: a fixed share of the value would reach .5 itself once the
-// scaled value has nine digits (60000.0 to four places became 60000.0001).
+// From 2^52 up a double holds no fraction, so a scaled value there is already whole.
+constexpr double wholeFrom = 4503599627370496.0;
+
+// A scaled value within a few units in its last place of .5 counts as a tie: doubles
+// cannot hold most decimal fractions exactly, so 2.675 arrives as 2.67499999..., and a
+// quotient of such values is off by as little. Anything farther away is no tie, however
+// close (959.1781 / 72.6807 is 13.19714999993...). The distance stays under a quarter,
+// so a large whole number is never taken for a tie.
 bool isTie(double scaled, double floorValue)
 {
-    const double eps = std::max(1e-6, 16 * std::numeric_limits<double>::epsilon() * std::fabs(scaled));
-    return std::fabs(scaled - floorValue - 0.5) < eps;
+    const double tolerance = std::min(4 * std::numeric_limits<double>::epsilon() * scaled, 0.25);
+    return std::fabs(scaled - floorValue - 0.5) < tolerance;
 }
 
 } // namespace
@@ -29,6 +33,8 @@ double round(double value, int decimals)
 {
     const double scale = scaleOf(decimals);
     const double scaled = std::fabs(value) * scale;
+    if (!(scaled < wholeFrom))
+        return value;
     const double f = std::floor(scaled);
     double r = (isTie(scaled, f) || scaled - f > 0.5) ? f + 1 : f;
     r /= scale;
@@ -39,6 +45,8 @@ double roundHalfEven(double value, int decimals)
 {
     const double scale = scaleOf(decimals);
     const double scaled = std::fabs(value) * scale;
+    if (!(scaled < wholeFrom))
+        return value;
     const double f = std::floor(scaled);
     double r;
     if (isTie(scaled, f))

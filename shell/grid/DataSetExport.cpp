@@ -4,7 +4,11 @@
 #include "DisplayFormat.h"
 #include "XlsxWriter.h"
 
-QString ExportDataSetToExcel(const DataTable &data, const QString &fileName)
+#include <QDateTime>
+
+using namespace Qt::StringLiterals;
+
+QString ExportDataSetToExcel(const DataTable &data, const QString &fileName, QStringList *warnings)
 {
     XlsxWriter writer(fileName);
     // Row 1 stays empty: the sheets users know carry their captions in row 2.
@@ -18,9 +22,26 @@ QString ExportDataSetToExcel(const DataTable &data, const QString &fileName)
                 continue;
             if (DisplayFormat::isNumeric(value))
                 writer.writeNumber(labelRow + 1 + row, column, value.toDouble());
-            else
+            else if (!writeDateCell(writer, labelRow + 1 + row, column, value))
                 writer.writeText(labelRow + 1 + row, column, DisplayFormat::text(value));
         }
     }
-    return writer.save();
+    const QString error = writer.save();
+    if (error.isEmpty() && warnings)
+        *warnings << writer.warnings();
+    return error;
+}
+
+bool writeDateCell(XlsxWriter &writer, int row, int column, const QVariant &value)
+{
+    QDateTime dateTime;
+    if (value.typeId() == QMetaType::QDate)
+        dateTime = QDateTime(value.toDate(), QTime(0, 0));
+    else if (value.typeId() == QMetaType::QDateTime)
+        dateTime = value.toDateTime();
+    else
+        return false;
+    writer.writeDateTime(row, column, dateTime,
+                         dateTime.time() == QTime(0, 0) ? u"yyyy-mm-dd"_s : u"yyyy-mm-dd hh:mm:ss"_s);
+    return true;
 }

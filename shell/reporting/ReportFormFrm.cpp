@@ -6,10 +6,10 @@
 #include "ReportSession.h"
 #include "ReportSort.h"
 #include "TemplateEditorFrm.h"
+#include "functionUnt.h"
 
 #include "ui_ReportFormFrm.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QPrintPreviewDialog>
@@ -17,7 +17,6 @@
 #include <QPrinter>
 #include <QStyle>
 #include <QTextDocument>
-#include <QUrl>
 
 using namespace Qt::StringLiterals;
 
@@ -183,7 +182,7 @@ void TReportFormF::RzToolButton3Click()
         m_app.messages().error(error);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+    OpenExportedFile(m_app, fileName);
 }
 
 void TReportFormF::RzToolButton6Click()

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "DataGrid.h"
+#include "DataSetExport.h"
 #include "DisplayFormat.h"
 #include "GbText.h"
 #include "Messages.h"
@@ -9,10 +10,12 @@
 #include "XlsxWriter.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <array>
 
@@ -49,7 +52,7 @@ QString xlsxFileName(const QString &chosen)
     return base + u".xlsx"_s;
 }
 
-QString writeGridToExcel(const DataGrid &grid, const QString &fileName)
+QString writeGridToExcel(const DataGrid &grid, const QString &fileName, QStringList *warnings)
 {
     const QAbstractItemModel *model = grid.model();
     const QList<int> columns = grid.visibleColumns();
@@ -57,17 +60,20 @@ QString writeGridToExcel(const DataGrid &grid, const QString &fileName)
     for (int c = 0; c < columns.size(); ++c)
         writer.writeText(0, c, model->headerData(columns.at(c), Qt::Horizontal).toString());
     int sheetRow = 1;
-    auto writeCell = [&](int column, const QVariant &value, const QString &pattern, const QString &shown) {
+    auto writeCell = [&](int column, const QVariant &value, const QString &pattern, const QModelIndex &shownAt) {
         double number = 0;
-        if ((DisplayFormat::isNumeric(value) || !pattern.isEmpty()) && DisplayFormat::toNumber(value, &number))
+        if ((DisplayFormat::isNumeric(value) || !pattern.isEmpty()) && DisplayFormat::toNumber(value, &number)) {
             writer.writeNumber(sheetRow, column, number, pattern);
-        else if (!shown.isEmpty())
-            writer.writeText(sheetRow, column, shown);
+        } else if (!writeDateCell(writer, sheetRow, column, value) && shownAt.isValid()) {
+            const QString shown = shownAt.data().toString();
+            if (!shown.isEmpty())
+                writer.writeText(sheetRow, column, shown);
+        }
     };
     for (int row : grid.exportViewRows()) {
         for (int c = 0; c < columns.size(); ++c) {
             const QModelIndex index = model->index(row, columns.at(c));
-            writeCell(c, index.data(Qt::EditRole), grid.columnFormat(columns.at(c)), index.data().toString());
+            writeCell(c, index.data(Qt::EditRole), grid.columnFormat(columns.at(c)), index);
         }
         ++sheetRow;
     }
@@ -75,7 +81,10 @@ QString writeGridToExcel(const DataGrid &grid, const QString &fileName)
         for (int c = 0; c < columns.size(); ++c)
             writeCell(c, grid.footerValue(columns.at(c)), grid.footerFormat(columns.at(c)), {});
     }
-    return writer.save();
+    const QString error = writer.save();
+    if (error.isEmpty() && warnings)
+        *warnings << writer.warnings();
+    return error;
 }
 
 QString ExportGridToExcel(AppContext &app, DataGrid &grid, const QString &defaultName)
@@ -89,15 +98,35 @@ QString ExportGridToExcel(AppContext &app, DataGrid &grid, const QString &defaul
         return {};
     const QString fileName = xlsxFileName(dialog.selectedFiles().constFirst());
     QString error;
+    QStringList warnings;
     {
         ProgressScope progress(app.progress(), u"导出文件..."_s);
-        error = writeGridToExcel(grid, fileName);
+        error = writeGridToExcel(grid, fileName, &warnings);
     }
     if (!error.isEmpty()) {
         app.messages().error(error);
         return {};
     }
+    ShowExportWarnings(app, warnings);
     return fileName;
+}
+
+void ShowExportWarnings(AppContext &app, const QStringList &warnings)
+{
+    if (warnings.isEmpty())
+        return;
+    // A box has room for a few lines; the count tells how many more there were.
+    constexpr int shown = 10;
+    QStringList lines = warnings.mid(0, shown);
+    if (warnings.size() > shown)
+        lines << u"……另有 %1 处。"_s.arg(warnings.size() - shown);
+    app.messages().warn(lines.join(u'\n'));
+}
+
+void OpenExportedFile(AppContext &app, const QString &fileName)
+{
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(fileName)))
+        app.messages().info(u"没有可以打开此文件的程序。文件已保存在：\n%1"_s.arg(QDir::toNativeSeparators(fileName)));
 }
 
 QChar pinyinLetter(int code)
@@ -109,7 +138,9 @@ QChar pinyinLetter(int code)
         {0xC4C3, 'N'}, {0xC5B6, 'O'}, {0xC5BE, 'P'}, {0xC6DA, 'Q'}, {0xC8BB, 'R'}, {0xC8F6, 'S'},
         {0xCBFA, 'T'}, {0xCDDA, 'W'}, {0xCEF4, 'X'}, {0xD1B9, 'Y'}, {0xD4D1, 'Z'},
     }};
-    if (code < 0xB0A1 || code > 0xD7F9)
+    // GB2312 characters have both bytes from A1 up; GBK fills the gaps between them
+    // with characters outside GB2312 (華 is C841), which have no letter.
+    if (code < 0xB0A1 || code > 0xD7F9 || (code & 0xFF) < 0xA1 || (code & 0xFF) > 0xFE)
         return {};
     QChar letter;
     for (const auto &[start, c] : starts) {

@@ -2,6 +2,8 @@
 #include "GbText.h"
 #include "IniFile.h"
 #include "Money.h"
+#include "XlsxSheet.h"
+#include "XlsxWriter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -18,6 +20,9 @@ private slots:
     void iniFileGb18030AndMissing();
     void likePatterns();
     void gbText();
+    void excelCellsAsAsked();
+    void excelErrorLeavesTheOldFile_data();
+    void excelErrorLeavesTheOldFile();
 };
 
 void TestCommon::rounding_data()
@@ -34,6 +39,15 @@ void TestCommon::rounding_data()
     QTest::newRow("plain") << 12.3456789 << 12.3457 << 12.3457;
     QTest::newRow("large whole") << 60000.0 << 60000.0 << 60000.0;
     QTest::newRow("large tie") << 123456789.00005 << 123456789.0001 << 123456789.0;
+    // Within a millionth of a tie, but not one.
+    QTest::newRow("quotient just below a tie") << 959.1781 / 72.6807 << 13.1971 << 13.1971;
+    QTest::newRow("quotient just above a tie") << 1500.7539 / 98.2307 << 15.2779 << 15.2779;
+    QTest::newRow("tie at 1e10") << 12345678901.00005 << 12345678901.0001 << 12345678901.0;
+    QTest::newRow("whole 1.5e10") << 15000000000.0 << 15000000000.0 << 15000000000.0;
+    QTest::newRow("whole 3e11") << 300000000000.0 << 300000000000.0 << 300000000000.0;
+    QTest::newRow("last place at 1.4e10") << 14000000000.0001 << 14000000000.0001 << 14000000000.0001;
+    QTest::newRow("whole 1e14") << 1e14 << 1e14 << 1e14;
+    QTest::newRow("negative whole 1e14") << -1e14 << -1e14 << -1e14;
 }
 
 void TestCommon::rounding()
@@ -41,8 +55,11 @@ void TestCommon::rounding()
     QFETCH(double, value);
     QFETCH(double, halfAway);
     QFETCH(double, halfEven);
-    QCOMPARE(Money::round(value), halfAway);
-    QCOMPARE(Money::roundHalfEven(value), halfEven);
+    // QCOMPARE lets doubles differ by a part in 10^12, which would hide a stray 0.0001 on
+    // a large amount: compare the shortest texts that read back as each double.
+    const auto exact = [](double d) { return QString::number(d, 'g', QLocale::FloatingPointShortest); };
+    QCOMPARE(exact(Money::round(value)), exact(halfAway));
+    QCOMPARE(exact(Money::roundHalfEven(value)), exact(halfEven));
 }
 
 void TestCommon::iniFile()
@@ -91,6 +108,87 @@ void TestCommon::gbText()
     QCOMPARE(bytes, QByteArray("\xC2\xC1\xD0\xCD\xB2\xC4" "A1"));
     QCOMPARE(GbText::decode(bytes), text);
     QCOMPARE(GbText::decode(QByteArray("\xC2")), u"\uFFFD"_s);
+}
+
+void TestCommon::excelCellsAsAsked()
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(u"cells.xlsx"_s);
+    XlsxWriter writer(fileName);
+    writer.writeText(0, 0, u"铝材"_s);
+    writer.writeNumber(0, 1, 1234.5678, u"#,##0.00"_s);
+    writer.writeDateTime(0, 2, QDateTime(QDate(2024, 3, 5), QTime(0, 0)), {});
+    writer.writeDateTime(0, 3, QDateTime(QDate(2024, 3, 6), QTime(18, 0)), {});
+    writer.writeDateTime(0, 4, QDateTime(QDate(2024, 3, 6), QTime(18, 0)), u"yyyy年m月d日"_s);
+    writer.writeText(1, 0, QString(40000, u'铝'));
+    // The cut would fall between the two halves of a character outside the BMP.
+    writer.writeText(1, 1, QString(XlsxWriter::maxTextLength - 1, u'a') + u"\U00020000tail"_s);
+    writer.writeDateTime(1, 2, QDateTime(QDate(1899, 12, 30), QTime(0, 0)), u"yyyy-mm-dd"_s);
+    writer.writeNumber(1, 3, std::numeric_limits<double>::infinity());
+    writer.writeDateTime(1, 4, QDateTime(), u"yyyy-mm-dd"_s);
+    QCOMPARE(writer.save(), QString());
+
+    const QHash<QString, XlsxCell> cells = readXlsxSheet(fileName);
+    QCOMPARE(cells.value(u"A1"_s), (XlsxCell{true, u"铝材"_s, {}}));
+    QCOMPARE(cells.value(u"B1"_s), (XlsxCell{false, u"1234.5678"_s, u"#,##0.00"_s}));
+    QCOMPARE(cells.value(u"C1"_s), (XlsxCell{false, u"45356"_s, u"yyyy-mm-dd"_s}));
+    QCOMPARE(cells.value(u"D1"_s), (XlsxCell{false, u"45357.75"_s, u"yyyy-mm-dd hh:mm:ss"_s}));
+    QCOMPARE(cells.value(u"E1"_s), (XlsxCell{false, u"45357.75"_s, u"yyyy年m月d日"_s}));
+    QCOMPARE(cells.value(u"A2"_s), (XlsxCell{true, QString(XlsxWriter::maxTextLength, u'铝'), {}}));
+    QCOMPARE(cells.value(u"B2"_s), (XlsxCell{true, QString(XlsxWriter::maxTextLength - 1, u'a'), {}}));
+    QCOMPARE(cells.value(u"C2"_s), (XlsxCell{true, u"1899-12-30"_s, {}}));
+    QVERIFY(!cells.contains(u"D2"_s));
+    QVERIFY(!cells.contains(u"E2"_s));
+
+    const QStringList warnings = writer.warnings();
+    QCOMPARE(warnings.size(), 4);
+    for (int i = 0; i < warnings.size(); ++i)
+        QVERIFY2(warnings.at(i).contains(u"ABCD"_s.mid(i, 1) + u"2"_s), qPrintable(warnings.at(i)));
+    QVERIFY(warnings.at(0).contains(u"40000"_s));
+}
+
+void TestCommon::excelErrorLeavesTheOldFile_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<bool>("folderExists");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("cell above the rows written") << 1 << 0 << true << u"A2"_s;
+    QTest::newRow("row past the end of a sheet") << 1048576 << 0 << true << u"A1048577"_s;
+    QTest::newRow("negative column") << 3 << -1 << true << u"-1"_s;
+    QTest::newRow("folder missing") << 3 << 0 << false << u"old.xlsx"_s;
+}
+
+void TestCommon::excelErrorLeavesTheOldFile()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(bool, folderExists);
+    QFETCH(QString, named);
+    QTemporaryDir dir;
+    const QString folder = folderExists ? dir.path() : dir.filePath(u"无此目录"_s);
+    const QString fileName = folder + u"/old.xlsx"_s;
+    QFile old(fileName);
+    if (folderExists) {
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+        old.close();
+    }
+
+    XlsxWriter writer(fileName);
+    writer.writeText(2, 0, u"first"_s);
+    writer.writeNumber(row, column, 1);
+    writer.writeText(4, 0, u"after"_s);
+    const QString error = writer.save();
+    QVERIFY(error.contains(u"old.xlsx"_s));
+    QVERIFY2(error.contains(named), qPrintable(error));
+    if (folderExists) {
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old"));
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{u"old.xlsx"_s});
+    } else {
+        QVERIFY(!QFileInfo::exists(folder));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCommon)

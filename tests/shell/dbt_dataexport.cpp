@@ -3,6 +3,7 @@
 #include "Db.h"
 #include "PrintSettings.h"
 #include "TestDb.h"
+#include "XlsxWriter.h"
 #include "XlsxSheet.h"
 
 #include <QtTest>
@@ -53,7 +54,7 @@ void TestDataExport::everyRowIsWrittenUnderTheLabels()
     data.setLabel(2, u"金额"_s);
     data.setLabel(3, u"日期"_s);
     data.appendRow({u"5001"_s, 12, 1234.5678, QDate(2024, 3, 5)});
-    data.appendRow({u"O'Brien"_s, QVariant(), -0.25, QDateTime(QDate(2024, 3, 6), QTime(14, 30))});
+    data.appendRow({u"O'Brien"_s, QVariant(), -0.25, QDateTime(QDate(2024, 3, 6), QTime(18, 0))});
     data.appendRow({u"最后一行"_s, qlonglong(3), 0.0, QString()});
     const QString fileName = t.folder() + u"/导出.xlsx"_s;
 
@@ -62,14 +63,24 @@ void TestDataExport::everyRowIsWrittenUnderTheLabels()
     const QHash<QString, XlsxCell> expected{
         {u"A2"_s, text(u"代码"_s)},      {u"B2"_s, text(u"数量"_s)},  {u"C2"_s, text(u"金额"_s)},
         {u"D2"_s, text(u"日期"_s)},      {u"A3"_s, text(u"5001"_s)},  {u"B3"_s, number(u"12"_s)},
-        {u"C3"_s, number(u"1234.5678"_s)}, {u"D3"_s, text(u"2024-03-05"_s)}, {u"A4"_s, text(u"O'Brien"_s)},
-        {u"C4"_s, number(u"-0.25"_s)},   {u"D4"_s, text(u"2024-03-06 14:30:00"_s)},
+        {u"C3"_s, number(u"1234.5678"_s)}, {u"D3"_s, {false, u"45356"_s, u"yyyy-mm-dd"_s}},
+        {u"A4"_s, text(u"O'Brien"_s)},   {u"C4"_s, number(u"-0.25"_s)},
+        {u"D4"_s, {false, u"45357.75"_s, u"yyyy-mm-dd hh:mm:ss"_s}},
         {u"A5"_s, text(u"最后一行"_s)},  {u"B5"_s, number(u"3"_s)},  {u"C5"_s, number(u"0"_s)},
     };
     for (auto it = expected.cbegin(); it != expected.cend(); ++it)
         QCOMPARE(cells.value(it.key()), it.value());
     // Row 1 stays empty, and empty values leave their cells empty.
     QCOMPARE(cells.size(), expected.size());
+
+    // A text longer than a cell holds is cut, and the caller learns of it.
+    DataTable remark({u"bz"_s});
+    remark.appendRow({QString(40000, u'长')});
+    QStringList warnings;
+    QCOMPARE(ExportDataSetToExcel(remark, fileName, &warnings), QString());
+    QCOMPARE(readXlsxSheet(fileName).value(u"A3"_s).value.size(), XlsxWriter::maxTextLength);
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY(warnings.constFirst().contains(u"A3"_s));
 }
 
 void TestDataExport::unwritableFileLeavesNothing()
@@ -83,6 +94,21 @@ void TestDataExport::unwritableFileLeavesNothing()
     QVERIFY(error.contains(u"x.xlsx"_s));
     QVERIFY(!QFileInfo::exists(folder));
     QCOMPARE(QDir(t.folder()).entryList(QDir::Files), QStringList{});
+
+    // Every error of the writer stops the export, and an older file stays as it was.
+    const QString old = t.folder() + u"/旧.xlsx"_s;
+    QCOMPARE(ExportDataSetToExcel(data, old), QString());
+    const QByteArray oldBytes = [&] { QFile f(old); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); }();
+    QStringList fields;
+    for (int i = 0; i <= 16384; ++i)
+        fields << u"f%1"_s.arg(i);
+    // One column more than a sheet has.
+    const QString tooWide = ExportDataSetToExcel(DataTable(fields), old);
+    QVERIFY2(tooWide.contains(u"XFE2"_s), qPrintable(tooWide));
+    QFile f(old);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), oldBytes);
+    QCOMPARE(QDir(t.folder()).entryList(QDir::Files), QStringList{u"旧.xlsx"_s});
 }
 
 void TestDataExport::printSettingsCarryTheTemplateNames()

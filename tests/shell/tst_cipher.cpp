@@ -14,6 +14,8 @@ class TestCipher : public QObject
 private slots:
     void cipherTextForm_data();
     void cipherTextForm();
+    void knownAnswers_data();
+    void knownAnswers();
     void knownPairsAndDefaultKey();
     void everySeedAndByteWrapsBack();
     void keyIsUsedCyclically();
@@ -46,6 +48,26 @@ void TestCipher::cipherTextForm()
     }
     // Each call draws a new seed: six calls give more than one text.
     QVERIFY(texts.size() > 1);
+}
+
+void TestCipher::knownAnswers_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("seed");
+    QTest::addColumn<QString>("cipherText");
+    QTest::newRow("digits") << QByteArray("647") << 0x5A << u"5AE173DB"_s;
+    QTest::newRow("bytes that wrap") << QByteArray("\xFE\xFE\x01\xC8") << 0xFE << u"FE8CEE9E02"_s;
+    QTest::newRow("chinese and digits") << GbText::encode(u"经理123"_s) << 200 << u"C8F6C1F384C493B7"_s;
+}
+
+void TestCipher::knownAnswers()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, seed);
+    QFETCH(QString, cipherText);
+    const PasswordCipher cipher(u"vastor"_s);
+    QCOMPARE(cipher.encryptBytes(bytes, u"qe"_s, seed), cipherText);
+    QCOMPARE(cipher.decryptBytes(cipherText, u"qe"_s), bytes);
 }
 
 void TestCipher::knownPairsAndDefaultKey()

@@ -6,9 +6,11 @@
 #include "Progress.h"
 #include "RecordingMessages.h"
 #include "XlsxSheet.h"
+#include "XlsxWriter.h"
 #include "functionUnt.h"
 
 #include <QAbstractItemModelTester>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -52,6 +54,15 @@ QList<int> firstSourceRows(const DataGrid &grid, int n)
     return rows;
 }
 
+class OpenedFiles : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
 class RecordingProgress : public Progress
 {
 public:
@@ -81,6 +92,8 @@ private slots:
     void rowColourRuleColoursReturns();
     void exportWritesSelectionOnlyWhenRowsAreSelected();
     void exportDialogReplacesTheExtensionOrCancels();
+    void exportWritesDatesAndTellsOfCutTexts();
+    void exportedFileNoProgramOpensIsNamed();
 };
 
 void TestDataGrid::modelsPassTheModelTester()
@@ -307,6 +320,60 @@ void TestDataGrid::exportDialogReplacesTheExtensionOrCancels()
     QVERIFY(QFile::exists(written));
     QVERIFY(progress.shown && progress.hidden);
     QCOMPARE(progress.texts, QStringList{u"导出文件..."_s});
+    QVERIFY(messages.entries.isEmpty());
+}
+
+void TestDataGrid::exportWritesDatesAndTellsOfCutTexts()
+{
+    QTemporaryDir dir;
+    RecordingMessages messages;
+    RecordingProgress progress;
+    AppContext app(messages, progress);
+    app.setPaths(AppPaths::forProgramFolder(dir.path()));
+    DataTable table({u"rq"_s, u"sj"_s, u"bz"_s});
+    table.appendRow({QDate(2024, 3, 5), QDateTime(QDate(2024, 3, 6), QTime(18, 0)), QString(40000, u'长')});
+    table.appendRow({QDateTime(QDate(2024, 3, 7), QTime(0, 0)), QVariant(), u"短"_s});
+    DataTableModel model(table);
+    DataGrid grid;
+    grid.setModel(&model);
+
+    whenModal<QFileDialog>([&](QFileDialog *dialog) {
+        dialog->findChild<QLineEdit *>(u"fileNameEdit"_s)->setText(u"dates"_s);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    const QString written = ExportGridToExcel(app, grid, u"其他费用明细表"_s);
+    QCOMPARE(written, dir.filePath(u"dates.xlsx"_s));
+    const QHash<QString, XlsxCell> cells = readXlsxSheet(written);
+    QCOMPARE(cells.value(u"A2"_s), (XlsxCell{false, u"45356"_s, u"yyyy-mm-dd"_s}));
+    QCOMPARE(cells.value(u"B2"_s), (XlsxCell{false, u"45357.75"_s, u"yyyy-mm-dd hh:mm:ss"_s}));
+    QCOMPARE(cells.value(u"C2"_s), (XlsxCell{true, QString(XlsxWriter::maxTextLength, u'长'), {}}));
+    QCOMPARE(cells.value(u"A3"_s), (XlsxCell{false, u"45358"_s, u"yyyy-mm-dd"_s}));
+    QVERIFY(!cells.contains(u"B3"_s));
+    QCOMPARE(cells.value(u"C3"_s), (XlsxCell{true, u"短"_s, {}}));
+    QCOMPARE(messages.entries.size(), 1);
+    QCOMPARE(messages.entries.at(0).icon, Messages::Icon::Warning);
+    QVERIFY2(messages.entries.at(0).text.contains(u"C2"_s), qPrintable(messages.entries.at(0).text));
+}
+
+void TestDataGrid::exportedFileNoProgramOpensIsNamed()
+{
+    RecordingMessages messages;
+    RecordingProgress progress;
+    AppContext app(messages, progress);
+    const QString file = u"/tmp/导出/Temp.xlsx"_s;
+
+    // The offscreen platform has no program for any file.
+    OpenExportedFile(app, file);
+    QCOMPARE(messages.entries.size(), 1);
+    QCOMPARE(messages.entries.at(0).icon, Messages::Icon::Information);
+    QVERIFY(messages.entries.at(0).text.contains(QDir::toNativeSeparators(file)));
+
+    messages.clear();
+    OpenedFiles opened;
+    QDesktopServices::setUrlHandler(u"file"_s, &opened, "open");
+    OpenExportedFile(app, file);
+    QDesktopServices::unsetUrlHandler(u"file"_s);
+    QCOMPARE(opened.urls, QList<QUrl>{QUrl::fromLocalFile(file)});
     QVERIFY(messages.entries.isEmpty());
 }
 

@@ -46,6 +46,9 @@ void TestPinyin::letterTable_data()
     QTest::newRow("D7F9 last Z") << 0xD7F9 << u"Z"_s;
     QTest::newRow("D7FA above the table") << 0xD7FA << QString();
     QTest::newRow("D8A1 level 2") << 0xD8A1 << QString();
+    // In the range, but a second byte below A1 is a GBK character outside GB2312.
+    QTest::newRow("C841 outside GB2312") << 0xC841 << QString();
+    QTest::newRow("C178 outside GB2312") << 0xC178 << QString();
 }
 
 void TestPinyin::letterTable()
@@ -70,6 +73,7 @@ void TestPinyin::initialOfFirstCharacter_data()
     QTest::newRow("ascii letter stands for itself") << u"b型"_s << true << u"b"_s;
     QTest::newRow("digit") << u"7号"_s << false << u"7"_s;
     QTest::newRow("punctuation has none") << u"（华）"_s << true << QString();
+    QTest::newRow("outside GB2312 has none") << u"華南"_s << true << QString();
     QTest::newRow("empty text") << QString() << true << QString();
 }
 
@@ -98,6 +102,7 @@ void TestPinyin::initialsOfText_data()
     QTest::newRow("ascii counts one byte") << u"ab华南"_s << true << 4 << u"abH"_s;
     QTest::newRow("a character that does not fit is left out") << u"ab华南"_s << true << 3 << u"ab"_s;
     QTest::newRow("level 2 character has none") << u"华亍南"_s << true << 20 << u"HN"_s;
+    QTest::newRow("characters outside GB2312 have none") << u"华華義\U00020000南"_s << true << 20 << u"HN"_s;
     QTest::newRow("empty") << QString() << true << 20 << QString();
 }
 

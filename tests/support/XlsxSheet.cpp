@@ -74,7 +74,7 @@ QHash<QString, XlsxCell> readXlsxSheet(const QString &fileName)
     QHash<QString, XlsxCell> cells;
     QXmlStreamReader x(sheet);
     QString reference;
-    bool isText = false;
+    QString type;
     int style = 0;
     while (!x.atEnd()) {
         x.readNext();
@@ -82,12 +82,17 @@ QHash<QString, XlsxCell> readXlsxSheet(const QString &fileName)
             continue;
         if (x.name() == u"c"_s) {
             reference = x.attributes().value(u"r"_s).toString();
-            isText = x.attributes().value(u"t"_s) == u"s"_s;
+            type = x.attributes().value(u"t"_s).toString();
             style = x.attributes().value(u"s"_s).toInt();
         } else if (x.name() == u"v"_s) {
             const QString v = x.readElementText();
-            cells.insert(reference, isText ? XlsxCell{true, shared.value(v.toInt()), {}}
-                                           : XlsxCell{false, v, formats.value(style)});
+            cells.insert(reference, type == u"s"_s ? XlsxCell{true, shared.value(v.toInt()), {}}
+                                                   : XlsxCell{false, v, formats.value(style)});
+        } else if (x.name() == u"t"_s && type == u"inlineStr"_s) {
+            // A text kept in the cell itself, possibly in several runs.
+            XlsxCell &cell = cells[reference];
+            cell.text = true;
+            cell.value += x.readElementText();
         }
     }
     return cells;
