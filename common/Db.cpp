@@ -390,9 +390,16 @@ QDate dbDate(const QVariant &value)
     return dbDateTime(value).date();
 }
 
+static QString shownText(const QString &text)
+{
+    // An error box is never left empty.
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? u"数据库操作失败"_s : trimmed;
+}
+
 DbError::DbError(const QString &text)
-    : std::runtime_error(text.toStdString())
-    , m_text(text.trimmed().isEmpty() ? u"数据库操作失败"_s : text.trimmed())
+    : std::runtime_error(shownText(text).toStdString())
+    , m_text(shownText(text))
 {
 }
 
