@@ -4,13 +4,22 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
+#include <QSqlRecord>
+#include <QSqlResult>
 #include <QStringList>
+
+#include <libpq-fe.h>
+
+#include <cmath>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 QAtomicInt connectionCounter;
+
+const QString lostConnectionText = u"数据库连接已断开"_s;
 
 QString errorText(const QSqlError &error)
 {
@@ -23,6 +32,340 @@ QString quotedIdentifier(const QString &name)
     QString quoted = name;
     quoted.replace(u'"', u"\"\""_s);
     return u'"' + quoted + u'"';
+}
+
+PGconn *pgConnection(const QString &connectionName)
+{
+    const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || !handle.constData())
+        return nullptr;
+    return *static_cast<PGconn *const *>(handle.constData());
+}
+
+struct PgResultDeleter
+{
+    void operator()(PGresult *result) const { PQclear(result); }
+};
+using PgResultPtr = std::unique_ptr<PGresult, PgResultDeleter>;
+
+bool isIdentifierChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+// The statement with its "?" placeholders numbered $1, $2 … for the server; a "?"
+// inside a string, a quoted name, a comment or dollar-quoted text is left alone.
+QString numberedPlaceholders(const QString &sql, qsizetype &count)
+{
+    QString out;
+    out.reserve(sql.size() + 8);
+    count = 0;
+    const qsizetype size = sql.size();
+    const auto at = [&](qsizetype i) { return i < size ? sql.at(i) : QChar(); };
+    qsizetype i = 0;
+    while (i < size) {
+        const QChar c = sql.at(i);
+        qsizetype end = i + 1;
+        if (c == u'\'') {
+            // E'…' strings take backslash escapes.
+            const bool escapes = i > 0 && (sql.at(i - 1) == u'E' || sql.at(i - 1) == u'e')
+                                 && (i < 2 || !isIdentifierChar(sql.at(i - 2)));
+            while (end < size) {
+                if (escapes && sql.at(end) == u'\\') {
+                    end += 2;
+                } else if (sql.at(end) == u'\'') {
+                    ++end;
+                    if (at(end) != u'\'')
+                        break;
+                    ++end;
+                } else {
+                    ++end;
+                }
+            }
+        } else if (c == u'"') {
+            const qsizetype close = sql.indexOf(u'"', end);
+            end = close < 0 ? size : close + 1;
+        } else if (c == u'-' && at(i + 1) == u'-') {
+            const qsizetype newline = sql.indexOf(u'\n', end);
+            end = newline < 0 ? size : newline;
+        } else if (c == u'/' && at(i + 1) == u'*') {
+            // PostgreSQL nests block comments.
+            int depth = 1;
+            end = i + 2;
+            while (end < size && depth > 0) {
+                if (sql.at(end) == u'/' && at(end + 1) == u'*') {
+                    ++depth;
+                    end += 2;
+                } else if (sql.at(end) == u'*' && at(end + 1) == u'/') {
+                    --depth;
+                    end += 2;
+                } else {
+                    ++end;
+                }
+            }
+        } else if (c == u'$' && (i == 0 || !isIdentifierChar(sql.at(i - 1)))) {
+            qsizetype tagEnd = i + 1;
+            while (tagEnd < size && (sql.at(tagEnd).isLetter() || sql.at(tagEnd) == u'_'
+                                     || (tagEnd > i + 1 && sql.at(tagEnd).isDigit())))
+                ++tagEnd;
+            if (at(tagEnd) == u'$') {
+                const QString tag = sql.mid(i, tagEnd - i + 1);
+                const qsizetype close = sql.indexOf(tag, tagEnd + 1);
+                end = close < 0 ? size : close + tag.size();
+            }
+        } else if (c == u'?') {
+            out += u'$' + QString::number(++count);
+            i = end;
+            continue;
+        }
+        end = qMin(end, size);
+        out += QStringView(sql).sliced(i, end - i);
+        i = end;
+    }
+    return out;
+}
+
+// Values sent apart from the statement text, in the server's text form; the types
+// are those the same values written as literals would have had.
+struct PgParams
+{
+    std::vector<QByteArray> data;
+    std::vector<Oid> types;
+    std::vector<const char *> values;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+};
+
+constexpr Oid int4Oid = 23;
+constexpr Oid int8Oid = 20;
+constexpr Oid numericOid = 1700;
+constexpr Oid byteaOid = 17;
+constexpr Oid boolOid = 16;
+constexpr Oid float4Oid = 700;
+constexpr Oid float8Oid = 701;
+constexpr Oid int2Oid = 21;
+constexpr Oid oidOid = 26;
+constexpr Oid dateOid = 1082;
+constexpr Oid timeOid = 1083;
+constexpr Oid timeTzOid = 1266;
+constexpr Oid timestampOid = 1114;
+constexpr Oid timestampTzOid = 1184;
+
+QMetaType metaTypeOf(Oid type)
+{
+    switch (type) {
+    case boolOid:
+        return QMetaType(QMetaType::Bool);
+    case int8Oid:
+        return QMetaType(QMetaType::LongLong);
+    case int2Oid:
+    case int4Oid:
+    case oidOid:
+        return QMetaType(QMetaType::Int);
+    case numericOid:
+    case float4Oid:
+    case float8Oid:
+        return QMetaType(QMetaType::Double);
+    case dateOid:
+        return QMetaType(QMetaType::QDate);
+    case timeOid:
+    case timeTzOid:
+        return QMetaType(QMetaType::QTime);
+    case timestampOid:
+    case timestampTzOid:
+        return QMetaType(QMetaType::QDateTime);
+    case byteaOid:
+        return QMetaType(QMetaType::QByteArray);
+    default:
+        return QMetaType(QMetaType::QString);
+    }
+}
+
+// A whole result held in memory and read through QSqlQuery, with the value types
+// Qt's own driver gives.
+class PgResult final : public QSqlResult
+{
+public:
+    PgResult(const QSqlDriver *driver, PgResultPtr result)
+        : QSqlResult(driver)
+        , m_result(std::move(result))
+    {
+        setForwardOnly(true);
+        setSelect(PQresultStatus(m_result.get()) == PGRES_TUPLES_OK);
+        setActive(true);
+        m_rows = isSelect() ? PQntuples(m_result.get()) : 0;
+    }
+
+    QByteArray commandStatus() const { return PQcmdStatus(m_result.get()); }
+
+protected:
+    QVariant data(int field) override;
+    bool isNull(int field) override
+    {
+        return !valid(field) || PQgetisnull(m_result.get(), at(), field);
+    }
+    bool reset(const QString &) override { return false; }
+    bool fetch(int row) override
+    {
+        if (row < 0 || row >= m_rows)
+            return false;
+        setAt(row);
+        return true;
+    }
+    bool fetchFirst() override { return fetch(0); }
+    bool fetchLast() override { return fetch(m_rows - 1); }
+    int size() override { return -1; }
+    int numRowsAffected() override { return QByteArray(PQcmdTuples(m_result.get())).toInt(); }
+    QSqlRecord record() const override
+    {
+        QSqlRecord record;
+        if (!isSelect())
+            return record;
+        for (int i = 0; i < PQnfields(m_result.get()); ++i) {
+            QSqlField field(QString::fromUtf8(PQfname(m_result.get(), i)), metaTypeOf(PQftype(m_result.get(), i)));
+            record.append(field);
+        }
+        return record;
+    }
+
+private:
+    bool valid(int field) const
+    {
+        return at() >= 0 && at() < m_rows && field >= 0 && field < PQnfields(m_result.get());
+    }
+
+    PgResultPtr m_result;
+    int m_rows = 0;
+};
+
+QVariant PgResult::data(int field)
+{
+    if (!valid(field))
+        return {};
+    const QMetaType type = metaTypeOf(PQftype(m_result.get(), field));
+    if (PQgetisnull(m_result.get(), at(), field))
+        return QVariant(type, nullptr);
+    const char *value = PQgetvalue(m_result.get(), at(), field);
+    const QByteArray text = QByteArray::fromRawData(value, qstrlen(value));
+    switch (type.id()) {
+    case QMetaType::Bool:
+        return text.startsWith('t');
+    case QMetaType::LongLong:
+        if (text.startsWith('-'))
+            return text.toLongLong();
+        return text.toULongLong();
+    case QMetaType::Int:
+        return text.toInt();
+    case QMetaType::Double: {
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        if (ok)
+            return number;
+        if (text.compare("NaN", Qt::CaseInsensitive) == 0)
+            return qQNaN();
+        if (text.compare("Infinity", Qt::CaseInsensitive) == 0)
+            return qInf();
+        if (text.compare("-Infinity", Qt::CaseInsensitive) == 0)
+            return -qInf();
+        return {};
+    }
+    case QMetaType::QDate:
+        return QDate::fromString(QString::fromLatin1(text), Qt::ISODate);
+    case QMetaType::QTime:
+        return QTime::fromString(QString::fromLatin1(text), Qt::ISODate);
+    case QMetaType::QDateTime: {
+        QString stamp = QString::fromLatin1(text);
+        if (stamp.size() > 10 && stamp.at(10) == u' ')
+            stamp[10] = u'T';
+        // "+08" is not an ISO offset; "+08:00" is.
+        if (stamp.size() > 19 && (stamp.at(stamp.size() - 3) == u'+' || stamp.at(stamp.size() - 3) == u'-'))
+            stamp += u":00"_s;
+        const QDateTime at = QDateTime::fromString(stamp, Qt::ISODate);
+        return at.timeSpec() == Qt::LocalTime ? at : at.toLocalTime();
+    }
+    case QMetaType::QByteArray: {
+        size_t length = 0;
+        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(value), &length);
+        const QByteArray result(reinterpret_cast<const char *>(bytes), qsizetype(length));
+        PQfreemem(bytes);
+        return result;
+    }
+    default:
+        return QString::fromUtf8(text);
+    }
+}
+
+PgParams pgParams(const QVariantList &bound)
+{
+    PgParams p;
+    for (const QVariant &value : bound) {
+        Oid type = 0;   // unknown: the server takes the type the context asks for, as for a quoted literal
+        int format = 0;
+        QByteArray data;
+        bool null = !value.isValid() || value.isNull();
+        if (!null) {
+            switch (value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::UChar:
+                type = int4Oid;
+                data = QByteArray::number(value.toInt());
+                break;
+            case QMetaType::UInt:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+                type = int8Oid;
+                data = QByteArray::number(value.toLongLong());
+                break;
+            case QMetaType::ULong:
+            case QMetaType::ULongLong:
+                type = numericOid;
+                data = QByteArray::number(value.toULongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float: {
+                const double number = value.toDouble();
+                type = numericOid;
+                if (std::isnan(number))
+                    data = "NaN";
+                else if (std::isinf(number))
+                    data = number > 0 ? "Infinity" : "-Infinity";
+                else
+                    data = QString::number(number, 'g', QLocale::FloatingPointShortest).toLatin1();
+                break;
+            }
+            case QMetaType::QByteArray:
+                type = byteaOid;
+                format = 1;
+                data = value.toByteArray();
+                break;
+            default: {
+                const QString text = value.toString();
+                // libpq ends a text value at its first NUL and would store the rest silently cut off.
+                if (text.contains(QChar(0)))
+                    throw DbError(u"文本中含有空字符,无法保存"_s);
+                data = text.toUtf8();
+                break;
+            }
+            }
+        }
+        p.data.push_back(data);
+        p.types.push_back(type);
+        p.lengths.push_back(int(data.size()));
+        p.formats.push_back(format);
+        p.values.push_back(nullptr);
+        if (!null)
+            p.values.back() = "";   // marks a value; pointed at its data below
+    }
+    for (size_t i = 0; i < p.data.size(); ++i) {
+        if (p.values[i])
+            p.values[i] = p.data[i].constData();
+    }
+    return p;
 }
 
 } // namespace
@@ -47,15 +390,23 @@ QDate dbDate(const QVariant &value)
     return dbDateTime(value).date();
 }
 
+static QString shownText(const QString &text)
+{
+    // An error box is never left empty.
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? u"数据库操作失败"_s : trimmed;
+}
+
 DbError::DbError(const QString &text)
-    : std::runtime_error(text.toStdString())
-    , m_text(text)
+    : std::runtime_error(shownText(text).toStdString())
+    , m_text(shownText(text))
 {
 }
 
-Db::Db(const QString &connectionName, Engine engine)
+Db::Db(const QString &connectionName, const DbConfig &config)
     : m_connectionName(connectionName)
-    , m_dialect(engine)
+    , m_dialect(config.engine)
+    , m_schema(config.schema)
 {
 }
 
@@ -86,14 +437,19 @@ std::unique_ptr<Db> Db::open(const DbConfig &config)
             throw DbError(text);
         }
     }
-    std::unique_ptr<Db> result(new Db(name, config.engine));
-    if (config.engine == Engine::PostgreSQL) {
-        // Notices ("extension exists, skipping" …) would only clutter the output.
-        result->exec(u"SET client_min_messages TO warning"_s);
-        if (!config.schema.isEmpty())
-            result->exec(u"SET search_path TO "_s + quotedIdentifier(config.schema) + u", public"_s);
-    }
+    std::unique_ptr<Db> result(new Db(name, config));
+    result->setUpSession();
     return result;
+}
+
+void Db::setUpSession() const
+{
+    if (engine() != Engine::PostgreSQL)
+        return;
+    // Notices ("extension exists, skipping" …) would only clutter the output.
+    exec(u"SET client_min_messages TO warning"_s);
+    if (!m_schema.isEmpty())
+        exec(u"SET search_path TO "_s + quotedIdentifier(m_schema) + u", public"_s);
 }
 
 Db::~Db()
@@ -101,7 +457,7 @@ Db::~Db()
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen()) {
-            if (m_txDepth > 0)
+            if (m_txDepth > 0 && !m_lost)
                 db.rollback();
             db.close();
         }
@@ -115,72 +471,108 @@ QVariant Db::toBound(const QVariant &value) const
     case QMetaType::Bool:
         return value.toBool() ? 1 : 0;
     case QMetaType::QDate:
+        if (!value.toDate().isValid())
+            return {};
         return QDateTime(value.toDate(), QTime(0, 0)).toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
     case QMetaType::QDateTime:
+        if (!value.toDateTime().isValid())
+            return {};
         // Bound as local wall time: the date columns carry no time zone, and one text
         // form keeps SQLite's comparisons of stored dates in date order.
         return value.toDateTime().toLocalTime().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s);
+    case QMetaType::QTime:
+        if (!value.toTime().isValid())
+            return {};
+        return value.toTime().toString(u"HH:mm:ss.zzz"_s);
     default:
         return value;
     }
 }
 
-QString Db::withLiterals(const QString &sql, const QVariantList &params) const
+void Db::fail(const QString &text) const
 {
-    const QSqlDriver *driver = QSqlDatabase::database(m_connectionName, false).driver();
-    QString text;
-    text.reserve(sql.size() + 16 * params.size());
-    qsizetype next = 0;
-    QChar quote;   // the quote character of the literal or identifier being read
-    for (const QChar c : sql) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u'?') {
-            if (next >= params.size())
-                throw DbError(u"SQL 参数个数不符"_s);
-            const QVariant value = toBound(params.at(next++));
-            QSqlField field(QString(), value.metaType());
-            field.setValue(value);
-            text += driver->formatValue(field);
-            continue;
+    QString message = text.trimmed();
+    if (engine() == Engine::PostgreSQL) {
+        PGconn *conn = pgConnection(m_connectionName);
+        if (!conn || PQstatus(conn) == CONNECTION_BAD) {
+            if (message.isEmpty())
+                message = lostConnectionText;
+            m_lost = true;
+            m_lostText = message;
         }
-        text += c;
     }
-    if (next != params.size())
-        throw DbError(u"SQL 参数个数不符"_s);
-    return text;
+    throw DbError(message);
+}
+
+void Db::reopenIfLost() const
+{
+    if (!m_lost)
+        return;
+    // The transaction went with the connection: it fails as a whole.
+    if (m_txDepth > 0)
+        throw DbError(m_lostText);
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    db.close();
+    if (!db.open())
+        throw DbError(errorText(db.lastError()));
+    m_lost = false;
+    m_lostText.clear();
+    setUpSession();
+}
+
+QSqlQuery Db::postgresQuery(const QString &sql, const QVariantList &params) const
+{
+    PGconn *conn = pgConnection(m_connectionName);
+    if (!conn)
+        fail(lostConnectionText);
+    PgResultPtr result;
+    if (params.isEmpty()) {
+        // Plain text runs as is, so a script may hold several statements.
+        result.reset(PQexec(conn, sql.toUtf8().constData()));
+    } else {
+        qsizetype count = 0;
+        const QByteArray text = numberedPlaceholders(sql, count).toUtf8();
+        if (count != params.size())
+            throw DbError(u"SQL 参数个数不符"_s);
+        QVariantList bound;
+        bound.reserve(params.size());
+        for (const QVariant &value : params)
+            bound << toBound(value);
+        const PgParams p = pgParams(bound);
+        // One round trip: the values travel apart from the text and never join it.
+        result.reset(PQexecParams(conn, text.constData(), int(p.values.size()), p.types.data(), p.values.data(),
+                                  p.lengths.data(), p.formats.data(), 0));
+    }
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
+        QString text = result ? QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed() : QString();
+        if (text.isEmpty())
+            text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        fail(text);
+    }
+    return QSqlQuery(new PgResult(QSqlDatabase::database(m_connectionName, false).driver(), std::move(result)));
 }
 
 QSqlQuery Db::query(const QString &sql, const QVariantList &params) const
 {
+    reopenIfLost();
+    if (engine() == Engine::PostgreSQL)
+        return postgresQuery(sql, params);
     QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
     q.setForwardOnly(true);
-    if (!params.isEmpty() && engine() == Engine::PostgreSQL) {
-        // Qt's PostgreSQL driver sends bound values as literals escaped by libpq, after a
-        // PREPARE of its own that costs two more round trips per statement. The same
-        // escaping is done here in one statement.
-        if (!q.exec(withLiterals(sql, params)))
-            throw DbError(errorText(q.lastError()));
-        return q;
-    }
     if (params.isEmpty()) {
-        // PostgreSQL cannot prepare every statement (DDL, SET), so plain text runs as is.
         if (!q.exec(sql))
-            throw DbError(errorText(q.lastError()));
+            fail(errorText(q.lastError()));
         return q;
     }
     if (!q.prepare(sql))
-        throw DbError(errorText(q.lastError()));
+        fail(errorText(q.lastError()));
     for (const QVariant &value : params)
         q.addBindValue(toBound(value));
     if (!q.exec())
-        throw DbError(errorText(q.lastError()));
+        fail(errorText(q.lastError()));
     return q;
 }
-
 int Db::exec(const QString &sql, const QVariantList &params) const
 {
     return query(sql, params).numRowsAffected();
@@ -235,14 +627,22 @@ int Db::tableCount() const
 
 void Db::begin()
 {
-    if (m_txDepth++ > 0)
+    if (m_txDepth > 0) {
+        if (m_lost)
+            throw DbError(m_lostText);
+        ++m_txDepth;
         return;
-    m_rollbackOnly = false;
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (!db.transaction()) {
-        m_txDepth = 0;
-        throw DbError(errorText(db.lastError()));
     }
+    reopenIfLost();
+    m_rollbackOnly = false;
+    if (engine() == Engine::PostgreSQL) {
+        exec(u"BEGIN"_s);
+    } else {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (!db.transaction())
+            fail(errorText(db.lastError()));
+    }
+    m_txDepth = 1;
 }
 
 void Db::commit()
@@ -251,15 +651,28 @@ void Db::commit()
         return;
     if (--m_txDepth > 0)
         return;
+    if (m_lost)
+        throw DbError(m_lostText);
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (m_rollbackOnly) {
-        db.rollback();
+        if (engine() == Engine::PostgreSQL)
+            exec(u"ROLLBACK"_s);
+        else
+            db.rollback();
         throw DbError(u"事务已回滚"_s);
+    }
+    if (engine() == Engine::PostgreSQL) {
+        // A transaction that met an error answers COMMIT with ROLLBACK, which is no error.
+        const QSqlQuery q = query(u"COMMIT"_s);
+        const auto *result = dynamic_cast<const PgResult *>(q.result());
+        if (result && result->commandStatus() == "ROLLBACK")
+            throw DbError(u"事务已回滚"_s);
+        return;
     }
     if (!db.commit()) {
         const QString text = errorText(db.lastError());
         db.rollback();
-        throw DbError(text);
+        fail(text);
     }
 }
 
@@ -271,7 +684,14 @@ void Db::rollback()
         m_rollbackOnly = true;
         return;
     }
+    // A lost connection took the transaction with it.
+    if (m_lost)
+        return;
+    if (engine() == Engine::PostgreSQL) {
+        exec(u"ROLLBACK"_s);
+        return;
+    }
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.rollback())
-        throw DbError(errorText(db.lastError()));
+        fail(errorText(db.lastError()));
 }

@@ -69,15 +69,22 @@ public:
 
 private:
     friend class Transaction;
-    Db(const QString &connectionName, Engine engine);
+    Db(const QString &connectionName, const DbConfig &config);
+    void setUpSession() const;
     void begin();
     void commit();
     void rollback();
     QVariant toBound(const QVariant &value) const;
-    QString withLiterals(const QString &sql, const QVariantList &params) const;
+    QSqlQuery postgresQuery(const QString &sql, const QVariantList &params) const;
+    void reopenIfLost() const;
+    [[noreturn]] void fail(const QString &text) const;
 
     QString m_connectionName;
     Dialect m_dialect;
+    QString m_schema;
     int m_txDepth = 0;
     bool m_rollbackOnly = false;
+    // Set when the server connection broke; the next command outside a transaction reopens it.
+    mutable bool m_lost = false;
+    mutable QString m_lostText;
 };

@@ -20,7 +20,28 @@ private slots:
     void valuesOfEveryKindRoundTrip();
     void errorsCarryTheDatabaseText();
     void awkwardValuesArriveUnchanged();
+    void valuesNeverJoinTheStatement_data();
+    void valuesNeverJoinTheStatement();
+    void emptyDatesAreNull_data();
+    void emptyDatesAreNull();
+    void textWithNulCharacter();
+    void lostConnectionIsReopenedOnTheNextCommand();
+    void lostConnectionFailsTheTransaction();
+    void openFailureCarriesTheServersReason_data();
+    void openFailureCarriesTheServersReason();
 };
+
+namespace {
+
+// Ends the server process behind db, as a restart of the server would.
+void killBackend(Db &db)
+{
+    const int pid = db.scalar(u"select pg_backend_pid()"_s).toInt();
+    std::unique_ptr<Db> other = Db::open(TestDb::postgresServer());
+    QVERIFY(other->scalar(u"select pg_terminate_backend(?, 5000)"_s, {pid}).toBool());
+}
+
+} // namespace
 
 void TestDbLayer::insertReturnsIdsThatAreNeverReused()
 {
@@ -162,6 +183,199 @@ void TestDbLayer::awkwardValuesArriveUnchanged()
     } catch (const DbError &e) { QFAIL(qPrintable(e.text())); }
     QCOMPARE(db.scalar(u"select count(*) from ygInfo where ygmc = ?"_s, {texts[2]}).toInt(), 1);
     try { db.query(u"select ? + ?"_s, {1}); QFAIL("no error"); } catch (const DbError &) {}
+}
+
+void TestDbLayer::valuesNeverJoinTheStatement_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QVariantList>("params");
+    QTest::addColumn<double>("n1");
+    QTest::addColumn<double>("n2");
+    QTest::addColumn<QString>("s1");
+
+    const QString sub = u"update t set n = n-? where id = ?"_s;
+    QTest::newRow("-? negative int") << sub << QVariantList{-5, 1} << 15.0 << 10.0 << u"a"_s;
+    QTest::newRow("-? negative double") << sub << QVariantList{-2.5, 1} << 12.5 << 10.0 << u"a"_s;
+    QTest::newRow("*? negative") << u"update t set n = n*? where id = ?"_s << QVariantList{-2, 1} << -20.0 << 10.0
+                                 << u"a"_s;
+    QTest::newRow("/? negative") << u"update t set n = n/? where id = ?"_s << QVariantList{-4.0, 1} << -2.5 << 10.0
+                                 << u"a"_s;
+    QTest::newRow("-? in where") << u"update t set n = 0 where id-? = 3"_s << QVariantList{-2} << 0.0 << 10.0
+                                 << u"a"_s;
+    QTest::newRow("? in line comment") << u"update t set n = ? -- is ? right\nwhere id = ?"_s << QVariantList{7, 1}
+                                       << 7.0 << 10.0 << u"a"_s;
+    QTest::newRow("? in block comment") << u"update t set n = /* ? */ ? where id = ? /* ?? */"_s
+                                        << QVariantList{7, 1} << 7.0 << 10.0 << u"a"_s;
+    QTest::newRow("? in a string") << u"update t set s = '?''?' || ? where id = ?"_s << QVariantList{u"x"_s, 1}
+                                   << 10.0 << 10.0 << u"?'?x"_s;
+    QTest::newRow("quotes") << u"update t set s = ? where id = ?"_s << QVariantList{u"O'Neil \"5\"''"_s, 1} << 10.0
+                            << 10.0 << u"O'Neil \"5\"''"_s;
+    QTest::newRow("backslashes") << u"update t set s = ? where id = ?"_s << QVariantList{u"a\\'b\\"_s, 1} << 10.0
+                                 << 10.0 << u"a\\'b\\"_s;
+    QTest::newRow("comment marks in text") << u"update t set s = ? where id = ?"_s
+                                           << QVariantList{u"-- x /* y ?"_s, 1} << 10.0 << 10.0 << u"-- x /* y ?"_s;
+    QTest::newRow("placeholder-like text") << u"update t set s = ? where id = ?"_s << QVariantList{u"$1 $$ ?"_s, 1}
+                                           << 10.0 << 10.0 << u"$1 $$ ?"_s;
+}
+
+void TestDbLayer::valuesNeverJoinTheStatement()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, params);
+    QFETCH(double, n1);
+    QFETCH(double, n2);
+    QFETCH(QString, s1);
+    TestDb t(TestDb::Layout::Empty);
+    Db &db = t.db();
+    try {
+        db.exec(u"create table t (id integer, n double precision, s %1)"_s.arg(db.dialect().textType()));
+        db.exec(u"insert into t (id, n, s) values (1, 10, 'a'), (2, 10, 'b')"_s);
+        QCOMPARE(db.exec(sql, params), 1);
+        QSqlQuery q = db.query(u"select n, s from t order by id"_s);
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), n1);
+        QCOMPARE(q.value(1).toString(), s1);
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toDouble(), n2);
+        QCOMPARE(q.value(1).toString(), u"b"_s);
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.text()));
+    }
+}
+
+void TestDbLayer::emptyDatesAreNull_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::newRow("date") << QVariant(QDate());
+    QTest::newRow("date and time") << QVariant(QDateTime());
+    QTest::newRow("time") << QVariant(QTime());
+}
+
+void TestDbLayer::emptyDatesAreNull()
+{
+    QFETCH(QVariant, value);
+    TestDb t(TestDb::Layout::Current);
+    Db &db = t.db();
+    try {
+        const int id = db.insert(u"insert into userInfo (uname, ctime) values (?, ?)"_s, {u"无日期"_s, value});
+        QVERIFY(db.query(u"select ctime from userInfo where AutoID = ?"_s, {id}).next());
+        QCOMPARE(db.scalar(u"select count(*) from userInfo where AutoID = ? and ctime is null"_s, {id}).toInt(), 1);
+        db.exec(u"update userInfo set ctime = ? where AutoID = ?"_s, {QDate(2024, 3, 15), id});
+        QCOMPARE(db.exec(u"update userInfo set ctime = ? where AutoID = ?"_s, {value, id}), 1);
+        QCOMPARE(db.scalar(u"select count(*) from userInfo where AutoID = ? and ctime is null"_s, {id}).toInt(), 1);
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.text()));
+    }
+}
+
+void TestDbLayer::textWithNulCharacter()
+{
+    TestDb t(TestDb::Layout::Current);
+    Db &db = t.db();
+    const QString text = u"甲"_s + QChar(0) + u"乙"_s;
+    if (db.engine() == Engine::SQLite) {
+        const int id = db.insert(u"insert into ygInfo (ygmc) values (?)"_s, {text});
+        QCOMPARE(db.scalar(u"select ygmc from ygInfo where AutoID = ?"_s, {id}).toString(), text);
+        return;
+    }
+    try {
+        db.exec(u"insert into ygInfo (ygmc) values (?)"_s, {text});
+        QFAIL("a text with a NUL character was taken");
+    } catch (const DbError &e) {
+        QCOMPARE(e.text(), u"文本中含有空字符,无法保存"_s);
+    }
+    QCOMPARE(db.scalar(u"select count(*) from ygInfo"_s).toInt(), 0);
+}
+
+void TestDbLayer::lostConnectionIsReopenedOnTheNextCommand()
+{
+    TestDb t(TestDb::Layout::Current);
+    if (t.engine() != Engine::PostgreSQL)
+        QSKIP("a SQLite file has no connection to lose");
+    Db &db = t.db();
+    db.exec(u"insert into ckInfo (ckmc) values (?)"_s, {u"一号库"_s});
+    killBackend(db);
+    try {
+        db.exec(u"insert into ckInfo (ckmc) values (?)"_s, {u"二号库"_s});
+        QFAIL("a command on a lost connection succeeded");
+    } catch (const DbError &e) {
+        QVERIFY(!e.text().isEmpty());
+        QVERIFY2(!e.text().contains(u"()"_s), qPrintable(e.text()));
+    }
+    try {
+        // The failed command is not run again; the test's own schema is searched again.
+        QCOMPARE(db.scalar(u"select count(*) from ckInfo"_s).toInt(), 1);
+        QCOMPARE(db.scalar(u"select ckmc from ckInfo where ckmc = ?"_s, {u"一号库"_s}).toString(), u"一号库"_s);
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.text()));
+    }
+}
+
+void TestDbLayer::lostConnectionFailsTheTransaction()
+{
+    TestDb t(TestDb::Layout::Current);
+    if (t.engine() != Engine::PostgreSQL)
+        QSKIP("a SQLite file has no connection to lose");
+    Db &db = t.db();
+    QStringList errors;
+    try {
+        Transaction tx(db);
+        db.exec(u"insert into ckInfo (ckmc) values (?)"_s, {u"甲"_s});
+        killBackend(db);
+        try {
+            db.exec(u"insert into ckInfo (ckmc) values (?)"_s, {u"乙"_s});
+        } catch (const DbError &e) {
+            errors << e.text();
+        }
+        // Still inside the transaction: nothing is reopened, and nothing is saved.
+        db.exec(u"insert into ckInfo (ckmc) values (?)"_s, {u"丙"_s});
+        tx.commit();
+    } catch (const DbError &e) {
+        errors << e.text();
+    }
+    QCOMPARE(errors.size(), 2);
+    for (const QString &text : std::as_const(errors))
+        QVERIFY2(!text.isEmpty() && !text.contains(u"()"_s), qPrintable(text));
+    QVERIFY(!db.inTransaction());
+    try {
+        QCOMPARE(db.scalar(u"select count(*) from ckInfo"_s).toInt(), 0);
+        Transaction tx(db);
+        db.exec(u"insert into ckInfo (ckmc) values (?)"_s, {u"丁"_s});
+        tx.commit();
+        QCOMPARE(db.scalar(u"select count(*) from ckInfo"_s).toInt(), 1);
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.text()));
+    }
+}
+
+void TestDbLayer::openFailureCarriesTheServersReason_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("closed port") << u"port"_s << u"port 1 failed"_s;
+    QTest::newRow("unknown user") << u"user"_s << u"nobody_here"_s;
+    QTest::newRow("unknown database") << u"database"_s << u"no_such_db"_s;
+}
+
+void TestDbLayer::openFailureCarriesTheServersReason()
+{
+    if (!TestDb::postgresRun())
+        QSKIP("a SQLite file is opened without a server");
+    QFETCH(QString, what);
+    QFETCH(QString, reason);
+    DbConfig config = TestDb::postgresServer();
+    if (what == u"port"_s)
+        config.port = 1;
+    else if (what == u"user"_s)
+        config.user = u"nobody_here"_s;
+    else
+        config.database = u"no_such_db"_s;
+    try {
+        Db::open(config);
+        QFAIL("the connection opened");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().contains(reason), qPrintable(e.text()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDbLayer)
