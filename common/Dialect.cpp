@@ -47,6 +47,19 @@ QString Dialect::tableCountSql() const
            "where table_schema = current_schema() and table_type = 'BASE TABLE'"_s;
 }
 
+QString Dialect::columnWidthProbeSql() const
+{
+    if (m_engine == Engine::SQLite)
+        return {};
+    return u"select character_maximum_length as C from information_schema.columns "
+           "where table_schema = current_schema() and table_name = lower(?) and column_name = lower(?)"_s;
+}
+
+QString Dialect::widenTextColumnSql(const QString &table, const QString &column) const
+{
+    return u"ALTER TABLE %1 ALTER COLUMN %2 TYPE %3"_s.arg(table, column, textType());
+}
+
 QString Dialect::likeClause(const QString &column)
 {
     return column + u" LIKE ? ESCAPE '\\'"_s;

@@ -36,6 +36,12 @@ public:
     QString tableProbeSql() const;
     // One row with one integer: how many tables the database holds.
     QString tableCountSql() const;
+    // One row with one integer: the declared maximum length of the text column (table
+    // and column as parameters), NULL when it has none. Empty on an engine that
+    // enforces no declared length (SQLite), where no column is ever too narrow.
+    QString columnWidthProbeSql() const;
+    // Makes a text column as wide as textType(); only where columnWidthProbeSql() is not empty.
+    QString widenTextColumnSql(const QString &table, const QString &column) const;
 
     // "column LIKE ? ESCAPE '\'"; bind a pattern made by likeContains or likeStartsWith.
     static QString likeClause(const QString &column);

@@ -5,7 +5,8 @@
 
 // An INI file read the way the Windows profile functions read it: section and key
 // names without regard to case, values trimmed, a pair of enclosing quotes removed,
-// no escapes; UTF-8 text, or GB18030 when the file is not valid UTF-8.
+// no escapes; UTF-8 text, UTF-16 with a byte-order mark, or GB18030 when the file is
+// not valid UTF-8.
 class IniFile
 {
 public:
@@ -14,8 +15,16 @@ public:
     explicit IniFile(const QString &path);
 
     Status status() const { return m_status; }
+    bool contains(const QString &section, const QString &key) const;
     // A missing file, section or key gives the default, as the profile functions do.
     QString value(const QString &section, const QString &key, const QString &defaultValue = {}) const;
+
+    // Sets one key the way the profile functions write: the first line of that key in
+    // the section is replaced, or the key is added to the section, or the section to
+    // the file; every other line stays as it was, in the file's own encoding. A new
+    // file is created readable by its owner only, as it may hold a password.
+    // Returns an empty text, or why the file could not be written.
+    static QString write(const QString &path, const QString &section, const QString &key, const QString &value);
 
 private:
     Status m_status = Status::Missing;

@@ -22,7 +22,7 @@ AppContext::~AppContext() = default;
 
 UserPasswords AppContext::passwords() const
 {
-    return UserPasswords(m_settings.loginKey, m_settings.defaultKey);
+    return UserPasswords(m_settings.loginKey, m_settings.defaultKey, m_settings.missingCipherKey());
 }
 
 Db &AppContext::db() const

@@ -3,6 +3,8 @@
 #include "Db.h"
 #include "UserPasswords.h"
 
+#include <QDebug>
+
 using namespace Qt::StringLiterals;
 
 namespace LoginCheck {
@@ -23,14 +25,23 @@ LoginResult check(Db &db, const UserPasswords &passwords, const QString &name, c
     case UserPasswords::Verdict::Unreadable:
         result.outcome = LoginResult::Outcome::UnreadablePassword;
         return result;
+    case UserPasswords::Verdict::NoKey:
+        result.outcome = LoginResult::Outcome::NoCipherKey;
+        return result;
     case UserPasswords::Verdict::Mismatch:
         result.outcome = LoginResult::Outcome::WrongPassword;
         return result;
     case UserPasswords::Verdict::Match:
         break;
     }
-    if (!UserPasswords::isHash(stored))
-        db.exec(u"update userInfo set upass = ? where AutoID = ?"_s, {UserPasswords::store(password), id});
+    if (!UserPasswords::isHash(stored)) {
+        try {
+            db.exec(u"update userInfo set upass = ? where AutoID = ?"_s, {UserPasswords::store(password), id});
+        } catch (const std::exception &e) {
+            qWarning().noquote() << u"The password of user %1 stays in the old form: %2"_s.arg(id).arg(
+                QString::fromUtf8(e.what()));
+        }
+    }
     result.outcome = LoginResult::Outcome::Ok;
     result.userId = id;
     result.trueName = trueName;

@@ -91,6 +91,11 @@ void TLoginF::RzToolbarButton1Click()
         m_ui->txtPass->clear();
         m_ui->txtPass->setFocus();
         return;
+    case LoginResult::Outcome::NoCipherKey:
+        m_app.messages().warn(m_app.passwords().noKeyText());
+        m_ui->txtPass->clear();
+        m_ui->txtPass->setFocus();
+        return;
     case LoginResult::Outcome::Ok:
         m_app.setLogin(result.userId, result.trueName);
         accept();

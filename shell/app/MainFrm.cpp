@@ -34,7 +34,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The built-in background, replaced by "Main.jpg" beside the program when it exists.
+// The built-in background, replaced by a "Main.jpg" of the user or beside the program.
 QPixmap builtInBackground()
 {
     QPixmap picture(1024, 640);
@@ -248,13 +248,15 @@ void TMainF::updateBackground()
     m_ui->mdiArea->setBackground(QBrush(m_background.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
-TMainF::StartUp TMainF::FormCreate(const QString &programFolder)
+TMainF::StartUp TMainF::FormCreate(const AppPaths &paths)
 {
-    m_app.setPaths(AppPaths::forProgramFolder(programFolder));
-    const AppPaths &paths = m_app.paths();
+    m_app.setPaths(paths);
+    const QString folderProblem = paths.prepareUserFolders();
+    if (!folderProblem.isEmpty())
+        m_app.messages().warn(folderProblem);
 
     ConnSettings::ReadResult readResult = ConnSettings::ReadResult::Ok;
-    const ConnSettings settings = ConnSettings::read(paths.AppPath + u"conn.ini"_s, &readResult);
+    const ConnSettings settings = ConnSettings::read(paths.userConnIni(), paths.defaultConnIni(), &readResult);
     if (readResult == ConnSettings::ReadResult::Unreadable) {
         // Nothing can be known about the database: the window opens with nobody logged in.
         m_app.messages().warn(u"连接数据库失败!"_s);
@@ -264,7 +266,11 @@ TMainF::StartUp TMainF::FormCreate(const QString &programFolder)
     m_paneWeb->setText(u"网址 "_s + settings.webAddress);
     m_paneTelephones->setText(settings.telephones);
 
-    ConnectDatabase(settings.dbConfig(paths.DataPath));
+    QString problem;
+    const std::optional<DbConfig> config = settings.dbConfig(paths.DataPath, &problem);
+    if (readResult == ConnSettings::ReadResult::Missing)
+        problem = u"找不到conn.ini(%1)"_s.arg(QDir::toNativeSeparators(paths.userConnIni()));
+    ConnectDatabase(config, problem);
 
     hide();
     TLoginF login(m_app, this);
@@ -290,7 +296,10 @@ void TMainF::FormShow()
 {
     try {
         SchemaUpgrade::run(m_app.db());
-        const QString picturePath = m_app.paths().AppPath + u"Main.jpg"_s;
+        // The user's own picture first, then the one delivered beside the program.
+        QString picturePath = m_app.paths().UserPath + u"Main.jpg"_s;
+        if (!QFile::exists(picturePath))
+            picturePath = m_app.paths().AppPath + u"Main.jpg"_s;
         if (QFile::exists(picturePath)) {
             QImageReader reader(picturePath);
             const QImage image = reader.read();
@@ -311,18 +320,20 @@ void TMainF::ShowReminders()
         showReminderPopup(m_app, this, counts);
 }
 
-void TMainF::ConnectDatabase(const std::optional<DbConfig> &config)
+void TMainF::ConnectDatabase(const std::optional<DbConfig> &config, const QString &whyNone)
 {
     m_app.setDb(nullptr);
     std::unique_ptr<Db> db;
+    QString reason = whyNone;
     try {
         if (config)
             db = openOrCreate(*config);
-    } catch (const DbError &) {
+    } catch (const DbError &e) {
         db.reset();
+        reason = e.text();
     }
     if (!db) {
-        m_app.messages().warn(u"链接数据库失败!"_s);
+        m_app.messages().warn(reason.isEmpty() ? u"链接数据库失败!"_s : u"链接数据库失败!\n\n"_s + reason);
         return;
     }
     m_app.setDb(std::move(db));
@@ -330,34 +341,43 @@ void TMainF::ConnectDatabase(const std::optional<DbConfig> &config)
 
 std::unique_ptr<Db> TMainF::openOrCreate(const DbConfig &config)
 {
-    const bool newFile = config.engine == Engine::SQLite && !QFile::exists(config.file);
-    std::unique_ptr<Db> db;
-    if (!newFile) {
-        db = Db::open(config);
-        if (db->tableCount() > 0)
-            return db;
-    }
     // Opening a missing SQLite file would make an empty one, so it is offered first.
-    const QString question = newFile
-        ? u"数据库文件[%1]不存在,是否创建新数据库?"_s.arg(QDir::toNativeSeparators(config.file))
+    if (config.engine == Engine::SQLite && !QFile::exists(config.file))
+        return createFile(config);
+    std::unique_ptr<Db> db = Db::open(config);
+    if (db->tableCount() > 0)
+        return db;
+    const QString question = config.engine == Engine::SQLite
+        ? u"数据库文件[%1]中没有数据表,是否创建新数据库?"_s.arg(QDir::toNativeSeparators(config.file))
         : u"数据库[%1]中没有数据表,是否创建新数据库?"_s.arg(config.database);
     QString password;
+    // Declined, the connection stays: the login then shows the database's own message.
     if (!m_app.messages().ask(question) || !askManagerPassword(&password))
-        return nullptr;
+        return db;
     try {
-        if (newFile) {
-            QDir().mkpath(QFileInfo(config.file).absolutePath());
-            db = Db::open(config);
-        }
         SchemaCreator::create(*db, password);
     } catch (const DbError &e) {
-        db.reset();
-        if (newFile)
-            QFile::remove(config.file);
         m_app.messages().error(e.text());
         return nullptr;
     }
     return db;
+}
+
+std::unique_ptr<Db> TMainF::createFile(const DbConfig &config)
+{
+    const QString shown = QDir::toNativeSeparators(config.file);
+    QString password;
+    if (!m_app.messages().ask(u"数据库文件[%1]不存在,是否创建新数据库?"_s.arg(shown)) || !askManagerPassword(&password))
+        return nullptr;
+    try {
+        if (SchemaCreator::createFile(config, password) == SchemaCreator::FileResult::AlreadyThere)
+            m_app.messages().info(
+                u"数据库文件[%1]已由另一个程序创建,将使用这个数据库,刚才输入的经理密码没有保存。"_s.arg(shown));
+    } catch (const DbError &e) {
+        m_app.messages().error(e.text());
+        return nullptr;
+    }
+    return Db::open(config);
 }
 
 bool TMainF::askManagerPassword(QString *password)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppPaths.h"
 #include "Db.h"
 
 #include <QMainWindow>
@@ -26,14 +27,15 @@ public:
     explicit TMainF(AppContext &app, QWidget *parent = nullptr);
     ~TMainF() override;
 
-    // Runs the start-up for the program in programFolder. Quit means the user left
-    // at the login window.
-    StartUp FormCreate(const QString &programFolder);
+    // Runs the start-up with the program's and the user's folders. Quit means the
+    // user left at the login window.
+    StartUp FormCreate(const AppPaths &paths);
     // The show-time work: start-up upgrade, background picture, reminders.
     void FormShow();
     // Opens the database that config names (offering to create it when it is new);
-    // a failure is reported as "链接数据库失败!" and the start-up goes on.
-    void ConnectDatabase(const std::optional<DbConfig> &config);
+    // a failure is reported as "链接数据库失败!" with its reason (the database's own
+    // message, or whyNone when there is no config) and the start-up goes on.
+    void ConnectDatabase(const std::optional<DbConfig> &config, const QString &whyNone = {});
     void ShowReminders();
 
     AppContext &app() const { return m_app; }
@@ -54,6 +56,7 @@ private:
     void RzStatusPane1Click();
     void createStatusPanes();
     std::unique_ptr<Db> openOrCreate(const DbConfig &config);
+    std::unique_ptr<Db> createFile(const DbConfig &config);
     bool askManagerPassword(QString *password);
     void setBackground(const QPixmap &picture);
     void updateBackground();

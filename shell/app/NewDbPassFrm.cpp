@@ -27,6 +27,12 @@ QString TNewDbPassF::password() const
 
 void TNewDbPassF::btnOkClick()
 {
+    if (m_ui->txtPass->text().isEmpty()) {
+        // Everybody could log in as the holder of every right.
+        m_app.messages().warn(u"经理的密码不能为空,请输入密码!"_s);
+        m_ui->txtPass->setFocus();
+        return;
+    }
     if (m_ui->txtPass->text() != m_ui->txtPassSure->text()) {
         m_app.messages().warn(u"两次输入的密码不一致,请重新输入!"_s);
         m_ui->txtPass->clear();

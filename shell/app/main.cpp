@@ -16,7 +16,7 @@ int main(int argc, char *argv[])
     // The one progress window of the run, hidden until a long operation shows it.
     TProessMessageFrm progress(&mainF);
     context.setProgress(progress);
-    if (mainF.FormCreate(QCoreApplication::applicationDirPath()) == TMainF::StartUp::Quit)
+    if (mainF.FormCreate(AppPaths::forUser(QCoreApplication::applicationDirPath())) == TMainF::StartUp::Quit)
         return 0;
     if (!mainF.isVisible())
         mainF.showMaximized();

@@ -1,6 +1,7 @@
 #include "SchemaUpgrade.h"
 
 #include "Db.h"
+#include "UserPasswords.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +32,15 @@ QStringList run(Db &db)
         // Table and column names come from the fixed list above, never from input.
         db.exec(u"ALTER TABLE %1 ADD %2 %3"_s.arg(step.table, step.column, step.definition));
         added << step.table + u'.' + step.column;
+    }
+    // Older layouts sized upass for the cipher form; a hash is longer.
+    const QString widthProbe = d.columnWidthProbeSql();
+    if (!widthProbe.isEmpty()) {
+        const QVariant width = db.scalar(widthProbe, {u"userInfo"_s, u"upass"_s});
+        if (!width.isNull() && width.toInt() < UserPasswords::storedLength()) {
+            db.exec(d.widenTextColumnSql(u"userInfo"_s, u"upass"_s));
+            added << u"userInfo.upass"_s;
+        }
     }
     return added;
 }

@@ -91,7 +91,9 @@ QString ExportGridToExcel(AppContext &app, DataGrid &grid, const QString &defaul
 {
     QFileDialog dialog(grid.window());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setDirectory(app.paths().AppPath.isEmpty() ? QCoreApplication::applicationDirPath() : app.paths().AppPath);
+    // Exports go to the user's folder, never beside the program.
+    if (!app.paths().ExportPath.isEmpty() && QDir().mkpath(app.paths().ExportPath))
+        dialog.setDirectory(app.paths().ExportPath);
     dialog.setNameFilter(u"Excel工作表 (*.xlsx)"_s);
     dialog.selectFile(defaultName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().value(0).isEmpty())

@@ -40,6 +40,9 @@ void TPassEditF::btnOkClick()
         case UserPasswords::Verdict::Unreadable:
             m_app.messages().warn(u"该用户保存的密码无法识别,请联系管理员重新设置密码!"_s);
             return;
+        case UserPasswords::Verdict::NoKey:
+            m_app.messages().warn(m_app.passwords().noKeyText());
+            return;
         case UserPasswords::Verdict::Mismatch:
             m_app.messages().warn(u"旧密码不正确,请重新输入!"_s);
             m_ui->txtOldPass->clear();

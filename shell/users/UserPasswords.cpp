@@ -19,10 +19,21 @@ void ensureSodium()
 
 } // namespace
 
-UserPasswords::UserPasswords(const QString &loginKey, const QString &defaultKey)
+UserPasswords::UserPasswords(const QString &loginKey, const QString &defaultKey, const QString &missingKey)
     : m_loginKey(loginKey)
     , m_cipher(defaultKey)
+    , m_missingKey(missingKey)
 {
+}
+
+int UserPasswords::storedLength()
+{
+    return crypto_pwhash_STRBYTES - 1;
+}
+
+QString UserPasswords::noKeyText() const
+{
+    return u"conn.ini中缺少[Options]中的%1设置,无法核对以旧格式保存的密码!"_s.arg(m_missingKey);
 }
 
 bool UserPasswords::isHash(const QString &stored)
@@ -53,6 +64,8 @@ UserPasswords::Verdict UserPasswords::check(const QString &stored, const QString
     }
     if (!PasswordCipher::isCipherText(stored))
         return Verdict::Unreadable;
+    if (!m_missingKey.isEmpty())
+        return Verdict::NoKey;
     try {
         return m_cipher.decryptBytes(stored, m_loginKey) == GbText::encode(typed) ? Verdict::Match
                                                                                    : Verdict::Mismatch;

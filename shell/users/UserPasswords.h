@@ -10,14 +10,22 @@
 class UserPasswords
 {
 public:
-    enum class Verdict { Match, Mismatch, Unreadable };
+    // NoKey: an old-form password, and the settings lack the cipher key it needs.
+    enum class Verdict { Match, Mismatch, Unreadable, NoKey };
 
-    UserPasswords(const QString &loginKey, const QString &defaultKey);
+    // missingKey names the setting that neither conn.ini holds ("LoginKey" …), or is empty.
+    UserPasswords(const QString &loginKey, const QString &defaultKey, const QString &missingKey = {});
 
     Verdict check(const QString &stored, const QString &typed) const;
     // The stored form of a new password.
     static QString store(const QString &password);
     static bool isHash(const QString &stored);
+    // The longest text store() returns: the width upass needs.
+    static int storedLength();
+
+    const QString &missingKey() const { return m_missingKey; }
+    // What the user is told when the old form cannot be checked for the missing key.
+    QString noKeyText() const;
 
     const PasswordCipher &cipher() const { return m_cipher; }
     const QString &loginKey() const { return m_loginKey; }
@@ -25,4 +33,5 @@ public:
 private:
     QString m_loginKey;
     PasswordCipher m_cipher;
+    QString m_missingKey;
 };

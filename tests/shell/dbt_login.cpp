@@ -34,6 +34,8 @@ private slots:
     void check_data();
     void check();
     void oldCipherFormIsReplacedByAHash();
+    void loginDoesNotDependOnTheRestore();
+    void missingCipherKeyIsNamed();
     void windowReportsAndClears();
 };
 
@@ -87,6 +89,59 @@ void TestLogin::oldCipherFormIsReplacedByAHash()
     QVERIFY(UserPasswords::isHash(stored));
     QCOMPARE(passwords.check(stored, u"老密码"_s), UserPasswords::Verdict::Match);
     QCOMPARE(LoginCheck::check(db, passwords, u"li"_s, u"老密码"_s).userId, id);
+}
+
+void TestLogin::loginDoesNotDependOnTheRestore()
+{
+    TestDb t;
+    Db &db = t.db();
+    const QString old = passwords.cipher().EncryptPassword(u"老密码"_s, u"qe"_s);
+    const int id = addUser(db, u"li"_s, old, u"李四"_s);
+    // The hash cannot be written: a column of the older width, a database that refuses writes.
+    if (t.engine() == Engine::PostgreSQL) {
+        db.exec(u"update userInfo set upass = ? where uname = ?"_s, {old, u"经理"_s});
+        db.exec(u"alter table userInfo alter column upass type varchar(50)"_s);
+    } else {
+        db.exec(u"create trigger no_writes before update on userInfo "
+                "begin select raise(abort, 'attempt to write a readonly database'); end"_s);
+    }
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"stays in the old form"_s));
+    const LoginResult r = LoginCheck::check(db, passwords, u"li"_s, u"老密码"_s);
+    QCOMPARE(r.outcome, LoginResult::Outcome::Ok);
+    QCOMPARE(r.userId, id);
+    QCOMPARE(r.trueName, u"李四"_s);
+    QCOMPARE(db.scalar(u"select upass from userInfo where AutoID = ?"_s, {id}).toString(), old);
+}
+
+void TestLogin::missingCipherKeyIsNamed()
+{
+    TestDb t;
+    addUser(t.db(), u"li"_s, passwords.cipher().EncryptPassword(u"老密码"_s, u"qe"_s));
+    addUser(t.db(), u"zhang"_s, UserPasswords::store(u"pw"_s));
+    RecordingMessages messages;
+    NullProgress progress;
+    AppContext app(messages, progress);
+    ConnSettings settings;   // neither conn.ini holds the cipher keys
+    settings.missingKeys = {u"LoginKey"_s, u"DefaultKey"_s};
+    app.setSettings(settings);
+    app.setDb(Db::open(t.config()));
+
+    TLoginF login(app);
+    login.show();
+    login.findChild<QComboBox *>(u"txtName"_s)->setEditText(u"li"_s);
+    login.findChild<QLineEdit *>(u"txtPass"_s)->setText(u"老密码"_s);
+    login.findChild<QToolButton *>(u"RzToolbarButton1"_s)->click();
+    QCOMPARE(messages.texts(), QStringList{u"conn.ini中缺少[Options]中的LoginKey设置,无法核对以旧格式保存的密码!"_s});
+    QVERIFY(login.isVisible());
+
+    // A hashed password needs no key.
+    messages.clear();
+    login.findChild<QComboBox *>(u"txtName"_s)->setEditText(u"zhang"_s);
+    login.findChild<QLineEdit *>(u"txtPass"_s)->setText(u"pw"_s);
+    login.findChild<QToolButton *>(u"RzToolbarButton1"_s)->click();
+    QCOMPARE(messages.texts(), QStringList());
+    QCOMPARE(login.result(), int(QDialog::Accepted));
 }
 
 void TestLogin::windowReportsAndClears()

@@ -1,5 +1,6 @@
 #include "Db.h"
 #include "RightsTree.h"
+#include "SchemaCreator.h"
 #include "SchemaUpgrade.h"
 #include "TestDb.h"
 #include "UserPasswords.h"
@@ -15,7 +16,9 @@ class TestSchema : public QObject
 private slots:
     void init() { PLDR_REQUIRE_ENGINE(); }
     void newDatabaseHasTablesRowsAndManager();
+    void emptyManagerPasswordIsRefused();
     void upgradeAddsTheSevenColumnsOnce();
+    void upgradeMakesRoomForAHash();
     void upgradeStopsAtAMissingTable();
 };
 
@@ -46,6 +49,13 @@ void TestSchema::newDatabaseHasTablesRowsAndManager()
     QCOMPARE(names, allRightNames());
 }
 
+void TestSchema::emptyManagerPasswordIsRefused()
+{
+    TestDb t(TestDb::Layout::Empty);
+    QVERIFY_THROWS_EXCEPTION(DbError, SchemaCreator::create(t.db(), QString()));
+    QCOMPARE(t.db().tableCount(), 0);
+}
+
 void TestSchema::upgradeAddsTheSevenColumnsOnce()
 {
     TestDb t(TestDb::Layout::Older);
@@ -57,8 +67,12 @@ void TestSchema::upgradeAddsTheSevenColumnsOnce()
     db.exec(u"insert into KeHuInfo (dwmc) values (?)"_s, {u"客户甲"_s});
 
     const QStringList added = SchemaUpgrade::run(db);
-    QCOMPARE(added, (QStringList{u"KeHuInfo.AccountDate"_s, u"rkd_m.yf"_s, u"cpInfo.lsdj"_s, u"xsd_c.bzshl"_s,
-                                 u"xsd_m.zzl"_s, u"rkd_m.zzl"_s, u"KeHuInfo.zjm"_s}));
+    QStringList expected{u"KeHuInfo.AccountDate"_s, u"rkd_m.yf"_s, u"cpInfo.lsdj"_s, u"xsd_c.bzshl"_s,
+                         u"xsd_m.zzl"_s, u"rkd_m.zzl"_s, u"KeHuInfo.zjm"_s};
+    // SQLite enforces no declared width, so only PostgreSQL has a upass to widen.
+    if (t.engine() == Engine::PostgreSQL)
+        expected << u"userInfo.upass"_s;
+    QCOMPARE(added, expected);
     QSqlQuery r = db.query(u"select yf, zzl from rkd_m"_s);
     QVERIFY(r.next());
     QCOMPARE(r.value(0).toDouble(), 0.0);
@@ -75,6 +89,22 @@ void TestSchema::upgradeAddsTheSevenColumnsOnce()
     // The added columns behave like those of a new database.
     QCOMPARE(db.scalar(u"select count(*) from KeHuInfo where zjm is null and dwmc = ?"_s, {u"客户甲"_s}).toInt(), 1);
 
+    QVERIFY(SchemaUpgrade::run(db).isEmpty());
+}
+
+void TestSchema::upgradeMakesRoomForAHash()
+{
+    TestDb t(TestDb::Layout::Older);
+    Db &db = t.db();
+    const QString old = db.scalar(u"select upass from userInfo where uname = ?"_s, {u"经理"_s}).toString();
+    const QString hash = UserPasswords::store(TestDb::managerPassword());
+    const QString store = u"update userInfo set upass = ? where uname = ?"_s;
+    if (t.engine() == Engine::PostgreSQL)
+        QVERIFY_THROWS_EXCEPTION(DbError, db.exec(store, {hash, u"经理"_s}));
+    SchemaUpgrade::run(db);
+    QCOMPARE(db.scalar(u"select upass from userInfo where uname = ?"_s, {u"经理"_s}).toString(), old);
+    QCOMPARE(db.exec(store, {hash, u"经理"_s}), 1);
+    QCOMPARE(db.scalar(u"select upass from userInfo where uname = ?"_s, {u"经理"_s}).toString(), hash);
     QVERIFY(SchemaUpgrade::run(db).isEmpty());
 }
 

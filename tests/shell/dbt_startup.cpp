@@ -1,17 +1,22 @@
 #include "AppContext.h"
+#include "AppPaths.h"
 #include "Db.h"
+#include "LoginCheck.h"
 #include "LoginFrm.h"
 #include "MainFrm.h"
 #include "ModalDriver.h"
 #include "NewDbPassFrm.h"
 #include "Progress.h"
 #include "RecordingMessages.h"
+#include "SchemaCreator.h"
 #include "TestDb.h"
+#include "UserPasswords.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QToolButton>
 #include <QtTest>
 
@@ -26,10 +31,65 @@ void logIn(TLoginF *login, const QString &name, const QString &password)
     login->findChild<QToolButton *>(u"RzToolbarButton1"_s)->click();
 }
 
+// A refused login leaves the window, so that the test ends instead of waiting.
+void logInOrLeave(TLoginF *login, const QString &name, const QString &password)
+{
+    logIn(login, name, password);
+    if (login->isVisible())
+        login->findChild<QToolButton *>(u"RzToolbarButton2"_s)->click();
+}
+
+void leave(TLoginF *login)
+{
+    login->findChild<QToolButton *>(u"RzToolbarButton2"_s)->click();
+}
+
+void typePasswords(TNewDbPassF *dialog, const QString &password, const QString &again)
+{
+    dialog->findChild<QLineEdit *>(u"txtPass"_s)->setText(password);
+    dialog->findChild<QLineEdit *>(u"txtPassSure"_s)->setText(again);
+    dialog->findChild<QPushButton *>(u"btnOk"_s)->click();
+}
+
+void writeFile(const QString &path, const QString &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text.toUtf8());
+}
+
+// The [Setting] section naming the test's database.
+QString settingSection(const TestDb &t)
+{
+    const DbConfig &c = t.config();
+    if (c.engine == Engine::SQLite)
+        return u"[Setting]\nprovider=SQLite\ndatabase=pldr_test\n"_s;
+    return u"[Setting]\nprovider=PostgreSQL\naddress=%1,%2\nuser=%3\npass=%4\ndatabase=%5\n"_s.arg(c.host)
+        .arg(c.port)
+        .arg(c.user, c.password, c.database);
+}
+
+QString storedPassword(Db &db, const QString &name)
+{
+    return db.scalar(u"select upass from userInfo where uname = ?"_s, {name}).toString();
+}
+
+constexpr QFileDevice::Permissions othersAndGroup = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+                                                    | QFileDevice::ReadOther | QFileDevice::WriteOther;
+
+struct Program
+{
+    RecordingMessages messages;
+    NullProgress progress;
+    AppContext app{messages, progress};
+    TMainF mainF{app};
+};
+
 } // namespace
 
-// The start-up of the program from its folder: conn.ini, the connection, the
-// creation of a new database, the login and the show-time upgrade.
+// The start-up of the program: its folders and conn.ini, the connection, the creation
+// of a new database, the login and the show-time upgrade.
 class TestStartup : public QObject
 {
     Q_OBJECT
@@ -37,76 +97,199 @@ private slots:
     void init() { PLDR_REQUIRE_ENGINE(); }
     void withoutConnIniTheLoginStillShows();
     void newDatabaseIsCreatedThenLoggedInto();
+    void userSettingsFirstThenTheDeliveredOnes();
+    void secondCopyLeavesTheFirstCopysDatabase();
+    void declinedCreationShowsTheDatabasesMessage();
+    void missingServerDatabaseShowsTheServersMessage();
     void upgradeFailureIsShownAndTheProgramOpens();
 };
 
 void TestStartup::withoutConnIniTheLoginStillShows()
 {
     QTemporaryDir folder;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app(messages, progress);
-    TMainF mainF(app);
+    const AppPaths paths = AppPaths::forFolders(folder.filePath(u"bin"_s), folder.filePath(u"config"_s),
+                                                folder.filePath(u"share"_s));
+    QDir().mkpath(paths.AppPath);
+    Program p;
     bool loginShown = false;
     whenModal<TLoginF>([&](TLoginF *login) {
         loginShown = true;
         // Without a database the login can only report the missing connection.
         logIn(login, u"经理"_s, u"x"_s);
-        login->findChild<QToolButton *>(u"RzToolbarButton2"_s)->click();
+        leave(login);
     });
-    QCOMPARE(mainF.FormCreate(folder.path()), TMainF::StartUp::Quit);
+    QCOMPARE(p.mainF.FormCreate(paths), TMainF::StartUp::Quit);
     QVERIFY(loginShown);
-    QVERIFY(!app.connected());
-    QCOMPARE(messages.entries.value(0).text, u"链接数据库失败!"_s);
-    QCOMPARE(messages.entries.value(0).caption, u"提示"_s);
-    QCOMPARE(messages.entries.value(0).icon, Messages::Icon::Warning);
+    QVERIFY(!p.app.connected());
+    QCOMPARE(p.messages.entries.value(0).text,
+             u"链接数据库失败!\n\n找不到conn.ini(%1)"_s.arg(QDir::toNativeSeparators(paths.userConnIni())));
+    QCOMPARE(p.messages.entries.value(0).caption, u"提示"_s);
+    QCOMPARE(p.messages.entries.value(0).icon, Messages::Icon::Warning);
     // Filling the name list and the login itself each report the missing connection.
-    QCOMPARE(messages.entries.size(), 3);
-    QCOMPARE(messages.entries.value(1).icon, Messages::Icon::Critical);
-    QCOMPARE(messages.entries.value(2).icon, Messages::Icon::Critical);
-    QCOMPARE(app.paths().ReportPath, folder.path() + u"/report/"_s);
+    QCOMPARE(p.messages.entries.size(), 3);
+    QCOMPARE(p.messages.entries.value(1).icon, Messages::Icon::Critical);
+    QCOMPARE(p.messages.entries.value(2).icon, Messages::Icon::Critical);
+    QCOMPARE(p.app.paths().ReportPath, folder.path() + u"/share/report/"_s);
+    // Nothing is made beside the program, and no configuration is written.
+    QCOMPARE(QDir(paths.AppPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QVERIFY(!QFileInfo::exists(paths.ConfigPath));
 }
 
 void TestStartup::newDatabaseIsCreatedThenLoggedInto()
 {
     // SQLite: a file that does not exist yet; PostgreSQL: a database without tables.
     TestDb t(TestDb::Layout::Empty, true);
-    if (t.engine() == Engine::SQLite) {
+    if (t.config().engine == Engine::SQLite) {
         t.close();
         QFile::remove(t.config().file);
     }
     t.writeConnIni();
 
-    RecordingMessages messages;
-    messages.answers = {true};
-    NullProgress progress;
-    AppContext app(messages, progress);
-    TMainF mainF(app);
+    Program p;
+    p.messages.answers = {true};
     whenModal<TNewDbPassF>([](TNewDbPassF *dialog) {
-        // A mismatch is refused first, then the password is typed twice alike.
-        dialog->findChild<QLineEdit *>(u"txtPass"_s)->setText(u"新密码"_s);
-        dialog->findChild<QLineEdit *>(u"txtPassSure"_s)->setText(u"别的"_s);
-        dialog->findChild<QPushButton *>(u"btnOk"_s)->click();
-        dialog->findChild<QLineEdit *>(u"txtPass"_s)->setText(u"新密码"_s);
-        dialog->findChild<QLineEdit *>(u"txtPassSure"_s)->setText(u"新密码"_s);
-        dialog->findChild<QPushButton *>(u"btnOk"_s)->click();
+        // An empty password and a mismatch are refused first.
+        typePasswords(dialog, QString(), QString());
+        typePasswords(dialog, u"新密码"_s, u"别的"_s);
+        typePasswords(dialog, u"新密码"_s, u"新密码"_s);
     });
     whenModal<TLoginF>([](TLoginF *login) {
         QCOMPARE(login->findChild<QComboBox *>(u"txtName"_s)->currentText(), u"经理"_s);
-        logIn(login, u"经理"_s, u"新密码"_s);
+        logInOrLeave(login, u"经理"_s, u"新密码"_s);
     });
-    QCOMPARE(mainF.FormCreate(t.folder()), TMainF::StartUp::Run);
+    QCOMPARE(p.mainF.FormCreate(AppPaths::forProgramFolder(t.folder())), TMainF::StartUp::Run);
 
-    QCOMPARE(messages.texts(), (QStringList{messages.entries.value(0).text, u"两次输入的密码不一致,请重新输入!"_s}));
-    QCOMPARE(messages.entries.value(0).icon, Messages::Icon::Question);
-    QVERIFY(app.connected());
-    QCOMPARE(app.db().tableCount(), 26);
-    QVERIFY(app.LoginUserID() > 0);
-    QCOMPARE(app.LoginUserName(), u"经理"_s);
-    QCOMPARE(mainF.findChild<QLabel *>(u"RzStatusPaneData"_s)->text(), u"经理"_s);
-    QCOMPARE(mainF.windowTitle(), u"Velmora型材五金进销存管理软件"_s);
-    QVERIFY(mainF.isVisible());
-    QCOMPARE(app.pointsRule().kgPerPoint, std::optional<double>(1.0));
+    const QString question = t.config().engine == Engine::SQLite
+        ? u"数据库文件[%1]不存在,是否创建新数据库?"_s.arg(QDir::toNativeSeparators(t.config().file))
+        : u"数据库[%1]中没有数据表,是否创建新数据库?"_s.arg(t.config().database);
+    QCOMPARE(p.messages.texts(),
+             (QStringList{question, u"经理的密码不能为空,请输入密码!"_s, u"两次输入的密码不一致,请重新输入!"_s}));
+    QCOMPARE(p.messages.entries.value(0).icon, Messages::Icon::Question);
+    QVERIFY(p.app.connected());
+    QCOMPARE(p.app.db().tableCount(), 26);
+    QVERIFY(p.app.LoginUserID() > 0);
+    QCOMPARE(p.app.LoginUserName(), u"经理"_s);
+    QCOMPARE(p.mainF.findChild<QLabel *>(u"RzStatusPaneData"_s)->text(), u"经理"_s);
+    QCOMPARE(p.mainF.windowTitle(), u"Velmora型材五金进销存管理软件"_s);
+    QVERIFY(p.mainF.isVisible());
+    QCOMPARE(p.app.pointsRule().kgPerPoint, std::optional<double>(1.0));
+    if (t.config().engine == Engine::SQLite) {
+        // The file can hold the shop's data: its owner's alone, and nothing left beside it.
+        QCOMPARE(QFileInfo(t.config().file).permissions() & othersAndGroup, QFileDevice::Permissions());
+        QCOMPARE(QDir(t.folder() + u"/data"_s).entryList(QDir::Files), QStringList{u"pldr_test.db"_s});
+    }
+}
+
+void TestStartup::userSettingsFirstThenTheDeliveredOnes()
+{
+    // An older database: the manager's password in the cipher form.
+    TestDb t(TestDb::Layout::Older, true);
+    t.close();
+    QTemporaryDir program;
+    QTemporaryDir config;
+    QTemporaryDir share;
+    // The delivered file names another database and holds the cipher keys.
+    writeFile(program.filePath(u"conn.ini"_s), u"[Setting]\nprovider=SQLite\ndatabase=delivered\n\n"
+                                                "[Options]\nLoginKey=qe\nDefaultKey=vastor\nDefaultPassword=647\n"_s);
+    writeFile(program.filePath(u"report/入库单/入库单.html"_s), u"<p>delivered</p>"_s);
+    // The user's own file, written before the keys were settings: no [Options].
+    writeFile(config.filePath(u"conn.ini"_s), settingSection(t));
+    const QString userFolder = t.config().engine == Engine::SQLite ? t.folder() : share.path();
+    const AppPaths paths = AppPaths::forFolders(program.path(), config.path(), userFolder);
+
+    Program p;
+    whenModal<TLoginF>([](TLoginF *login) { logInOrLeave(login, u"经理"_s, TestDb::managerPassword()); });
+    QCOMPARE(p.mainF.FormCreate(paths), TMainF::StartUp::Run);
+    QCOMPARE(p.messages.texts(), QStringList());
+    QVERIFY(p.app.db().hasColumn(u"KeHuInfo"_s, u"zjm"_s));
+    QVERIFY(!QFileInfo::exists(paths.DataPath + u"delivered.db"_s));
+    QFile copied(paths.ReportPath + u"入库单/入库单.html"_s);
+    QVERIFY(copied.open(QIODevice::ReadOnly));
+    QCOMPARE(copied.readAll(), QByteArray("<p>delivered</p>"));
+
+    // The login stored the password as a hash where the column had room for it; the
+    // show-time upgrade made room where it had not, so the next login does.
+    const LoginResult again = LoginCheck::check(p.app.db(), p.app.passwords(), u"经理"_s, TestDb::managerPassword());
+    QCOMPARE(again.outcome, LoginResult::Outcome::Ok);
+    QVERIFY(UserPasswords::isHash(storedPassword(p.app.db(), u"经理"_s)));
+}
+
+void TestStartup::secondCopyLeavesTheFirstCopysDatabase()
+{
+    if (TestDb::postgresRun())
+        QSKIP("a database file is SQLite's");
+    TestDb t(TestDb::Layout::Empty);
+    t.close();
+    QFile::remove(t.config().file);
+    t.writeConnIni();
+
+    // Two copies were started on the missing file. While this one asks for the
+    // password, the other creates the database and goes on working in it.
+    Program a;
+    a.messages.answers = {true};
+    std::unique_ptr<Db> b;
+    whenModal<TNewDbPassF>([&](TNewDbPassF *dialog) {
+        b = Db::open(t.config());
+        SchemaCreator::create(*b, u"B的密码"_s);
+        typePasswords(dialog, u"A的密码"_s, u"A的密码"_s);
+    });
+    whenModal<TLoginF>([](TLoginF *login) { logInOrLeave(login, u"经理"_s, u"B的密码"_s); });
+    QCOMPARE(a.mainF.FormCreate(AppPaths::forProgramFolder(t.folder())), TMainF::StartUp::Run);
+
+    QVERIFY(b);
+    b->exec(u"insert into ckInfo (ckmc) values (?)"_s, {u"B的仓库"_s});
+    QCOMPARE(a.app.db().scalar(u"select count(*) from ckInfo where ckmc = ?"_s, {u"B的仓库"_s}).toInt(), 1);
+    QCOMPARE(a.messages.entries.value(1).icon, Messages::Icon::Information);
+    QVERIFY2(a.messages.entries.value(1).text.contains(QDir::toNativeSeparators(t.config().file)),
+             qPrintable(a.messages.entries.value(1).text));
+    QCOMPARE(QDir(t.folder() + u"/data"_s).entryList(QDir::Files), QStringList{u"pldr_test.db"_s});
+}
+
+void TestStartup::declinedCreationShowsTheDatabasesMessage()
+{
+    // SQLite: an empty file; PostgreSQL: a database without tables.
+    TestDb t(TestDb::Layout::Empty, true);
+    t.close();
+    if (t.config().engine == Engine::SQLite) {
+        QFile::remove(t.config().file);
+        writeFile(t.config().file, QString());
+    }
+    t.writeConnIni();
+
+    Program p;
+    p.messages.answers = {false};
+    whenModal<TLoginF>([](TLoginF *login) { leave(login); });
+    QCOMPARE(p.mainF.FormCreate(AppPaths::forProgramFolder(t.folder())), TMainF::StartUp::Quit);
+
+    const QString question = t.config().engine == Engine::SQLite
+        ? u"数据库文件[%1]中没有数据表,是否创建新数据库?"_s.arg(QDir::toNativeSeparators(t.config().file))
+        : u"数据库[%1]中没有数据表,是否创建新数据库?"_s.arg(t.config().database);
+    QCOMPARE(p.messages.entries.value(0).text, question);
+    QVERIFY(p.app.connected());
+    QCOMPARE(p.app.db().tableCount(), 0);
+    // The login's name list: what the database says about the missing table.
+    QCOMPARE(p.messages.entries.size(), 2);
+    QCOMPARE(p.messages.entries.value(1).icon, Messages::Icon::Critical);
+    QVERIFY2(p.messages.entries.value(1).text.contains(u"userinfo"_s, Qt::CaseInsensitive),
+             qPrintable(p.messages.entries.value(1).text));
+}
+
+void TestStartup::missingServerDatabaseShowsTheServersMessage()
+{
+    if (!TestDb::postgresRun())
+        QSKIP("a missing SQLite file is offered for creation");
+    QTemporaryDir folder;
+    const DbConfig server = TestDb::postgresServer();
+    const QString absent = u"pldr_absent_%1"_s.arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0'));
+    writeConnIni(folder.path(), u"PostgreSQL"_s, u"%1,%2"_s.arg(server.host).arg(server.port), server.user,
+                 server.password, absent);
+
+    Program p;
+    whenModal<TLoginF>([](TLoginF *login) { leave(login); });
+    QCOMPARE(p.mainF.FormCreate(AppPaths::forProgramFolder(folder.path())), TMainF::StartUp::Quit);
+    QVERIFY(!p.app.connected());
+    const QString text = p.messages.entries.value(0).text;
+    QVERIFY2(text.startsWith(u"链接数据库失败!\n\n"_s) && text.contains(absent), qPrintable(text));
 }
 
 void TestStartup::upgradeFailureIsShownAndTheProgramOpens()
@@ -116,20 +299,17 @@ void TestStartup::upgradeFailureIsShownAndTheProgramOpens()
     t.writeConnIni();
     t.close();
 
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app(messages, progress);
-    TMainF mainF(app);
-    whenModal<TLoginF>([](TLoginF *login) { logIn(login, u"经理"_s, TestDb::managerPassword()); });
-    QCOMPARE(mainF.FormCreate(t.folder()), TMainF::StartUp::Run);
+    Program p;
+    whenModal<TLoginF>([](TLoginF *login) { logInOrLeave(login, u"经理"_s, TestDb::managerPassword()); });
+    QCOMPARE(p.mainF.FormCreate(AppPaths::forProgramFolder(t.folder())), TMainF::StartUp::Run);
 
-    QCOMPARE(messages.entries.size(), 1);
-    QCOMPARE(messages.entries[0].icon, Messages::Icon::Critical);
-    QVERIFY2(messages.entries[0].text.contains(u"xsd_c"_s, Qt::CaseInsensitive), qPrintable(messages.entries[0].text));
-    QVERIFY(app.db().hasColumn(u"cpInfo"_s, u"lsdj"_s));
-    QVERIFY(!app.db().hasColumn(u"xsd_m"_s, u"zzl"_s));
-    QCOMPARE(mainF.windowTitle(), u"Velmora型材五金进销存管理软件"_s);
-    QVERIFY(mainF.isVisible());
+    QCOMPARE(p.messages.entries.size(), 1);
+    QCOMPARE(p.messages.entries[0].icon, Messages::Icon::Critical);
+    QVERIFY2(p.messages.entries[0].text.contains(u"xsd_c"_s, Qt::CaseInsensitive), qPrintable(p.messages.entries[0].text));
+    QVERIFY(p.app.db().hasColumn(u"cpInfo"_s, u"lsdj"_s));
+    QVERIFY(!p.app.db().hasColumn(u"xsd_m"_s, u"zzl"_s));
+    QCOMPARE(p.mainF.windowTitle(), u"Velmora型材五金进销存管理软件"_s);
+    QVERIFY(p.mainF.isVisible());
 }
 
 QTEST_MAIN(TestStartup)

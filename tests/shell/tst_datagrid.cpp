@@ -307,7 +307,7 @@ void TestDataGrid::exportDialogReplacesTheExtensionOrCancels()
     });
     QCOMPARE(ExportGridToExcel(app, grid, u"其他费用明细表"_s), QString());
     QCOMPARE(QFileInfo(shownName).fileName(), u"其他费用明细表"_s);
-    QCOMPARE(QFileInfo(shownName).absolutePath(), QDir(dir.path()).absolutePath());
+    QCOMPARE(QFileInfo(shownName).absolutePath(), QDir(app.paths().ExportPath).absolutePath());
     QVERIFY(!progress.shown);
 
     whenModal<QFileDialog>([&](QFileDialog *dialog) {
@@ -316,7 +316,7 @@ void TestDataGrid::exportDialogReplacesTheExtensionOrCancels()
         static_cast<QDialog *>(dialog)->accept();
     });
     const QString written = ExportGridToExcel(app, grid, u"其他费用明细表"_s);
-    QCOMPARE(written, dir.filePath(u"a.xlsx"_s));
+    QCOMPARE(written, app.paths().ExportPath + u"a.xlsx"_s);
     QVERIFY(QFile::exists(written));
     QVERIFY(progress.shown && progress.hidden);
     QCOMPARE(progress.texts, QStringList{u"导出文件..."_s});

@@ -77,10 +77,15 @@ TestDb::TestDb(Layout layout, bool ownDatabase)
         return;
     SchemaCreator::create(*m_db, managerPassword());
     if (layout == Layout::Older) {
-        QFile older(QStringLiteral(PLDR_FIXTURES_DIR "/older_layout.sql"));
-        if (!older.open(QIODevice::ReadOnly))
-            qFatal("older_layout.sql is missing");
-        m_db->execScript(QString::fromUtf8(older.readAll()));
+        QStringList fixtures{u"older_layout.sql"_s};
+        if (postgresRun())
+            fixtures << u"older_layout_postgresql.sql"_s;
+        for (const QString &fixture : fixtures) {
+            QFile older(QStringLiteral(PLDR_FIXTURES_DIR "/") + fixture);
+            if (!older.open(QIODevice::ReadOnly))
+                qFatal("%s is missing", qPrintable(fixture));
+            m_db->execScript(QString::fromUtf8(older.readAll()));
+        }
     }
 }
 

@@ -14,7 +14,8 @@ class TestDb
 public:
     enum class Layout { Empty, Current, Older };
 
-    // Current holds the built-in user "经理" with the password managerPassword().
+    // Current holds the built-in user "经理" with the password managerPassword(); Older
+    // holds it in the old cipher form under the login key "qe".
     // A SQLite database is the file folder() + "/data/pldr_test.db". On PostgreSQL the
     // test gets a schema of its own, or with ownDatabase a whole database, which a
     // program started from conn.ini can reach.
