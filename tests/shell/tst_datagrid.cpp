@@ -342,7 +342,7 @@ void TestDataGrid::exportWritesDatesAndTellsOfCutTexts()
         static_cast<QDialog *>(dialog)->accept();
     });
     const QString written = ExportGridToExcel(app, grid, u"其他费用明细表"_s);
-    QCOMPARE(written, dir.filePath(u"dates.xlsx"_s));
+    QCOMPARE(written, app.paths().ExportPath + u"dates.xlsx"_s);
     const QHash<QString, XlsxCell> cells = readXlsxSheet(written);
     QCOMPARE(cells.value(u"A2"_s), (XlsxCell{false, u"45356"_s, u"yyyy-mm-dd"_s}));
     QCOMPARE(cells.value(u"B2"_s), (XlsxCell{false, u"45357.75"_s, u"yyyy-mm-dd hh:mm:ss"_s}));
