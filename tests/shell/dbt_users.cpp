@@ -294,6 +294,8 @@ void TestUsers::loginNamesAreRequiredAndUniqueWithoutCase()
         QCOMPARE(f.messages.texts(), QStringList{u"用户信息保存成功!"_s});
         for (const QString &name : names)
             QCOMPARE(f.t.db().scalar(u"select count(*) from userInfo where uname = ?"_s, {name}).toInt(), 1);
+        // 李四 was stored without a creation date and keeps none.
+        QVERIFY(f.t.db().scalar(u"select ctime from userInfo where uname = ?"_s, {u"李四"_s}).isNull());
         return;
     }
     QCOMPARE(f.messages.texts(), QStringList{refusal});
