@@ -2,10 +2,52 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
+
+namespace {
+
+// Its size is known only once it is shown, so it is centred then.
+class CentredMessageBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        centreWindow(this, parentWidget());
+    }
+};
+
+} // namespace
+
+void centreWindow(QWidget *window, const QWidget *owner)
+{
+    const QWidget *ownerWindow = owner ? owner->window() : nullptr;
+    QScreen *screen = ownerWindow ? ownerWindow->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect available = screen->availableGeometry();
+    const QRect area = ownerWindow && ownerWindow->isVisible() ? ownerWindow->frameGeometry() : available;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(area.center());
+    frame.moveLeft(qMax(available.left(), qMin(frame.left(), available.right() - frame.width() + 1)));
+    frame.moveTop(qMax(available.top(), qMin(frame.top(), available.bottom() - frame.height() + 1)));
+    window->move(frame.topLeft());
+}
+
+WidgetMessages::WidgetMessages(const QString &programTitle)
+    : m_programTitle(programTitle)
+{
+}
 
 bool WidgetMessages::show(Icon icon, const QString &caption, const QString &text, bool yesNo)
 {
-    QMessageBox box(QApplication::activeWindow());
+    QWidget *owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = QApplication::activeWindow();
+    CentredMessageBox box(owner);
     switch (icon) {
     case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
     case Icon::Information: box.setIcon(QMessageBox::Information); break;
@@ -13,7 +55,7 @@ bool WidgetMessages::show(Icon icon, const QString &caption, const QString &text
     case Icon::Question: box.setIcon(QMessageBox::Question); break;
     case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
     }
-    box.setWindowTitle(caption.isEmpty() ? QApplication::applicationDisplayName() : caption);
+    box.setWindowTitle(caption.isEmpty() ? m_programTitle : caption);
     box.setText(text);
     if (yesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

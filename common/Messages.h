@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // The message boxes of the program. Windows show every message through this service
 // with the caption and icon their Part gives; tests put a recorder in its place that
 // captures the texts and answers the questions.
@@ -35,9 +37,20 @@ public:
     }
 };
 
-// Message boxes on the screen, over the active window.
+// Message boxes on the screen, each owned by and centred on the window it belongs
+// to: the dialog that is running, else the active window.
 class WidgetMessages : public Messages
 {
 public:
+    // programTitle is the caption of a box that has none of its own.
+    explicit WidgetMessages(const QString &programTitle = QString());
     bool show(Icon icon, const QString &caption, const QString &text, bool yesNo) override;
+
+private:
+    QString m_programTitle;
 };
+
+// Moves the top-level window so that it is centred on the window of owner, or on the
+// screen when owner is missing or not shown yet (the main window stays hidden until
+// the login), and kept on that screen.
+void centreWindow(QWidget *window, const QWidget *owner);

@@ -21,6 +21,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QImageReader>
 #include <QLabel>
 #include <QLinearGradient>
@@ -44,6 +45,25 @@ QPixmap builtInBackground()
     gradient.setColorAt(1.0, QColor(0x9F, 0xB6, 0xCD));
     painter.fillRect(picture.rect(), gradient);
     return picture;
+}
+
+// The style's own disabled form of dark line pictures is hardly lighter than the
+// picture itself, so a disabled button got no look of its own: it is faded here.
+QIcon toolbarIcon(const QIcon &icon, const QSize &size)
+{
+    const QPixmap normal = icon.pixmap(size);
+    QImage faded = normal.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < faded.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(faded.scanLine(y));
+        for (int x = 0; x < faded.width(); ++x) {
+            const int grey = 128 + qGray(line[x]) / 2;
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]) * 2 / 5);
+        }
+    }
+    QIcon result;
+    result.addPixmap(normal, QIcon::Normal);
+    result.addPixmap(QPixmap::fromImage(faded), QIcon::Disabled);
+    return result;
 }
 
 // What a command does after its right is granted and before its window opens.
@@ -183,11 +203,12 @@ TMainF::TMainF(AppContext &app, QWidget *parent)
 {
     m_ui->setupUi(this);
     QStyle *s = style();
-    m_ui->RzToolButton1->setIcon(s->standardIcon(QStyle::SP_FileDialogNewFolder));
-    m_ui->RzToolButton2->setIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView));
-    m_ui->RzToolButton3->setIcon(s->standardIcon(QStyle::SP_FileIcon));
-    m_ui->RzToolButton4->setIcon(s->standardIcon(QStyle::SP_FileDialogContentsView));
-    m_ui->RzToolButton5->setIcon(s->standardIcon(QStyle::SP_DialogCloseButton));
+    const QSize iconSize = m_ui->RzToolbar1->iconSize();
+    m_ui->RzToolButton1->setIcon(toolbarIcon(s->standardIcon(QStyle::SP_FileDialogNewFolder), iconSize));
+    m_ui->RzToolButton2->setIcon(toolbarIcon(s->standardIcon(QStyle::SP_FileDialogDetailedView), iconSize));
+    m_ui->RzToolButton3->setIcon(toolbarIcon(s->standardIcon(QStyle::SP_FileIcon), iconSize));
+    m_ui->RzToolButton4->setIcon(toolbarIcon(s->standardIcon(QStyle::SP_FileDialogContentsView), iconSize));
+    m_ui->RzToolButton5->setIcon(toolbarIcon(s->standardIcon(QStyle::SP_DialogCloseButton), iconSize));
     connect(m_ui->RzToolButton5, &QAction::triggered, this, &TMainF::RzToolButton5Click);
     createMenuCommands();
     createStatusPanes();

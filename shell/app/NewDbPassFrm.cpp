@@ -4,6 +4,8 @@
 #include "AppContext.h"
 #include "Messages.h"
 
+#include <QShowEvent>
+
 using namespace Qt::StringLiterals;
 
 TNewDbPassF::TNewDbPassF(AppContext &app, QWidget *parent)
@@ -19,6 +21,14 @@ TNewDbPassF::TNewDbPassF(AppContext &app, QWidget *parent)
 }
 
 TNewDbPassF::~TNewDbPassF() = default;
+
+void TNewDbPassF::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // Asked while the main window is still hidden: on the screen's centre then.
+    if (!event->spontaneous())
+        centreWindow(this, parentWidget());
+}
 
 QString TNewDbPassF::password() const
 {

@@ -19,6 +19,9 @@ public:
 
     QString password() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void btnOkClick();
 

@@ -13,7 +13,7 @@ PldrApplication::PldrApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
     setApplicationName(u"pldr"_s);
-    setApplicationDisplayName(u"Velmora型材五金进销存软件"_s);
+    // No display name: Qt would append it to the caption of every window.
     setApplicationVersion(QStringLiteral(PLDR_VERSION_TEXT));
     // Dates and numbers as a Chinese user writes them, whatever the system's locale.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));

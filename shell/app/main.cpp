@@ -4,10 +4,13 @@
 #include "PldrApplication.h"
 #include "ProessMessageFrm.h"
 
+using namespace Qt::StringLiterals;
+
 int main(int argc, char *argv[])
 {
     PldrApplication app(argc, argv);
-    WidgetMessages messages;
+    // The application title: the caption of a message box that has none of its own.
+    WidgetMessages messages(u"Velmora型材五金进销存软件"_s);
     app.setMessages(&messages);
     NullProgress noProgress;
     AppContext context(messages, noProgress);

@@ -19,8 +19,7 @@ public:
     explicit TRoleF(AppContext &app, QWidget *parent = nullptr);
     ~TRoleF() override;
 
-    // The AutoID of the user, as text: "-1" for a user not saved yet, whose rights
-    // are then stored under -1.
+    // The AutoID of the user, as text.
     QString EditUserID;
     void setEditUserName(const QString &name);
 

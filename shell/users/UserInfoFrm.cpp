@@ -62,6 +62,9 @@ void TUserInfoF::LoadUsers()
         created->setData(user.created, Qt::EditRole);
         m_model->appendRow({id, new QStandardItem(user.name), new QStandardItem(user.trueName), created});
     }
+    // As in a spreadsheet: what is typed goes into the focused cell at once.
+    m_ui->cxTreeList1->setCurrentIndex(m_model->index(0, ColName));
+    m_ui->cxTreeList1->setFocus();
 }
 
 void TUserInfoF::btnAddClick()
@@ -126,15 +129,21 @@ void TUserInfoF::btnSaveClick()
         m_app.messages().warn(u"没有设置新增用户的默认密码(conn.ini中[Options]的DefaultPassword),新用户不能保存!"_s);
         return;
     }
-    QList<int> ids;
+    UserSaveResult result;
     try {
-        ids = UserStore(m_app.db()).save(rows, m_deletedUserIds, defaultPassword);
+        result = UserStore(m_app.db()).save(rows, m_deletedUserIds, defaultPassword);
     } catch (const DbError &e) {
         m_app.messages().error(e.text());
         return;
     }
-    for (int r = 0; r < ids.size(); ++r)
-        m_model->setData(m_model->index(r, ColAutoID), ids[r]);
+    if (!result.saved()) {
+        m_app.messages().warn(result.refusal);
+        m_ui->cxTreeList1->setCurrentIndex(m_model->index(result.refusedRow, ColName));
+        m_ui->cxTreeList1->setFocus();
+        return;
+    }
+    for (int r = 0; r < result.ids.size(); ++r)
+        m_model->setData(m_model->index(r, ColAutoID), result.ids[r]);
     m_deletedUserIds.clear();
     m_app.messages().info(u"用户信息保存成功!"_s);
 }
@@ -144,6 +153,11 @@ void TUserInfoF::RzToolButton1Click()
     const QModelIndex current = m_ui->cxTreeList1->currentIndex();
     if (!current.isValid())
         return;
+    // Rights are kept by user id, which a new user gets only when it is saved.
+    if (m_model->index(current.row(), ColAutoID).data().toInt() == -1) {
+        m_app.messages().info(u"请先保存新增的用户,再设置权限!"_s);
+        return;
+    }
     TRoleF role(m_app, this);
     role.setEditUserName(m_model->index(current.row(), ColName).data().toString());
     role.EditUserID = m_model->index(current.row(), ColAutoID).data().toString();

@@ -4,6 +4,8 @@
 #include "Transaction.h"
 #include "UserPasswords.h"
 
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 UserStore::UserStore(Db &db)
@@ -25,25 +27,74 @@ QList<UserRow> UserStore::load() const
     return rows;
 }
 
-QList<int> UserStore::save(const QList<UserRow> &rows, const QList<int> &deletedIds,
-                           const QString &newUserPassword) const
+namespace {
+
+UserSaveResult refused(qsizetype row, const QString &text)
 {
-    QList<int> ids;
+    UserSaveResult result;
+    result.refusedRow = int(row);
+    result.refusal = text;
+    return result;
+}
+
+QString nameTaken(const QString &name)
+{
+    return u"用户名[%1]已存在"_s.arg(name);
+}
+
+// A user stored without a creation date keeps none; an empty text is no timestamp.
+QVariant createdValue(const QDate &created)
+{
+    return created.isValid() ? QVariant(created) : QVariant();
+}
+
+} // namespace
+
+UserSaveResult UserStore::save(const QList<UserRow> &rows, const QList<int> &deletedIds,
+                               const QString &newUserPassword) const
+{
+    // The login finds a user by name without regard to case: two users of one name
+    // would both be locked out.
+    QSet<QString> seen;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QString &name = rows[r].name;
+        if (name.trimmed().isEmpty())
+            return refused(r, u"用户名不能为空"_s);
+        const QString key = name.toCaseFolded();
+        if (seen.contains(key))
+            return refused(r, nameTaken(name));
+        seen.insert(key);
+    }
+
+    UserSaveResult result;
     Transaction tx(m_db);
     for (const UserRow &row : rows) {
         if (row.id == -1) {
-            ids.append(m_db.insert(u"insert into userInfo (uname, upass, utruename, ctime) values (?, ?, ?, ?)"_s,
-                                   {row.name, UserPasswords::store(newUserPassword), row.trueName, row.created}));
+            result.ids.append(m_db.insert(
+                u"insert into userInfo (uname, upass, utruename, ctime) values (?, ?, ?, ?)"_s,
+                {row.name, UserPasswords::store(newUserPassword), row.trueName, createdValue(row.created)}));
         } else {
             m_db.exec(u"update userInfo set uname = ?, utruename = ?, ctime = ? where AutoID = ?"_s,
-                      {row.name, row.trueName, row.created, row.id});
-            ids.append(row.id);
+                      {row.name, row.trueName, createdValue(row.created), row.id});
+            result.ids.append(row.id);
         }
     }
     for (int id : deletedIds)
         m_db.exec(u"delete from userInfo where AutoID = ?"_s, {id});
+
+    // Checked after the writes, with the comparison the login uses, so that users the
+    // list does not show count too and two names swapped in one save do not.
+    QSet<int> sharing;
+    QSqlQuery q = m_db.query(u"select u.AutoID from userInfo u where exists "
+                             "(select 1 from userInfo o where o.uname = u.uname and o.AutoID <> u.AutoID)"_s);
+    while (q.next())
+        sharing.insert(q.value(0).toInt());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (sharing.contains(result.ids[r]))
+            return refused(r, nameTaken(rows[r].name));
+    }
     tx.commit();
-    return ids;
+    return result;
 }
 
 std::optional<QString> UserStore::storedPassword(int userId) const

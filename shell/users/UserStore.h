@@ -17,6 +17,14 @@ struct UserRow
     QDate created;
 };
 
+struct UserSaveResult
+{
+    QList<int> ids;        // of the rows in their order, the new ones filled in
+    int refusedRow = -1;   // the row whose login name was refused
+    QString refusal;       // why; empty when the rows were saved
+    bool saved() const { return refusal.isEmpty(); }
+};
+
 // Reads and writes the rows of userInfo for the user list and the password change.
 class UserStore
 {
@@ -28,10 +36,10 @@ public:
 
     // Inserts the rows with id -1, each with a hash of newUserPassword, updates the
     // others (their passwords left alone; a row deleted meanwhile is skipped) and
-    // deletes the users in deletedIds, all in one transaction. Returns the ids of
-    // rows in their order, the new ones filled in.
-    QList<int> save(const QList<UserRow> &rows, const QList<int> &deletedIds,
-                    const QString &newUserPassword) const;
+    // deletes the users in deletedIds, all in one transaction. Nothing is written
+    // when a login name is empty or another user has it, in any letter case.
+    UserSaveResult save(const QList<UserRow> &rows, const QList<int> &deletedIds,
+                        const QString &newUserPassword) const;
 
     // The stored password of the user, or nothing when there is no such user.
     std::optional<QString> storedPassword(int userId) const;

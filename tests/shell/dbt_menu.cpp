@@ -4,7 +4,9 @@
 #include "ModalDriver.h"
 #include "Progress.h"
 #include "RecordingMessages.h"
+#include "RightsTree.h"
 #include "TestDb.h"
+#include "Transaction.h"
 #include "UserInfoFrm.h"
 #include "WindowRegistry.h"
 
@@ -15,7 +17,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
-#include <QTreeView>
+#include <QToolBar>
+#include <QAbstractItemView>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -75,6 +78,86 @@ QList<QAction *> menuItems(const TMainF &mainF)
 
 const QStringList helpItems = {u"N34"_s, u"N35"_s, u"N36"_s, u"N7"_s};
 
+// The commands that open windows: menu items in menu order, then the toolbar buttons
+// (menu empty). An empty right means the command asks none.
+struct Command
+{
+    QString item;
+    QString menu;
+    QString caption;
+    QString right;
+    WindowKind kind;
+};
+
+const QList<Command> commandTable = {
+    {u"N40"_s, u"采购管理"_s, u"采购订单"_s, u"采购订单"_s, WindowKind::PurchaseEditor},
+    {u"N15"_s, u"采购管理"_s, u"采购审核"_s, u"采购审核"_s, WindowKind::PurchaseList},
+    {u"N16"_s, u"采购管理"_s, u"采购汇总"_s, u"采购汇总"_s, WindowKind::PurchaseSummary},
+    {u"r1"_s, u"采购管理"_s, u"采购查询"_s, u"采购查询"_s, WindowKind::PurchaseLineQuery},
+    {u"t1"_s, u"销售管理"_s, u"销售订单"_s, u"销售订单"_s, WindowKind::SalesEditor},
+    {u"N26"_s, u"销售管理"_s, u"销售审核"_s, u"销售审核"_s, WindowKind::SalesList},
+    {u"N21"_s, u"销售管理"_s, u"销售汇总"_s, u"销售汇总"_s, WindowKind::SalesSummary},
+    {u"x1"_s, u"销售管理"_s, u"销售查询"_s, u"销售查询"_s, WindowKind::SalesLineQuery},
+    {u"N46"_s, u"调拨管理"_s, u"调拨仓库"_s, u"调拨仓库"_s, WindowKind::TransferEditor},
+    {u"N47"_s, u"调拨管理"_s, u"调拨审核"_s, u"调拨审核"_s, WindowKind::TransferList},
+    {u"N49"_s, u"调拨管理"_s, u"调拨汇总"_s, u"调拨汇总"_s, WindowKind::TransferSummary},
+    {u"mniN51"_s, u"调拨管理"_s, u"调拨查询"_s, u"调拨查询"_s, WindowKind::TransferLineQuery},
+    {u"N28"_s, u"结算管理"_s, u"结算"_s, u"结算"_s, WindowKind::Settlement},
+    {u"N29"_s, u"结算管理"_s, u"利润分析"_s, u"利润分析"_s, WindowKind::ProfitAnalysis},
+    {u"q1"_s, u"结算管理"_s, u"其它费用管理"_s, QString(), WindowKind::OtherCosts},
+    {u"N19"_s, u"汇总报表查询"_s, u"采购结算统计"_s, u"采购结算统计"_s, WindowKind::PurchaseSettlementStats},
+    {u"N24"_s, u"汇总报表查询"_s, u"销售结算统计"_s, u"销售结算统计"_s, WindowKind::SalesSettlementStats},
+    {u"N20"_s, u"汇总报表查询"_s, u"收付款统计"_s, u"收付款统计"_s, WindowKind::PaymentStats},
+    {u"N23"_s, u"汇总报表查询"_s, u"实时库存汇总统计"_s, QString(), WindowKind::RealTimeStock},
+    {u"N43"_s, u"汇总报表查询"_s, u"兑换积分查询"_s, u"兑换积分查询"_s, WindowKind::PointsExchangeQuery},
+    {u"y2"_s, u"汇总报表查询"_s, u"业务员查询统计"_s, u"业务员查询统计"_s, WindowKind::CommissionQuery},
+    {u"N42"_s, u"汇总报表查询"_s, u"库存综合查询"_s, u"库存综合查询"_s, WindowKind::StockQuery},
+    {u"N48"_s, u"汇总报表查询"_s, u"库存预警查询"_s, u"库存预警查询"_s, WindowKind::StockWarningQuery},
+    {u"c1"_s, u"汇总报表查询"_s, u"材料合成入库"_s, QString(), WindowKind::MaterialSynthesis},
+    {u"mniN50"_s, u"汇总报表查询"_s, u"产品出入库明细表"_s, u"产品出入库明细表"_s, WindowKind::InOutDetailReport},
+    {u"N13"_s, u"基础数据维护"_s, u"产品及系列维护"_s, u"产品及系列维护"_s, WindowKind::Products},
+    {u"N8"_s, u"基础数据维护"_s, u"供应商信息维护"_s, u"供应商信息维护"_s, WindowKind::Suppliers},
+    {u"N14"_s, u"基础数据维护"_s, u"客户资料维护"_s, u"客户资料维护"_s, WindowKind::Customers},
+    {u"y1"_s, u"基础数据维护"_s, u"员工信息维护"_s, u"员工信息维护"_s, WindowKind::Staff},
+    {u"N9"_s, u"基础数据维护"_s, u"仓库信息维护"_s, u"仓库信息维护"_s, WindowKind::Warehouses},
+    {u"N10"_s, u"基础数据维护"_s, u"产品单位维护"_s, u"产品单位维护"_s, WindowKind::Units},
+    {u"N11"_s, u"基础数据维护"_s, u"产品颜色维护"_s, u"产品颜色维护"_s, WindowKind::Colours},
+    {u"N12"_s, u"基础数据维护"_s, u"包装方式维护"_s, u"包装方式维护"_s, WindowKind::Packagings},
+    {u"N22"_s, u"基础数据维护"_s, u"加工要求维护"_s, u"加工要求维护"_s, WindowKind::ProcessingRequirements},
+    {u"N41"_s, u"基础数据维护"_s, u"会员积分设置"_s, u"会员积分设置"_s, WindowKind::PointsRule},
+    {u"N44"_s, u"基础数据维护"_s, u"业务员提成设置"_s, u"业务员提成设置"_s, WindowKind::CommissionRule},
+    {u"N17"_s, u"系统维护"_s, u"用户权限设置"_s, u"用户权限设置"_s, WindowKind::UserList},
+    {u"N27"_s, u"系统维护"_s, u"系统参数设置"_s, u"系统参数设置"_s, WindowKind::SystemSettings},
+    {u"N18"_s, u"系统维护"_s, u"修改密码"_s, u"修改密码"_s, WindowKind::PasswordChange},
+    {u"N30"_s, u"系统维护"_s, u"备份数据库"_s, u"备份数据库"_s, WindowKind::DatabaseBackup},
+    {u"N31"_s, u"系统维护"_s, u"还原数据库"_s, u"还原数据库"_s, WindowKind::DatabaseRestore},
+    {u"N25"_s, u"系统维护"_s, u"升级数据库"_s, QString(), WindowKind::DatabaseUpgrade},
+    {u"N38"_s, u"系统维护"_s, u"系统初始化"_s, u"系统初始化"_s, WindowKind::SystemReset},
+    {u"N37"_s, u"关于"_s, u"关于Velmora软件"_s, QString(), WindowKind::About},
+    {u"RzToolButton1"_s, QString(), u"入库单"_s, u"采购审核"_s, WindowKind::PurchaseList},
+    {u"RzToolButton2"_s, QString(), u"入库汇总"_s, u"采购汇总"_s, WindowKind::PurchaseSummary},
+    {u"RzToolButton3"_s, QString(), u"销售单"_s, u"销售审核"_s, WindowKind::SalesList},
+    {u"RzToolButton4"_s, QString(), u"实时库存"_s, QString(), WindowKind::RealTimeStock},
+};
+
+// The new documents and the other costs wait for their presets.
+const QStringList presetPending = {u"N40"_s, u"t1"_s, u"N46"_s, u"q1"_s};
+
+// The rights a user can be given: each group followed by its rights.
+const QStringList rightNames = {
+    u"采购管理"_s, u"采购订单"_s, u"采购审核"_s, u"采购汇总"_s, u"采购查询"_s, u"执行采购订单"_s,
+    u"销售管理"_s, u"销售订单"_s, u"销售审核"_s, u"销售汇总"_s, u"销售查询"_s, u"执行销售单"_s,
+    u"结算管理"_s, u"结算"_s, u"利润分析"_s,
+    u"汇总报表查询"_s, u"采购结算统计"_s, u"销售结算统计"_s, u"收付款统计"_s, u"兑换积分查询"_s,
+    u"业务员查询统计"_s, u"库存综合查询"_s, u"库存预警查询"_s, u"库存数据导入导出"_s, u"产品出入库明细表"_s,
+    u"基础数据维护"_s, u"产品及系列维护"_s, u"供应商信息维护"_s, u"客户资料维护"_s, u"员工信息维护"_s,
+    u"仓库信息维护"_s, u"产品单位维护"_s, u"产品颜色维护"_s, u"包装方式维护"_s, u"加工要求维护"_s,
+    u"会员积分设置"_s, u"业务员提成设置"_s,
+    u"系统维护"_s, u"用户权限设置"_s, u"修改密码"_s, u"备份数据库"_s, u"还原数据库"_s, u"升级数据库"_s,
+    u"系统初始化"_s, u"系统参数设置"_s,
+    u"调拨单管理"_s, u"调拨仓库"_s, u"调拨审核"_s, u"调拨汇总"_s, u"调拨查询"_s,
+};
+
 QString kindName(WindowKind kind)
 {
     return u"kind%1"_s.arg(int(kind));
@@ -98,8 +181,11 @@ private slots:
     }
     void menuOrderAndHiddenItems();
     void commandsWithoutWindowsAreDisabled();
-    void rightsDecideWhichCommandsOpen_data();
-    void rightsDecideWhichCommandsOpen();
+    void disabledToolbarButtonsLookDisabled();
+    void commandsInMenuOrder();
+    void commandAsksItsOwnRight_data();
+    void commandAsksItsOwnRight();
+    void rightNamesAreTheTreesFifty();
     void oneListWindowPerKind();
     void dialogIsModalAndFreed();
     void passwordChangeNeedsTheUsersRow();
@@ -151,70 +237,128 @@ void TestMenu::commandsWithoutWindowsAreDisabled()
     QVERIFY(!f.action(u"RzToolButton2"_s)->isEnabled());
 }
 
-void TestMenu::rightsDecideWhichCommandsOpen_data()
+void TestMenu::commandsInMenuOrder()
 {
-    QTest::addColumn<bool>("manager");
-    QTest::newRow("manager, every right") << true;
-    QTest::newRow("user without role rows") << false;
+    Fixture f;
+    QStringList shown;
+    for (QAction *top : f.mainF.findChild<QMenuBar *>(u"MainMenu1"_s)->actions()) {
+        if (!top->menu())
+            continue;
+        for (QAction *item : top->menu()->actions()) {
+            if (!helpItems.contains(item->objectName()) && item->objectName() != u"stockEdit"_s)
+                shown << top->text() + u'/' + item->text() + u'=' + item->objectName();
+        }
+    }
+    QStringList expected;
+    for (const Command &command : commandTable) {
+        if (!command.menu.isEmpty())
+            expected << command.menu + u'/' + command.caption + u'=' + command.item;
+    }
+    QCOMPARE(shown, expected);
+    for (const Command &command : commandTable) {
+        if (command.menu.isEmpty())
+            QCOMPARE(f.action(command.item)->text(), command.caption);
+    }
 }
 
-void TestMenu::rightsDecideWhichCommandsOpen()
+namespace {
+
+// How strongly a picture stands out from a white background.
+double ink(const QImage &picture)
 {
-    QFETCH(bool, manager);
+    const QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            sum += qAlpha(p) / 255.0 * (255 - qGray(p)) / 255.0;
+        }
+    }
+    return sum;
+}
+
+} // namespace
+
+void TestMenu::disabledToolbarButtonsLookDisabled()
+{
     Fixture f;
-    if (!manager) {
-        const int id = f.t.db().insert(u"insert into userInfo (uname, utruename) values (?, ?)"_s, {u"新人"_s, u"新人"_s});
-        f.app.setLogin(id, u"新人"_s);
+    auto *toolbar = f.mainF.findChild<QToolBar *>(u"RzToolbar1"_s);
+    for (QAction *action : toolbar->actions()) {
+        if (action->isSeparator())
+            continue;
+        const double normal = ink(action->icon().pixmap(toolbar->iconSize(), QIcon::Normal).toImage());
+        const double disabled = ink(action->icon().pixmap(toolbar->iconSize(), QIcon::Disabled).toImage());
+        QVERIFY2(disabled < normal / 2, qPrintable(u"%1: %2 of %3"_s.arg(action->text()).arg(disabled).arg(normal)));
     }
+}
+
+void TestMenu::commandAsksItsOwnRight_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("right");
+    QTest::addColumn<int>("kind");
+    for (const Command &command : commandTable) {
+        QTest::addRow("%s %s", qPrintable(command.item), qPrintable(command.caption))
+            << command.item << command.right << int(command.kind);
+    }
+}
+
+// A user holding that one right opens the command's own window; a user holding every
+// other right is refused. So a command that asks another command's right fails here.
+void TestMenu::commandAsksItsOwnRight()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, right);
+    QFETCH(int, kind);
+    Fixture f;
     f.registerEveryKindAsChild();
-
-    // The new documents and the other costs wait for their presets.
-    const QStringList presetPending = {u"N40"_s, u"t1"_s, u"N46"_s, u"q1"_s};
-    QStringList disabled;
-    QStringList opened;
-    int refusals = 0;
-    for (QAction *item : menuItems(f.mainF)) {
-        item->setVisible(true);   // Qt triggers no hidden item
-        const QString name = item->objectName();
-        if (helpItems.contains(name) || name == u"stockEdit"_s)
-            continue;
-        if (!item->isEnabled()) {
-            disabled << name;
-            continue;
-        }
-        const qsizetype before = f.children().size();
-        const qsizetype messagesBefore = f.messages.entries.size();
-        item->trigger();
-        if (f.children().size() == before + 1)
-            opened << name;
-        else
-            QCOMPARE(f.children().size(), before);
-        if (f.messages.entries.size() > messagesBefore) {
-            QCOMPARE(f.messages.entries.size(), messagesBefore + 1);
-            QCOMPARE(f.messages.entries.last().text, u"您没有权限操作此功能,请联系管理员"_s);
-            ++refusals;
-        }
+    QAction *action = f.action(item);
+    QVERIFY(action);
+    action->setVisible(true);   // Qt triggers no hidden item
+    if (presetPending.contains(item)) {
+        QVERIFY(!action->isEnabled());
+        return;
     }
-    QCOMPARE(disabled, presetPending);
-    if (manager) {
-        QCOMPARE(opened.size(), 40);
-        QCOMPARE(refusals, 0);
-    } else {
-        QCOMPARE(opened, (QStringList{u"N23"_s, u"c1"_s, u"N25"_s, u"N37"_s}));
-        QCOMPARE(refusals, 36);
-    }
-    // Every command opened a window of its own kind.
-    QSet<QString> kinds;
-    for (QMdiSubWindow *sub : f.children())
-        kinds.insert(sub->widget()->objectName());
-    QCOMPARE(kinds.size(), opened.size());
+    QVERIFY(action->isEnabled());
 
-    // The toolbar button "实时库存" asks no right either.
+    auto userWith = [&f](const QString &name, const QStringList &rights) {
+        Transaction tx(f.t.db());
+        const int id = f.t.db().insert(u"insert into userInfo (uname, utruename) values (?, ?)"_s, {name, name});
+        for (const QString &r : rights)
+            f.t.db().exec(u"insert into role (userid, rolename, flag) values (?, ?, 1)"_s, {id, r});
+        tx.commit();
+        f.app.setLogin(id, name);
+    };
+    auto opened = [&f] {
+        QStringList kinds;
+        for (QMdiSubWindow *sub : f.children())
+            kinds << sub->widget()->objectName();
+        return kinds;
+    };
+
+    userWith(u"只有这一项"_s, right.isEmpty() ? QStringList() : QStringList{right});
+    action->trigger();
+    QCOMPARE(opened(), QStringList{kindName(WindowKind(kind))});
+    QVERIFY(f.messages.entries.isEmpty());
+    if (right.isEmpty())
+        return;
+
     f.mainF.mdiArea()->closeAllSubWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    f.action(u"RzToolButton4"_s)->trigger();
-    QCOMPARE(f.children().size(), 1);
-    QCOMPARE(f.children()[0]->widget()->objectName(), kindName(WindowKind::RealTimeStock));
+    QStringList others = rightNames;
+    others.removeAll(right);
+    userWith(u"除了这一项"_s, others);
+    action->trigger();
+    QCOMPARE(opened(), QStringList());
+    QCOMPARE(f.messages.texts(), QStringList{u"您没有权限操作此功能,请联系管理员"_s});
+}
+
+void TestMenu::rightNamesAreTheTreesFifty()
+{
+    QCOMPARE(rightNames.size(), 50);
+    QCOMPARE(allRightNames(), rightNames);
+    for (const Command &command : commandTable)
+        QVERIFY2(command.right.isEmpty() || rightNames.contains(command.right), qPrintable(command.right));
 }
 
 void TestMenu::oneListWindowPerKind()
@@ -262,7 +406,7 @@ void TestMenu::dialogIsModalAndFreed()
         wasShown = true;
         QVERIFY(dialog->isModal());
         QCOMPARE(dialog->parentWidget(), &f.mainF);
-        QCOMPARE(dialog->findChild<QTreeView *>(u"cxTreeList1"_s)->model()->rowCount(), 1);
+        QCOMPARE(dialog->findChild<QAbstractItemView *>(u"cxTreeList1"_s)->model()->rowCount(), 1);
         dialog->close();
     });
     f.action(u"N17"_s)->trigger();

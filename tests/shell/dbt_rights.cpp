@@ -10,10 +10,12 @@
 #include "sjksjFrm.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeView>
 #include <QtTest>
 
@@ -88,7 +90,7 @@ private slots:
     void refusalShowsTheMessage();
     void dialogShowsEachRowsOwnStateAndSavesEveryRow();
     void selectAllAndNone();
-    void rightsOfAnUnsavedUserStayWithMinusOne();
+    void rightsOfANewUserWaitForItsSave();
     void upgradeLeavesOneGrantedRow_data();
     void upgradeLeavesOneGrantedRow();
 };
@@ -202,7 +204,7 @@ void TestRights::selectAllAndNone()
         QVERIFY2(ticked(dialog, name), qPrintable(name));
 }
 
-void TestRights::rightsOfAnUnsavedUserStayWithMinusOne()
+void TestRights::rightsOfANewUserWaitForItsSave()
 {
     Fixture f;
     f.app.setLogin(f.managerId(), u"经理"_s);
@@ -213,25 +215,38 @@ void TestRights::rightsOfAnUnsavedUserStayWithMinusOne()
     TUserInfoF list(f.app);
     list.show();
     click(&list, u"btnAdd"_s);
-    auto *view = list.findChild<QTreeView *>(u"cxTreeList1"_s);
+    auto *view = list.findChild<QAbstractItemView *>(u"cxTreeList1"_s);
     view->model()->setData(view->currentIndex(), u"新人"_s);
-    bool roleShown = false;
-    whenModal<TRoleF>([&](TRoleF *role) {
-        roleShown = true;
+    QStringList roleShownFor;
+    // Polls for a rights dialog for as long as the test runs, so one that should not come fails the
+    // test instead of waiting for a click.
+    QTimer driver;
+    driver.setInterval(10);
+    connect(&driver, &QTimer::timeout, this, [&] {
+        auto *role = qobject_cast<TRoleF *>(QApplication::activeModalWidget());
+        if (!role || !role->isVisible())
+            return;
+        roleShownFor << role->EditUserID;
         QCOMPARE(role->findChild<QLineEdit *>(u"EditUserName"_s)->text(), u"新人"_s);
-        QCOMPARE(role->EditUserID, u"-1"_s);
         click(role, u"RzBitBtn3"_s);
         click(role, u"RzBitBtn1"_s);
         click(role, u"RzBitBtn2"_s);
     });
-    click(&list, u"RzToolButton1"_s);
-    QVERIFY(roleShown);
-    click(&list, u"btnSave"_s);
+    driver.start();
 
+    click(&list, u"RzToolButton1"_s);
+    QVERIFY(roleShownFor.isEmpty());
+    QCOMPARE(f.messages.texts(), QStringList{u"请先保存新增的用户,再设置权限!"_s});
+    QCOMPARE(f.messages.entries[0].icon, Messages::Icon::Information);
+    QVERIFY(f.roles(-1).isEmpty());
+
+    click(&list, u"btnSave"_s);
     const int saved = f.t.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {u"新人"_s}).toInt();
     QVERIFY(saved > 0);
-    QCOMPARE(f.roles(-1).size(), 50);
-    QVERIFY(f.roles(saved).isEmpty());
+    click(&list, u"RzToolButton1"_s);
+    QCOMPARE(roleShownFor, QStringList{QString::number(saved)});
+    QCOMPARE(f.roles(saved).size(), 50);
+    QVERIFY(f.roles(-1).isEmpty());
 }
 
 void TestRights::upgradeLeavesOneGrantedRow_data()

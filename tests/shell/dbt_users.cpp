@@ -8,18 +8,18 @@
 #include "UserInfoFrm.h"
 
 #include <QAbstractItemModelTester>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
-#include <QTreeView>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-enum Column { ColAutoID, ColName, ColTrueName };
+enum Column { ColAutoID, ColName, ColTrueName, ColCreateTime };
 
 // A database with the program's context on a connection of its own, logged in as
 // the manager, with the cipher keys and default password of the delivered conn.ini.
@@ -54,11 +54,19 @@ struct Fixture
         return t.db().scalar(u"select upass from userInfo where AutoID = ?"_s, {id}).toString();
     }
     int userCount() { return t.db().scalar(u"select count(*) from userInfo"_s).toInt(); }
+    QStringList users()
+    {
+        QStringList rows;
+        QSqlQuery q = t.db().query(u"select AutoID, uname, utruename from userInfo order by AutoID"_s);
+        while (q.next())
+            rows << u"%1 %2 %3"_s.arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+        return rows;
+    }
 };
 
-QTreeView *tree(QWidget *list)
+QAbstractItemView *tree(QWidget *list)
 {
-    return list->findChild<QTreeView *>(u"cxTreeList1"_s);
+    return list->findChild<QAbstractItemView *>(u"cxTreeList1"_s);
 }
 
 QStringList shownNames(QWidget *list)
@@ -82,6 +90,13 @@ void click(QWidget *window, const QString &button)
     window->findChild<QAbstractButton *>(button)->click();
 }
 
+// Keys go where the keyboard focus is, as a user's typing does.
+void type(const QString &text)
+{
+    for (QChar c : text)
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+
 } // namespace
 
 // The user list and the change of the own password.
@@ -94,6 +109,9 @@ private slots:
     void newUsersGetTheDefaultPasswordAndTheirIds();
     void deletionsReachTheTableOnlyThroughSave();
     void newUsersNeedADefaultPassword();
+    void loginNamesAreRequiredAndUniqueWithoutCase_data();
+    void loginNamesAreRequiredAndUniqueWithoutCase();
+    void gridEditsLikeASpreadsheet();
     void passwordChange_data();
     void passwordChange();
 };
@@ -129,7 +147,7 @@ void TestUsers::newUsersGetTheDefaultPasswordAndTheirIds()
     Fixture f;
     TUserInfoF list(f.app);
     list.show();
-    QTreeView *view = tree(&list);
+    QAbstractItemView *view = tree(&list);
     QAbstractItemModel *model = view->model();
 
     click(&list, u"btnAdd"_s);
@@ -144,7 +162,7 @@ void TestUsers::newUsersGetTheDefaultPasswordAndTheirIds()
     QVERIFY(editor);
     editor->setText(u"user2"_s);
     QCOMPARE(model->index(2, ColAutoID).data().toInt(), -1);
-    QCOMPARE(model->index(2, 3).data(Qt::EditRole).toDate(), QDate::currentDate());
+    QCOMPARE(model->index(2, ColCreateTime).data(Qt::EditRole).toDate(), QDate::currentDate());
     click(&list, u"btnSave"_s);
 
     QCOMPARE(f.messages.texts(), QStringList{u"用户信息保存成功!"_s});
@@ -221,6 +239,104 @@ void TestUsers::newUsersNeedADefaultPassword()
     QCOMPARE(f.t.db().scalar(u"select utruename from userInfo where AutoID = ?"_s, {stored}).toString(),
              u"李四全名"_s);
     QCOMPARE(model->index(2, ColAutoID).data().toInt(), -1);
+}
+
+void TestUsers::loginNamesAreRequiredAndUniqueWithoutCase_data()
+{
+    // The list shows 经理, Zhang and 李四; "admin" is stored but not shown.
+    QTest::addColumn<QString>("deleted");      // a shown user deleted before the names are set
+    QTest::addColumn<QStringList>("names");    // the login names of the rows then, new rows added
+    QTest::addColumn<QString>("refusal");      // empty when the list is saved
+    QTest::addColumn<int>("refusedRow");
+
+    const QStringList shown = {u"经理"_s, u"Zhang"_s, u"李四"_s};
+    QTest::newRow("new name empty") << QString() << shown + QStringList{QString()} << u"用户名不能为空"_s << 3;
+    QTest::newRow("new name blank") << QString() << shown + QStringList{u"  "_s} << u"用户名不能为空"_s << 3;
+    QTest::newRow("stored name emptied") << QString() << QStringList{u"经理"_s, QString(), u"李四"_s}
+                                         << u"用户名不能为空"_s << 1;
+    QTest::newRow("second manager") << QString() << shown + QStringList{u"经理"_s} << u"用户名[经理]已存在"_s << 3;
+    QTest::newRow("differs in case only") << QString() << shown + QStringList{u"zhang"_s}
+                                          << u"用户名[zhang]已存在"_s << 3;
+    QTest::newRow("renamed onto another") << QString() << QStringList{u"经理"_s, u"李四"_s, u"李四"_s}
+                                          << u"用户名[李四]已存在"_s << 2;
+    QTest::newRow("hidden service account") << QString() << shown + QStringList{u"ADMIN"_s}
+                                            << u"用户名[ADMIN]已存在"_s << 3;
+    QTest::newRow("names swapped") << QString() << QStringList{u"经理"_s, u"李四"_s, u"Zhang"_s} << QString() << -1;
+    QTest::newRow("name of a user deleted in the same save")
+        << u"Zhang"_s << QStringList{u"经理"_s, u"李四"_s, u"ZHANG"_s} << QString() << -1;
+}
+
+void TestUsers::loginNamesAreRequiredAndUniqueWithoutCase()
+{
+    QFETCH(QString, deleted);
+    QFETCH(QStringList, names);
+    QFETCH(QString, refusal);
+    QFETCH(int, refusedRow);
+    Fixture f;
+    f.addUser(u"Zhang"_s);
+    f.addUser(u"李四"_s);
+    f.addUser(u"admin"_s);
+    const QStringList before = f.users();
+    TUserInfoF list(f.app);
+    list.show();
+    QAbstractItemModel *model = tree(&list)->model();
+    if (!deleted.isEmpty()) {
+        focusRow(&list, deleted);
+        click(&list, u"btnDel"_s);
+    }
+    while (model->rowCount() < names.size())
+        click(&list, u"btnAdd"_s);
+    for (int r = 0; r < names.size(); ++r)
+        model->setData(model->index(r, ColName), names[r]);
+    click(&list, u"btnSave"_s);
+
+    if (refusal.isEmpty()) {
+        QCOMPARE(f.messages.texts(), QStringList{u"用户信息保存成功!"_s});
+        for (const QString &name : names)
+            QCOMPARE(f.t.db().scalar(u"select count(*) from userInfo where uname = ?"_s, {name}).toInt(), 1);
+        // 李四 was stored without a creation date and keeps none.
+        QVERIFY(f.t.db().scalar(u"select ctime from userInfo where uname = ?"_s, {u"李四"_s}).isNull());
+        return;
+    }
+    QCOMPARE(f.messages.texts(), QStringList{refusal});
+    QCOMPARE(f.messages.entries[0].caption, u"提示"_s);
+    QCOMPARE(f.messages.entries[0].icon, Messages::Icon::Warning);
+    QCOMPARE(f.users(), before);
+    QCOMPARE(tree(&list)->currentIndex(), model->index(refusedRow, ColName));
+    for (int r = 3; r < model->rowCount(); ++r)
+        QCOMPARE(model->index(r, ColAutoID).data().toInt(), -1);
+}
+
+// Typing goes into the focused cell at once; Tab goes on to the next cell of the row.
+void TestUsers::gridEditsLikeASpreadsheet()
+{
+    Fixture f;
+    f.addUser(u"李四"_s);
+    TUserInfoF list(f.app);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    QAbstractItemView *view = tree(&list);
+    QAbstractItemModel *model = view->model();
+
+    type(u"boss"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    type(u"Big Boss"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(view->currentIndex(), model->index(0, ColCreateTime));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(model->index(0, ColName).data().toString(), u"boss"_s);
+    QCOMPARE(model->index(0, ColTrueName).data().toString(), u"Big Boss"_s);
+    QCOMPARE(model->index(1, ColName).data().toString(), u"李四"_s);
+
+    // A new row is typed into the same way.
+    click(&list, u"btnAdd"_s);
+    type(u"new1"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    type(u"New One"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(view->currentIndex(), model->index(2, ColCreateTime));
+    QCOMPARE(model->index(2, ColName).data().toString(), u"new1"_s);
+    QCOMPARE(model->index(2, ColTrueName).data().toString(), u"New One"_s);
 }
 
 void TestUsers::passwordChange_data()

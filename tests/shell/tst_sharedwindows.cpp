@@ -1,14 +1,19 @@
 #include "AppContext.h"
 #include "InputNameFrm.h"
+#include "Messages.h"
 #include "ModalDriver.h"
+#include "NewDbPassFrm.h"
+#include "PldrApplication.h"
 #include "ProessMessageFrm.h"
 #include "RecordingMessages.h"
 #include "Reminders.h"
 #include "ShowMessageUnt.h"
 #include "functionUnt.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -30,7 +35,20 @@ private slots:
     void versionText_data();
     void versionText();
     void popupShowsTheCountsAtTheBottomRightAndClosesItself();
+    void messageBoxIsCentredOnItsWindow_data();
+    void messageBoxIsCentredOnItsWindow();
+    void newDatabasePasswordIsAskedOnTheScreensCentre();
+    void captionsAreShownAlone();
 };
+
+namespace {
+
+bool sameCentre(const QRect &a, const QRect &b)
+{
+    return (a.center() - b.center()).manhattanLength() <= 2;
+}
+
+} // namespace
 
 void TestSharedWindows::progressShowsOverTheMainWindowAndHidesOnError()
 {
@@ -163,5 +181,81 @@ void TestSharedWindows::popupShowsTheCountsAtTheBottomRightAndClosesItself()
     QVERIFY(!timer->isActive());
 }
 
-QTEST_MAIN(TestSharedWindows)
+void TestSharedWindows::messageBoxIsCentredOnItsWindow_data()
+{
+    QTest::addColumn<bool>("ownerShown");
+    QTest::addColumn<bool>("ownerActive");
+    QTest::newRow("over the active window") << true << true;
+    // The dialog that is running owns the box even when the program is not the active one.
+    QTest::newRow("over a running dialog, program inactive") << true << false;
+    QTest::newRow("no window shown yet") << false << false;
+}
+
+void TestSharedWindows::messageBoxIsCentredOnItsWindow()
+{
+    QFETCH(bool, ownerShown);
+    QFETCH(bool, ownerActive);
+    QDialog owner;
+    owner.setGeometry(40, 50, 500, 400);   // away from the screen's centre
+    if (ownerShown) {
+        owner.setModal(true);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowActive(&owner));
+        if (!ownerActive)
+            QApplication::setActiveWindow(nullptr);
+    }
+    WidgetMessages messages(u"程序标题"_s);
+    QRect frame;
+    QWidget *parent = nullptr;
+    QString title;
+    whenModal<QMessageBox>([&](QMessageBox *box) {
+        frame = box->frameGeometry();
+        parent = box->parentWidget();
+        title = box->windowTitle();
+        box->button(QMessageBox::Ok)->click();
+    });
+    messages.plain(u"OK"_s);
+
+    QCOMPARE(title, u"程序标题"_s);
+    QCOMPARE(parent, ownerShown ? &owner : nullptr);
+    const QRect area = ownerShown ? owner.frameGeometry() : owner.screen()->availableGeometry();
+    QVERIFY(sameCentre(frame, area));
+}
+
+void TestSharedWindows::newDatabasePasswordIsAskedOnTheScreensCentre()
+{
+    RecordingMessages messages;
+    NullProgress progress;
+    AppContext app(messages, progress);
+    QWidget mainWindow;   // hidden until the login, as at start-up
+    TNewDbPassF dialog(app, &mainWindow);
+    QRect frame;
+    whenModal<TNewDbPassF>([&](TNewDbPassF *shown) {
+        frame = shown->frameGeometry();
+        shown->reject();
+    });
+    dialog.exec();
+    QVERIFY(sameCentre(frame, dialog.screen()->availableGeometry()));
+}
+
+// The window system shows a caption with the application's display name appended when
+// one is set; the program sets none, so its windows show their captions alone.
+void TestSharedWindows::captionsAreShownAlone()
+{
+    const QString name = QCoreApplication::applicationName();
+    QCoreApplication::setApplicationName(u"probe"_s);
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    QCoreApplication::setApplicationName(name);
+    QCOMPARE(displayName, u"probe"_s);
+}
+
+int main(int argc, char *argv[])
+{
+    // The program's own application object, for what it sets for every window.
+    PldrApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestSharedWindows test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_sharedwindows.moc"
