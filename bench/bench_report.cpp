@@ -1,6 +1,6 @@
-// Renders a report with a detail table of 1,000 rows to PDF through the model
-// template (or the template named as the argument) and prints the time it takes
-// per 1,000 rows.
+// Renders a report through the model template (or the template named as the
+// argument): to PDF with 1,000 and 10,000 detail rows, where the larger should
+// cost no more than ten times the smaller, and to Excel with 50,000 rows.
 
 #include "ReportTemplate.h"
 
@@ -10,7 +10,8 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <QTextStream>
+
+#include <sys/resource.h>
 
 #include <cstdio>
 
@@ -33,6 +34,35 @@ ReportData sampleData(int rows)
     return data;
 }
 
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+// The best time of the runs to fill, lay out and print the report; 0 on failure.
+double printSeconds(const QString &html, const ReportData &data, const QString &pdf, int runs, int *pages)
+{
+    double best = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const std::unique_ptr<QTextDocument> doc = ReportTemplate::document(ReportTemplate::fill(html, data));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        const QString error = ReportTemplate::print(*doc, printer);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return 0;
+        }
+        *pages = doc->pageCount();
+        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -50,27 +80,33 @@ int main(int argc, char *argv[])
     }
     const QString html = QString::fromUtf8(file.readAll());
     QTemporaryDir dir;
-    const ReportData data = sampleData(1000);
 
-    constexpr int runs = 5;
-    double best = 1e9;
-    int pages = 0;
-    for (int run = 0; run < runs; ++run) {
+    // The export first, so that the peak memory is its own.
+    {
+        const ReportData data = sampleData(50000);
+        const double before = peakMegabytes();
         QElapsedTimer timer;
         timer.start();
-        const std::unique_ptr<QTextDocument> doc = ReportTemplate::document(ReportTemplate::fill(html, data));
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(dir.filePath(u"bench.pdf"_s));
-        const QString error = ReportTemplate::print(*doc, printer);
+        const QString error = ReportTemplate::exportToExcel(html, data, dir.filePath(u"bench.xlsx"_s));
         if (!error.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
-        pages = doc->pageCount();
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
+        std::printf("report to Excel: 50000 detail rows: %.3f s, peak memory grew by %.0f MB\n",
+                    timer.nsecsElapsed() / 1e9, peakMegabytes() - before);
     }
-    std::printf("report to PDF: %d detail rows, %d pages, best of %d runs: %.3f s per 1,000 rows\n",
-                data.detail->rowCount(), pages, runs, best * 1000.0 / data.detail->rowCount());
+
+    double small = 0;
+    for (const auto &[rows, runs] : {std::pair{1000, 5}, std::pair{10000, 1}}) {
+        int pages = 0;
+        const double seconds = printSeconds(html, sampleData(rows), dir.filePath(u"bench.pdf"_s), runs, &pages);
+        if (seconds <= 0)
+            return 1;
+        std::printf("report to PDF: %d detail rows, %d pages, best of %d runs: %.3f s", rows, pages, runs, seconds);
+        if (small > 0)
+            std::printf(" (%.1f times the 1000 rows; at most 10 wanted)", seconds / small);
+        std::printf("\n");
+        small = small > 0 ? small : seconds;
+    }
     return 0;
 }
