@@ -14,6 +14,8 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <ctime>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -34,6 +36,14 @@ ReportData sampleData(int rows)
     return data;
 }
 
+// Processor time, which a busy machine disturbs less than the clock.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
 double peakMegabytes()
 {
     rusage usage{};
@@ -41,13 +51,20 @@ double peakMegabytes()
     return usage.ru_maxrss / 1024.0;
 }
 
-// The best time of the runs to fill, lay out and print the report; 0 on failure.
-double printSeconds(const QString &html, const ReportData &data, const QString &pdf, int runs, int *pages)
+struct Times
 {
-    double best = 1e9;
+    double clock = 1e9;
+    double cpu = 1e9;
+};
+
+// The best times of the runs to fill, lay out and print the report; none on failure.
+std::optional<Times> printTimes(const QString &html, const ReportData &data, const QString &pdf, int runs, int *pages)
+{
+    Times best;
     for (int run = 0; run < runs; ++run) {
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = cpuSeconds();
         const std::unique_ptr<QTextDocument> doc = ReportTemplate::document(ReportTemplate::fill(html, data));
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
@@ -55,10 +72,11 @@ double printSeconds(const QString &html, const ReportData &data, const QString &
         const QString error = ReportTemplate::print(*doc, printer);
         if (!error.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
-            return 0;
+            return std::nullopt;
         }
         *pages = doc->pageCount();
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
+        best.clock = std::min(best.clock, timer.nsecsElapsed() / 1e9);
+        best.cpu = std::min(best.cpu, cpuSeconds() - cpuStart);
     }
     return best;
 }
@@ -87,26 +105,30 @@ int main(int argc, char *argv[])
         const double before = peakMegabytes();
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = cpuSeconds();
         const QString error = ReportTemplate::exportToExcel(html, data, dir.filePath(u"bench.xlsx"_s));
         if (!error.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
-        std::printf("report to Excel: 50000 detail rows: %.3f s, peak memory grew by %.0f MB\n",
-                    timer.nsecsElapsed() / 1e9, peakMegabytes() - before);
+        std::printf("report to Excel: 50000 detail rows: %.3f s (%.3f s processor), peak memory grew by %.0f MB\n",
+                    timer.nsecsElapsed() / 1e9, cpuSeconds() - cpuStart, peakMegabytes() - before);
     }
 
-    double small = 0;
+    std::optional<Times> small;
     for (const auto &[rows, runs] : {std::pair{1000, 5}, std::pair{10000, 1}}) {
         int pages = 0;
-        const double seconds = printSeconds(html, sampleData(rows), dir.filePath(u"bench.pdf"_s), runs, &pages);
-        if (seconds <= 0)
+        const std::optional<Times> times = printTimes(html, sampleData(rows), dir.filePath(u"bench.pdf"_s), runs, &pages);
+        if (!times)
             return 1;
-        std::printf("report to PDF: %d detail rows, %d pages, best of %d runs: %.3f s", rows, pages, runs, seconds);
-        if (small > 0)
-            std::printf(" (%.1f times the 1000 rows; at most 10 wanted)", seconds / small);
+        std::printf("report to PDF: %d detail rows, %d pages, best of %d runs: %.3f s (%.3f s processor)", rows, pages,
+                    runs, times->clock, times->cpu);
+        if (small)
+            std::printf(", %.1f times the 1000 rows (%.1f in processor time; at most 10 wanted)",
+                        times->clock / small->clock, times->cpu / small->cpu);
         std::printf("\n");
-        small = small > 0 ? small : seconds;
+        if (!small)
+            small = times;
     }
     return 0;
 }
