@@ -150,7 +150,7 @@ private:
         qsizetype end = 0;
         QString name;
         bool closing = false;
-        QString columnSpanText;
+        QString text; // the whole tag, read for its attributes
     };
 
     static std::optional<Tag> nextTag(const QString &html, qsizetype from)
@@ -173,7 +173,7 @@ private:
                 const qsizetype close = html.indexOf(u"</"_s + tag.name, tag.end, Qt::CaseInsensitive);
                 tag.end = close < 0 ? html.size() : close;
             }
-            tag.columnSpanText = m.captured(0);
+            tag.text = m.captured(0);
             return tag;
         }
     }
@@ -271,7 +271,7 @@ private:
             const int cell = open(Kind::Cell, tag.start);
             static const QRegularExpression span(u"\\bcolspan\\s*=\\s*[\"']?\\s*(\\d+)"_s,
                                                  QRegularExpression::CaseInsensitiveOption);
-            const QRegularExpressionMatch m = span.match(tag.columnSpanText);
+            const QRegularExpressionMatch m = span.match(tag.text);
             if (m.hasMatch())
                 m_elements[cell].columnSpan = std::clamp(m.captured(1).toInt(), 1, 1000);
         } else if (name == u"thead"_s || name == u"tbody"_s || name == u"tfoot"_s) {
