@@ -1,6 +1,6 @@
-// Renders a report with a detail table of 1,000 rows to PDF through the model
-// template (or the template named as the argument) and prints the time it takes
-// per 1,000 rows.
+// Renders a report through the model template (or the template named as the
+// argument): to PDF with 1,000 and 10,000 detail rows, where the larger should
+// cost no more than ten times the smaller, and to Excel with 50,000 rows.
 
 #include "ReportTemplate.h"
 
@@ -10,9 +10,12 @@
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTextDocument>
-#include <QTextStream>
+
+#include <sys/resource.h>
 
 #include <cstdio>
+#include <ctime>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +36,51 @@ ReportData sampleData(int rows)
     return data;
 }
 
+// Processor time, which a busy machine disturbs less than the clock.
+double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec / 1e9;
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+struct Times
+{
+    double clock = 1e9;
+    double cpu = 1e9;
+};
+
+// The best times of the runs to fill, lay out and print the report; none on failure.
+std::optional<Times> printTimes(const QString &html, const ReportData &data, const QString &pdf, int runs, int *pages)
+{
+    Times best;
+    for (int run = 0; run < runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuStart = cpuSeconds();
+        const std::unique_ptr<QTextDocument> doc = ReportTemplate::document(ReportTemplate::fill(html, data));
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        const QString error = ReportTemplate::print(*doc, printer);
+        if (!error.isEmpty()) {
+            std::fprintf(stderr, "%s\n", qPrintable(error));
+            return std::nullopt;
+        }
+        *pages = doc->pageCount();
+        best.clock = std::min(best.clock, timer.nsecsElapsed() / 1e9);
+        best.cpu = std::min(best.cpu, cpuSeconds() - cpuStart);
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -50,27 +98,37 @@ int main(int argc, char *argv[])
     }
     const QString html = QString::fromUtf8(file.readAll());
     QTemporaryDir dir;
-    const ReportData data = sampleData(1000);
 
-    constexpr int runs = 5;
-    double best = 1e9;
-    int pages = 0;
-    for (int run = 0; run < runs; ++run) {
+    // The export first, so that the peak memory is its own.
+    {
+        const ReportData data = sampleData(50000);
+        const double before = peakMegabytes();
         QElapsedTimer timer;
         timer.start();
-        const std::unique_ptr<QTextDocument> doc = ReportTemplate::document(ReportTemplate::fill(html, data));
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(dir.filePath(u"bench.pdf"_s));
-        const QString error = ReportTemplate::print(*doc, printer);
+        const double cpuStart = cpuSeconds();
+        const QString error = ReportTemplate::exportToExcel(html, data, dir.filePath(u"bench.xlsx"_s));
         if (!error.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
-        pages = doc->pageCount();
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
+        std::printf("report to Excel: 50000 detail rows: %.3f s (%.3f s processor), peak memory grew by %.0f MB\n",
+                    timer.nsecsElapsed() / 1e9, cpuSeconds() - cpuStart, peakMegabytes() - before);
     }
-    std::printf("report to PDF: %d detail rows, %d pages, best of %d runs: %.3f s per 1,000 rows\n",
-                data.detail->rowCount(), pages, runs, best * 1000.0 / data.detail->rowCount());
+
+    std::optional<Times> small;
+    for (const auto &[rows, runs] : {std::pair{1000, 5}, std::pair{10000, 1}}) {
+        int pages = 0;
+        const std::optional<Times> times = printTimes(html, sampleData(rows), dir.filePath(u"bench.pdf"_s), runs, &pages);
+        if (!times)
+            return 1;
+        std::printf("report to PDF: %d detail rows, %d pages, best of %d runs: %.3f s (%.3f s processor)", rows, pages,
+                    runs, times->clock, times->cpu);
+        if (small)
+            std::printf(", %.1f times the 1000 rows (%.1f in processor time; at most 10 wanted)",
+                        times->clock / small->clock, times->cpu / small->cpu);
+        std::printf("\n");
+        if (!small)
+            small = times;
+    }
     return 0;
 }

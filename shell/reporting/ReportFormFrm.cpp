@@ -10,11 +10,14 @@
 
 #include "ui_ReportFormFrm.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
 #include <QShowEvent>
 #include <QPrinter>
+#include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
 
@@ -83,6 +86,14 @@ void TReportFormF::ListTemplates()
         addRow(entry);
     if (m_ui->cxTreeList1->topLevelItemCount() > 0)
         m_ui->cxTreeList1->setCurrentItem(m_ui->cxTreeList1->topLevelItem(0));
+    enableTemplateButtons();
+}
+
+void TReportFormF::enableTemplateButtons()
+{
+    const bool any = m_ui->cxTreeList1->topLevelItemCount() > 0;
+    for (QToolButton *button : {m_ui->RzToolButton1, m_ui->RzToolButton2, m_ui->RzToolButton4, m_ui->RzToolButton3})
+        button->setEnabled(any);
 }
 
 void TReportFormF::addRow(const ReportFolder::Entry &entry)
@@ -150,6 +161,12 @@ void TReportFormF::RzToolButton2Click()
         return;
     QPrintPreviewDialog preview(&m_app.reportSession().printer(), this);
     preview.setWindowTitle(windowTitle());
+    // Large enough to read a page at once, over most of the screen.
+    const QRect screen = (window()->screen() ? window()->screen() : QGuiApplication::primaryScreen())->availableGeometry();
+    preview.resize(screen.size() * 0.9);
+    preview.move(screen.center() - preview.rect().center());
+    if (auto *fitWidth = preview.findChild<QAction *>(u"fitWidthAction"_s))
+        fitWidth->trigger();
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [&doc](QPrinter *printer) { ReportTemplate::print(*doc, *printer); });
     preview.exec();
@@ -177,11 +194,13 @@ void TReportFormF::RzToolButton3Click()
     const QString tempPath = m_app.paths().TempPath;
     QDir().mkpath(tempPath);
     const QString fileName = tempPath + u"Temp.xlsx"_s;
-    const QString error = ReportTemplate::exportToExcel(*html, m_data, fileName);
+    QStringList warnings;
+    const QString error = ReportTemplate::exportToExcel(*html, m_data, fileName, &warnings);
     if (!error.isEmpty()) {
         m_app.messages().error(error);
         return;
     }
+    ShowExportWarnings(m_app, warnings);
     OpenExportedFile(m_app, fileName);
 }
 
@@ -199,6 +218,7 @@ void TReportFormF::RzToolButton6Click()
         break;
     case ReportFolder::Result::Done:
         addRow({*name, *name + ReportFolder::extension()});
+        enableTemplateButtons();
         break;
     }
 }
@@ -235,9 +255,10 @@ void TReportFormF::RzToolButton8Click()
         return;
     if (!m_app.messages().ask(u"真的要删除当前报表吗？删除后不可恢复！！"_s, u"提示"_s))
         return;
-    if (m_folder.remove(*entry))
+    if (m_folder.remove(*entry)) {
         delete m_ui->cxTreeList1->currentItem();
-    else
+        enableTemplateButtons();
+    } else
         m_app.messages().warn(u"删除失败！"_s);
 }
 

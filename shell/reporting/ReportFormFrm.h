@@ -56,6 +56,8 @@ private:
 
     std::optional<ReportFolder::Entry> focusedTemplate() const;
     void addRow(const ReportFolder::Entry &entry);
+    // The commands that act on a template need one in the list.
+    void enableTemplateButtons();
     std::unique_ptr<QTextDocument> loadDocument();
 
     AppContext &m_app;

@@ -9,10 +9,11 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTextDocument>
-#include <QTextFrame>
-#include <QTextTable>
+#include <QTextDocumentFragment>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -27,41 +28,44 @@ namespace ReportTemplate {
 
 namespace {
 
-enum DataSet { Master, Detail, Settings };
+enum class DataSet { Master, Detail, Settings, Unknown };
 
+// Any name before the dot makes a token, so a misspelt data set gives empty text.
 const QRegularExpression &tokenPattern()
 {
     static const QRegularExpression pattern(
-        u"\\{\\{\\s*(#?)\\s*(RMDBDataSet1|RMDBDataSet2|RMDBDataSetSystemInfo)\\s*\\.\\s*([^{}|]*?)\\s*"
-        "(?:\\|\\s*([^{}]*?)\\s*)?\\}\\}"_s,
-        QRegularExpression::CaseInsensitiveOption);
+        u"\\{\\{\\s*(#?)\\s*([A-Za-z_]\\w*)\\s*\\.\\s*([^{}|]*?)\\s*(?:\\|\\s*([^{}]*?)\\s*)?\\}\\}"_s);
     return pattern;
 }
 
-DataSet dataSetOf(const QString &name)
+DataSet dataSetOf(QStringView name)
 {
-    if (name.compare(u"RMDBDataSet1"_s, Qt::CaseInsensitive) == 0)
-        return Master;
-    if (name.compare(u"RMDBDataSet2"_s, Qt::CaseInsensitive) == 0)
-        return Detail;
-    return Settings;
+    if (name.compare(u"RMDBDataSet1", Qt::CaseInsensitive) == 0)
+        return DataSet::Master;
+    if (name.compare(u"RMDBDataSet2", Qt::CaseInsensitive) == 0)
+        return DataSet::Detail;
+    if (name.compare(u"RMDBDataSetSystemInfo", Qt::CaseInsensitive) == 0)
+        return DataSet::Settings;
+    return DataSet::Unknown;
 }
 
 const DataTable *tableOf(const ReportData &data, DataSet set)
 {
     switch (set) {
-    case Master:
+    case DataSet::Master:
         return &data.master;
-    case Detail:
+    case DataSet::Detail:
         return data.detailTable();
-    case Settings:
+    case DataSet::Settings:
         return data.printSettings ? &*data.printSettings : nullptr;
+    case DataSet::Unknown:
+        break;
     }
     return nullptr;
 }
 
 // Text with every token replaced by what make gives for it.
-QString replaceTokens(const QString &text, const std::function<QString(const QRegularExpressionMatch &)> &make)
+QString replaceTokens(QStringView text, const std::function<QString(const QRegularExpressionMatch &)> &make)
 {
     QString out;
     out.reserve(text.size());
@@ -69,43 +73,238 @@ QString replaceTokens(const QString &text, const std::function<QString(const QRe
     auto it = tokenPattern().globalMatch(text);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        out += QStringView(text).mid(done, m.capturedStart() - done);
+        out += text.mid(done, m.capturedStart() - done);
         out += make(m);
         done = m.capturedEnd();
     }
-    out += QStringView(text).mid(done);
+    out += text.mid(done);
     return out;
 }
+
+// The tables, rows and cells of a template as an HTML reader sees them: an element
+// ends at its end tag, or where the next row, cell or table end closes it.
+class Structure
+{
+public:
+    enum class Kind { Table, Row, Cell };
+    struct Element
+    {
+        Kind kind = Kind::Table;
+        qsizetype start = 0;
+        qsizetype end = -1;
+        int parent = -1;
+        QList<int> children;
+        int columnSpan = 1;
+        // A row holding values of the detail rows outside any table nested in it.
+        bool detailValues = false;
+        // A cell holding "*" tokens of this data set outside any table nested in it.
+        std::optional<DataSet> fieldSet;
+    };
+
+    explicit Structure(const QString &html)
+    {
+        auto tokens = tokenPattern().globalMatch(html);
+        std::optional<QRegularExpressionMatch> token;
+        auto nextToken = [&] { token = tokens.hasNext() ? std::optional(tokens.next()) : std::nullopt; };
+        nextToken();
+        // Tokens before a tag belong to what is open there; those inside it, to what it opens.
+        auto takeTokensBefore = [&](qsizetype position) {
+            for (; token && token->capturedStart() < position; nextToken())
+                own(*token);
+        };
+        qsizetype at = 0;
+        while (true) {
+            const std::optional<Tag> tag = nextTag(html, at);
+            if (!tag)
+                break;
+            takeTokensBefore(tag->start);
+            handle(*tag);
+            at = tag->end;
+        }
+        takeTokensBefore(html.size());
+        while (!m_open.isEmpty())
+            m_elements[m_open.takeLast()].end = html.size();
+    }
+
+    const QList<Element> &elements() const { return m_elements; }
+    const Element &at(int index) const { return m_elements.at(index); }
+    // Elements of the kind that are in no element of that kind themselves, in order.
+    QList<int> outermost(const std::function<bool(const Element &)> &wanted) const
+    {
+        QList<int> found;
+        qsizetype covered = -1;
+        for (int i = 0; i < m_elements.size(); ++i) {
+            const Element &e = m_elements.at(i);
+            if (e.start >= covered && wanted(e)) {
+                found << i;
+                covered = e.end;
+            }
+        }
+        return found;
+    }
+
+private:
+    struct Tag
+    {
+        qsizetype start = 0;
+        qsizetype end = 0;
+        QString name;
+        bool closing = false;
+        QString text; // the whole tag, read for its attributes
+    };
+
+    static std::optional<Tag> nextTag(const QString &html, qsizetype from)
+    {
+        static const QRegularExpression tagPattern(
+            u"<(/?)([A-Za-z][A-Za-z0-9]*)(?:[^>\"']|\"[^\"]*\"|'[^']*')*>|<!--.*?-->|<[!?][^>]*>"_s,
+            QRegularExpression::DotMatchesEverythingOption);
+        while (true) {
+            const QRegularExpressionMatch m = tagPattern.match(html, from);
+            if (!m.hasMatch())
+                return std::nullopt;
+            if (m.capturedLength(2) == 0) {
+                from = m.capturedEnd();
+                continue;
+            }
+            Tag tag{m.capturedStart(), m.capturedEnd(), m.captured(2).toLower(), m.capturedLength(1) > 0, {}};
+            // Their text is not markup: a "<tr>" in a style sheet is no row.
+            if (!tag.closing && (tag.name == u"style"_s || tag.name == u"script"_s || tag.name == u"title"_s
+                                 || tag.name == u"textarea"_s)) {
+                const qsizetype close = html.indexOf(u"</"_s + tag.name, tag.end, Qt::CaseInsensitive);
+                tag.end = close < 0 ? html.size() : close;
+            }
+            tag.text = m.captured(0);
+            return tag;
+        }
+    }
+
+    void own(const QRegularExpressionMatch &token)
+    {
+        if (m_open.isEmpty())
+            return;
+        const int inner = m_open.last();
+        const int cell = m_elements.at(inner).kind == Kind::Cell ? inner : -1;
+        const int row = cell >= 0 ? m_elements.at(cell).parent : (m_elements.at(inner).kind == Kind::Row ? inner : -1);
+        const DataSet set = dataSetOf(token.capturedView(2));
+        if (row >= 0 && set == DataSet::Detail && token.capturedLength(1) == 0)
+            m_elements[row].detailValues = true;
+        if (cell >= 0 && token.capturedView(3) == u"*" && !m_elements.at(cell).fieldSet)
+            m_elements[cell].fieldSet = set;
+    }
+
+    int open(Kind kind, qsizetype start)
+    {
+        Element e;
+        e.kind = kind;
+        e.start = start;
+        e.parent = m_open.isEmpty() ? -1 : m_open.last();
+        m_elements.append(e);
+        const int index = int(m_elements.size() - 1);
+        if (e.parent >= 0)
+            m_elements[e.parent].children.append(index);
+        m_open.append(index);
+        return index;
+    }
+
+    Kind topKind() const { return m_elements.at(m_open.last()).kind; }
+    bool inTable() const
+    {
+        for (int index : m_open) {
+            if (m_elements.at(index).kind == Kind::Table)
+                return true;
+        }
+        return false;
+    }
+    // Ends the open rows and cells of the innermost table at position.
+    void closeToTable(qsizetype position)
+    {
+        while (!m_open.isEmpty() && topKind() != Kind::Table)
+            m_elements[m_open.takeLast()].end = position;
+    }
+
+    void handle(const Tag &tag)
+    {
+        const QString &name = tag.name;
+        if (name == u"table"_s) {
+            if (tag.closing) {
+                if (!inTable())
+                    return;
+                closeToTable(tag.start);
+                m_elements[m_open.takeLast()].end = tag.end;
+                return;
+            }
+            // A table opens inside a cell; anywhere else in a table it ends that table.
+            if (inTable() && topKind() != Kind::Cell) {
+                closeToTable(tag.start);
+                m_elements[m_open.takeLast()].end = tag.start;
+            }
+            open(Kind::Table, tag.start);
+        } else if (name == u"tr"_s) {
+            if (!inTable() && tag.closing)
+                return;
+            // A row given without its table still makes one.
+            if (!inTable())
+                open(Kind::Table, tag.start);
+            if (tag.closing) {
+                if (topKind() == Kind::Cell)
+                    m_elements[m_open.takeLast()].end = tag.start;
+                if (topKind() == Kind::Row)
+                    m_elements[m_open.takeLast()].end = tag.end;
+                return;
+            }
+            closeToTable(tag.start);
+            open(Kind::Row, tag.start);
+        } else if (name == u"td"_s || name == u"th"_s) {
+            if (!inTable() && tag.closing)
+                return;
+            if (!inTable())
+                open(Kind::Table, tag.start);
+            if (tag.closing) {
+                if (topKind() == Kind::Cell)
+                    m_elements[m_open.takeLast()].end = tag.end;
+                return;
+            }
+            if (topKind() == Kind::Cell)
+                m_elements[m_open.takeLast()].end = tag.start;
+            if (topKind() == Kind::Table)
+                open(Kind::Row, tag.start);
+            const int cell = open(Kind::Cell, tag.start);
+            static const QRegularExpression span(u"\\bcolspan\\s*=\\s*[\"']?\\s*(\\d+)"_s,
+                                                 QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch m = span.match(tag.text);
+            if (m.hasMatch())
+                m_elements[cell].columnSpan = std::clamp(m.captured(1).toInt(), 1, 1000);
+        } else if (name == u"thead"_s || name == u"tbody"_s || name == u"tfoot"_s) {
+            if (inTable())
+                closeToTable(tag.start);
+        }
+    }
+
+    QList<Element> m_elements;
+    QList<int> m_open;
+};
 
 // Repeats each cell that holds "*" tokens once per field of their data set.
 QString expandFieldCells(const QString &html, const ReportData &data)
 {
-    static const QRegularExpression cellPattern(u"<(t[dh])\\b[^>]*>.*?</\\1\\s*>"_s,
-                                                QRegularExpression::CaseInsensitiveOption
-                                                    | QRegularExpression::DotMatchesEverythingOption);
+    const Structure structure(html);
+    const QList<int> cells =
+        structure.outermost([](const Structure::Element &e) { return e.kind == Structure::Kind::Cell && e.fieldSet; });
+    if (cells.isEmpty())
+        return html;
     QString out;
     qsizetype done = 0;
-    auto cells = cellPattern.globalMatch(html);
-    while (cells.hasNext()) {
-        const QRegularExpressionMatch cell = cells.next();
-        const QString cellText = cell.captured(0);
-        std::optional<DataSet> set;
-        auto tokens = tokenPattern().globalMatch(cellText);
-        while (tokens.hasNext() && !set) {
-            const QRegularExpressionMatch token = tokens.next();
-            if (token.captured(3) == u"*"_s)
-                set = dataSetOf(token.captured(2));
-        }
-        if (!set)
-            continue;
-        out += QStringView(html).mid(done, cell.capturedStart() - done);
-        done = cell.capturedEnd();
-        const DataTable *table = tableOf(data, *set);
+    for (int index : cells) {
+        const Structure::Element &cell = structure.at(index);
+        out += QStringView(html).mid(done, cell.start - done);
+        done = cell.end;
+        const DataTable *table = tableOf(data, *cell.fieldSet);
         if (!table)
             continue;
+        const QStringView cellText = QStringView(html).mid(cell.start, cell.end - cell.start);
         for (const QString &field : table->fields()) {
             out += replaceTokens(cellText, [&](const QRegularExpressionMatch &token) {
-                if (token.captured(3) != u"*"_s || dataSetOf(token.captured(2)) != *set)
+                if (token.capturedView(3) != u"*" || dataSetOf(token.capturedView(2)) != *cell.fieldSet)
                     return token.captured(0);
                 QString named = u"{{"_s + token.captured(1) + token.captured(2) + u'.' + field;
                 if (token.capturedLength(4) > 0)
@@ -128,14 +327,11 @@ bool isPlainNumberPattern(const QString &pattern)
     return true;
 }
 
-constexpr char16_t markStart = 0xE000;
-constexpr char16_t markEnd = 0xE001;
-
 // A piece of template compiled once and rendered once per row.
 class Segment
 {
 public:
-    Segment(const QString &text, const ReportData &data)
+    Segment(QStringView text, const ReportData &data)
         : m_data(data)
     {
         qsizetype done = 0;
@@ -143,67 +339,103 @@ public:
         while (it.hasNext()) {
             const QRegularExpressionMatch m = it.next();
             Part part;
-            part.literal = text.mid(done, m.capturedStart() - done);
-            part.set = dataSetOf(m.captured(2));
-            part.label = !m.captured(1).isEmpty();
+            part.literal = text.mid(done, m.capturedStart() - done).toString();
+            part.set = dataSetOf(m.capturedView(2));
+            part.label = m.capturedLength(1) > 0;
             const DataTable *table = tableOf(data, part.set);
             part.column = table ? table->columnOf(m.captured(3)) : -1;
             part.pattern = m.captured(4);
             m_parts.append(part);
             done = m.capturedEnd();
         }
-        m_tail = text.mid(done);
+        m_tail = text.mid(done).toString();
     }
 
-    bool hasDetailValues() const
-    {
-        for (const Part &part : m_parts) {
-            if (part.set == Detail && !part.label)
-                return true;
-        }
-        return false;
-    }
-
-    void render(int detailRow, QString &out, QList<NumberMark> *marks) const
+    // The template text as HTML, values escaped and their line breaks kept.
+    void renderHtml(int detailRow, QString &out) const
     {
         for (const Part &part : m_parts) {
             out += part.literal;
-            const DataTable *table = tableOf(m_data, part.set);
-            if (!table || part.column < 0)
-                continue;
-            if (part.label) {
-                out += table->labels().at(part.column).toHtmlEscaped();
-                continue;
+            QString shown = text(part, detailRow).toHtmlEscaped();
+            if (shown.contains(u'\n') || shown.contains(u'\r')) {
+                shown.replace(u"\r\n"_s, u"\n"_s);
+                shown.replace(u'\r', u'\n');
+                shown.replace(u"\n"_s, u"<br />"_s);
             }
-            const int row = part.set == Detail ? detailRow : 0;
-            if (row >= table->rowCount())
-                continue;
-            const QVariant value = table->value(row, part.column);
-            double number = 0;
-            if (marks && isPlainNumberPattern(part.pattern)
-                && (DisplayFormat::isNumeric(value) || !part.pattern.isEmpty())
-                && DisplayFormat::toNumber(value, &number)) {
-                out += QChar(markStart) + QString::number(marks->size()) + QChar(markEnd);
-                marks->append({number, part.pattern});
-                continue;
-            }
-            out += DisplayFormat::text(value, part.pattern).toHtmlEscaped();
+            out += shown;
         }
         out += m_tail;
+    }
+
+    // The template text as plain text.
+    QString renderText(int detailRow) const
+    {
+        QString out;
+        for (const Part &part : m_parts)
+            out += part.literal + text(part, detailRow);
+        return out + m_tail;
+    }
+
+    // The value when the segment is nothing but one value and blanks around it.
+    std::optional<std::pair<QVariant, QString>> singleValue(int detailRow) const
+    {
+        if (m_parts.size() != 1 || m_parts.first().label || !m_parts.first().literal.trimmed().isEmpty()
+            || !m_tail.trimmed().isEmpty())
+            return std::nullopt;
+        return std::pair{value(m_parts.first(), detailRow), m_parts.first().pattern};
     }
 
 private:
     struct Part
     {
         QString literal;
-        DataSet set = Master;
+        DataSet set = DataSet::Master;
         bool label = false;
         int column = -1;
         QString pattern;
     };
+
+    QVariant value(const Part &part, int detailRow) const
+    {
+        const DataTable *table = tableOf(m_data, part.set);
+        if (!table || part.column < 0)
+            return {};
+        const int row = part.set == DataSet::Detail ? detailRow : 0;
+        return row < table->rowCount() ? table->value(row, part.column) : QVariant();
+    }
+
+    QString text(const Part &part, int detailRow) const
+    {
+        if (!part.label)
+            return DisplayFormat::text(value(part, detailRow), part.pattern);
+        const DataTable *table = tableOf(m_data, part.set);
+        return table && part.column >= 0 ? table->labels().at(part.column) : QString();
+    }
+
     const ReportData &m_data;
     QList<Part> m_parts;
     QString m_tail;
+};
+
+// The template with its field cells expanded and the rows that repeat per detail row.
+struct Expanded
+{
+    Expanded(const QString &templateHtml, const ReportData &data)
+        : html(expandFieldCells(templateHtml, data))
+        , structure(html)
+        , repeating(structure.outermost(
+              [](const Structure::Element &e) { return e.kind == Structure::Kind::Row && e.detailValues; }))
+    {
+        const DataTable *detail = data.detailTable();
+        detailRows = detail ? detail->rowCount() : 0;
+    }
+
+    QStringView span(qsizetype from, qsizetype to) const { return QStringView(html).mid(from, to - from); }
+
+    QString html;
+    Structure structure;
+    QList<int> repeating;
+    int detailRows = 0;
 };
 
 } // namespace
@@ -223,29 +455,21 @@ QString fontFamily()
     return family;
 }
 
-QString fill(const QString &templateHtml, const ReportData &data, QList<NumberMark> *marks)
+QString fill(const QString &templateHtml, const ReportData &data)
 {
-    static const QRegularExpression rowPattern(u"<tr\\b[^>]*>.*?</tr\\s*>"_s,
-                                               QRegularExpression::CaseInsensitiveOption
-                                                   | QRegularExpression::DotMatchesEverythingOption);
-    const QString html = expandFieldCells(templateHtml, data);
-    const DataTable *detail = data.detailTable();
-    const int detailRows = detail ? detail->rowCount() : 0;
+    const Expanded t(templateHtml, data);
     QString out;
-    out.reserve(html.size());
+    out.reserve(t.html.size());
     qsizetype done = 0;
-    auto rows = rowPattern.globalMatch(html);
-    while (rows.hasNext()) {
-        const QRegularExpressionMatch row = rows.next();
-        const Segment rowSegment(row.captured(0), data);
-        if (!rowSegment.hasDetailValues())
-            continue;
-        Segment(html.mid(done, row.capturedStart() - done), data).render(0, out, marks);
-        for (int r = 0; r < detailRows; ++r)
-            rowSegment.render(r, out, marks);
-        done = row.capturedEnd();
+    for (int index : t.repeating) {
+        const Structure::Element &row = t.structure.at(index);
+        Segment(t.span(done, row.start), data).renderHtml(0, out);
+        const Segment rowSegment(t.span(row.start, row.end), data);
+        for (int r = 0; r < t.detailRows; ++r)
+            rowSegment.renderHtml(r, out);
+        done = row.end;
     }
-    Segment(html.mid(done), data).render(0, out, marks);
+    Segment(t.span(done, t.html.size()), data).renderHtml(0, out);
     return out;
 }
 
@@ -293,88 +517,147 @@ QString print(QTextDocument &document, QPrinter &printer)
 
 namespace {
 
-class SheetWriter
+// Writes the filled report straight from the template's structure, one sheet row per
+// line of text and per table row, without laying the report out.
+class SheetExport
 {
 public:
-    SheetWriter(XlsxWriter &writer, const QList<NumberMark> &marks)
-        : m_writer(writer)
-        , m_marks(marks)
+    SheetExport(const Expanded &expanded, const ReportData &data, XlsxWriter &writer)
+        : m_t(expanded)
+        , m_data(data)
+        , m_writer(writer)
     {
     }
 
-    void writeFrame(QTextFrame *frame)
+    void write()
     {
-        for (auto it = frame->begin(); !it.atEnd(); ++it) {
-            if (auto *table = qobject_cast<QTextTable *>(it.currentFrame())) {
-                writeTable(table);
-            } else if (QTextFrame *child = it.currentFrame()) {
-                writeFrame(child);
-            } else if (!it.currentBlock().text().trimmed().isEmpty()) {
-                writeCell(0, it.currentBlock().text());
+        qsizetype done = 0;
+        for (int index : m_t.structure.outermost([](const Structure::Element &e) {
+                 return e.kind == Structure::Kind::Table;
+             })) {
+            writeLines(done, m_t.structure.at(index).start);
+            writeTable(index, 0, false);
+            done = m_t.structure.at(index).end;
+        }
+        writeLines(done, m_t.html.size());
+    }
+
+private:
+    // Text as the report shows it, blocks split by U+2029.
+    static QString shownText(const QString &html)
+    {
+        QString text = QTextDocumentFragment::fromHtml(html).toRawText();
+        // A cell read alone comes as a table of its own, with the marks of its frame.
+        text.remove(QChar(0xFDD0));
+        text.remove(QChar(0xFDD1));
+        text.replace(QChar::Nbsp, u' ');
+        text.replace(QChar::LineSeparator, u'\n');
+        return text;
+    }
+
+    void writeLines(qsizetype from, qsizetype to)
+    {
+        const QString text = shownText(m_t.span(from, to).toString());
+        for (const QString &line : text.split(QChar::ParagraphSeparator)) {
+            const QString shown = Segment(line, m_data).renderText(0).trimmed();
+            if (!shown.isEmpty()) {
+                m_writer.writeText(m_row, 0, shown);
                 ++m_row;
             }
         }
     }
 
-private:
-    void writeTable(QTextTable *table)
+    void writeTable(int table, int detailRow, bool repeated)
     {
-        for (int r = 0; r < table->rows(); ++r) {
-            for (int c = 0; c < table->columns(); ++c) {
-                const QTextTableCell cell = table->cellAt(r, c);
-                if (cell.row() != r || cell.column() != c)
-                    continue;
-                QStringList lines;
-                for (auto it = cell.begin(); !it.atEnd(); ++it) {
-                    if (!it.currentFrame())
-                        lines << it.currentBlock().text();
-                }
-                writeCell(c, lines.join(u'\n'));
+        for (int row : m_t.structure.at(table).children) {
+            if (!repeated && m_t.repeating.contains(row)) {
+                for (int r = 0; r < m_t.detailRows; ++r)
+                    writeRow(row, r, true);
+            } else {
+                writeRow(row, detailRow, repeated);
             }
-            ++m_row;
         }
     }
 
-    void writeCell(int column, const QString &shown)
+    void writeRow(int row, int detailRow, bool repeated)
     {
-        static const QRegularExpression mark(u"\uE000(\\d+)\uE001"_s);
-        QString text = shown.trimmed();
-        text.replace(QChar::LineSeparator, u'\n');
-        const QRegularExpressionMatch whole = mark.match(text);
-        if (whole.hasMatch() && whole.capturedLength(0) == text.size()) {
-            const NumberMark &n = m_marks.at(whole.captured(1).toInt());
-            m_writer.writeNumber(m_row, column, n.value, n.pattern);
-            return;
+        int column = 0;
+        QList<int> nested;
+        for (int index : m_t.structure.at(row).children) {
+            const Structure::Element &cell = m_t.structure.at(index);
+            writeCell(column, cellSegment(index), detailRow);
+            column += cell.columnSpan;
+            for (int child : cell.children)
+                nested << child;
         }
-        QString out;
-        qsizetype done = 0;
-        auto it = mark.globalMatch(text);
-        while (it.hasNext()) {
-            const QRegularExpressionMatch m = it.next();
-            const NumberMark &n = m_marks.at(m.captured(1).toInt());
-            out += QStringView(text).mid(done, m.capturedStart() - done);
-            out += n.pattern.isEmpty() ? DisplayFormat::text(n.value) : DisplayFormat::number(n.value, n.pattern);
-            done = m.capturedEnd();
-        }
-        out += QStringView(text).mid(done);
-        if (!out.isEmpty())
-            m_writer.writeText(m_row, column, out);
+        ++m_row;
+        // Tables in a cell follow the row that holds them.
+        for (int table : nested)
+            writeTable(table, detailRow, repeated);
     }
 
+    const Segment &cellSegment(int index)
+    {
+        auto it = m_cells.find(index);
+        if (it == m_cells.end()) {
+            const Structure::Element &cell = m_t.structure.at(index);
+            QString html;
+            qsizetype done = cell.start;
+            for (int table : cell.children) {
+                html += m_t.span(done, m_t.structure.at(table).start);
+                done = m_t.structure.at(table).end;
+            }
+            html += m_t.span(done, cell.end);
+            it = m_cells.emplace(index, std::make_unique<Segment>(shownText(html), m_data)).first;
+        }
+        return *it->second;
+    }
+
+    void writeCell(int column, const Segment &segment, int detailRow)
+    {
+        if (const auto single = segment.singleValue(detailRow)) {
+            const auto &[value, pattern] = *single;
+            double number = 0;
+            if (isPlainNumberPattern(pattern) && (DisplayFormat::isNumeric(value) || !pattern.isEmpty())
+                && DisplayFormat::toNumber(value, &number)) {
+                m_writer.writeNumber(m_row, column, number, pattern);
+                return;
+            }
+            if (value.typeId() == QMetaType::QDate) {
+                m_writer.writeDateTime(m_row, column, value.toDate().startOfDay(), u"yyyy-mm-dd"_s);
+                return;
+            }
+            if (value.typeId() == QMetaType::QDateTime && value.toDateTime().isValid()) {
+                const QDateTime dt = value.toDateTime();
+                m_writer.writeDateTime(m_row, column, dt,
+                                       dt.time() == QTime(0, 0) ? u"yyyy-mm-dd"_s : u"yyyy-mm-dd hh:mm:ss"_s);
+                return;
+            }
+        }
+        const QString text = segment.renderText(detailRow).trimmed();
+        if (!text.isEmpty())
+            m_writer.writeText(m_row, column, text);
+    }
+
+    const Expanded &m_t;
+    const ReportData &m_data;
     XlsxWriter &m_writer;
-    const QList<NumberMark> &m_marks;
+    std::map<int, std::unique_ptr<Segment>> m_cells;
     int m_row = 0;
 };
 
 } // namespace
 
-QString exportToExcel(const QString &templateHtml, const ReportData &data, const QString &fileName)
+QString exportToExcel(const QString &templateHtml, const ReportData &data, const QString &fileName,
+                      QStringList *warnings)
 {
-    QList<NumberMark> marks;
-    const std::unique_ptr<QTextDocument> doc = document(fill(templateHtml, data, &marks));
+    const Expanded expanded(templateHtml, data);
     XlsxWriter writer(fileName);
-    SheetWriter(writer, marks).writeFrame(doc->rootFrame());
-    return writer.save();
+    SheetExport(expanded, data, writer).write();
+    const QString error = writer.save();
+    if (warnings)
+        *warnings = writer.warnings();
+    return error;
 }
 
 } // namespace ReportTemplate

@@ -34,7 +34,8 @@ struct ReportData
 //   {{#RMDBDataSet2.field}}           the field's caption
 // A table row holding value tokens of RMDBDataSet2 repeats once per detail row. A
 // cell holding tokens with the field "*" repeats once per field of that data set,
-// "*" standing for each field, so a template can show data it does not name.
+// "*" standing for each field, so a template can show data it does not name. Rows
+// and cells are those the HTML makes, closed by their end tags or not.
 // Fields and data sets that are not there give empty text.
 namespace ReportTemplate {
 
@@ -43,16 +44,8 @@ QString modelFileName();
 // The font the reports are set in: one that holds the Chinese characters.
 QString fontFamily();
 
-// Where a numeric value stands in filled text when the filling is for an export.
-struct NumberMark
-{
-    double value = 0;
-    QString pattern;
-};
-
-// The template with its tokens replaced. With marks, numbers become placeholders
-// indexing marks, so an export can write them as numbers.
-QString fill(const QString &templateHtml, const ReportData &data, QList<NumberMark> *marks = nullptr);
+// The template with its tokens replaced and its repeating rows and cells repeated.
+QString fill(const QString &templateHtml, const ReportData &data);
 
 // The filled HTML as a document in the report font.
 std::unique_ptr<QTextDocument> document(const QString &filledHtml);
@@ -62,8 +55,10 @@ std::unique_ptr<QTextDocument> document(const QString &filledHtml);
 QString print(QTextDocument &document, QPrinter &printer);
 
 // The filled report as one worksheet: each line outside tables in a row of its own,
-// each table row in a row with its cells, numbers as numbers. Returns an empty text
-// on success, else why the file could not be written.
-QString exportToExcel(const QString &templateHtml, const ReportData &data, const QString &fileName);
+// each table row in a row with its cells; a cell that is one value keeps its type
+// (numbers and dates as such). Returns an empty text on success, else why the file
+// could not be written; what the writer changed on the way goes to warnings.
+QString exportToExcel(const QString &templateHtml, const ReportData &data, const QString &fileName,
+                      QStringList *warnings = nullptr);
 
 } // namespace ReportTemplate

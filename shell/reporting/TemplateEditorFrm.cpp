@@ -39,7 +39,8 @@ TTemplateEditorF::TTemplateEditorF(Messages &messages, const QString &fileName, 
     QFile file(fileName);
     if (file.open(QIODevice::ReadOnly))
         m_ui->edtSource->setPlainText(QString::fromUtf8(file.readAll()));
-    m_ui->edtDesign->setHtml(m_ui->edtSource->toPlainText());
+    m_savedText = m_ui->edtSource->toPlainText();
+    m_ui->edtDesign->setHtml(m_savedText);
     m_ui->edtDesign->document()->setModified(false);
 
     connect(m_ui->lstFields, &QListWidget::itemDoubleClicked, this, &TTemplateEditorF::insertField);
@@ -61,12 +62,26 @@ QString TTemplateEditorF::html() const
 
 bool TTemplateEditorF::save()
 {
+    const QString text = html();
     QSaveFile file(m_fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(html().toUtf8()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
         m_messages.error(u"无法保存报表文件 %1: %2"_s.arg(m_fileName, file.errorString()));
         return false;
     }
+    m_savedText = text;
     return true;
+}
+
+bool TTemplateEditorF::isModified() const
+{
+    return html() != m_savedText;
+}
+
+void TTemplateEditorF::done(int result)
+{
+    if (isModified() && m_messages.ask(u"报表已修改，是否保存？"_s) && !save())
+        return;
+    QDialog::done(result);
 }
 
 void TTemplateEditorF::insertField()
@@ -91,7 +106,6 @@ void TTemplateEditorF::tabChanged(int)
         design->setModified(false);
     } else if (m_ui->tabs->currentWidget() != m_ui->tabSource && source->isModified()) {
         m_ui->edtDesign->setHtml(m_ui->edtSource->toPlainText());
-    m_ui->edtDesign->document()->setModified(false);
         design->setModified(false);
     }
 }

@@ -25,6 +25,11 @@ public:
     QString html() const;
     // Writes html() to the file; false, after saying so, when it could not.
     bool save();
+    // Edits not written to the file yet.
+    bool isModified() const;
+
+    // Closing with unsaved edits asks whether to save them first.
+    void done(int result) override;
 
 private:
     void insertField();
@@ -33,4 +38,6 @@ private:
     Messages &m_messages;
     std::unique_ptr<Ui::TTemplateEditorF> m_ui;
     QString m_fileName;
+    // What the file holds, as last loaded or saved.
+    QString m_savedText;
 };

@@ -11,6 +11,10 @@
 #include "XlsxSheet.h"
 
 #include <QDesktopServices>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrintDialog>
@@ -153,7 +157,11 @@ private slots:
     void tokensTakeValuesLabelsAndPatterns();
     void detailRowRepeatsPerDetailRow();
     void starCellsRepeatPerField();
+    void rowsAndCellsAsTheHtmlMakesThem_data();
+    void rowsAndCellsAsTheHtmlMakesThem();
+    void lineBreaksInValuesArePrinted();
     void missingDataRendersEmpty();
+    void everyPageNumbersItself();
     void sortText_data();
     void sortText();
     void sortTable_data();
@@ -165,8 +173,11 @@ private slots:
     void missingTemplateFileIsReported();
     void previewSortsByTheSuffix();
     void exportWritesNumbersAndDoesNotSort();
+    void exportKeepsCellTypesApartFromText();
+    void exportTellsWhereTheFileIsWhenNothingOpensIt();
     void printShowsTheDialogOnce();
     void designerInsertsFieldsAndSaves();
+    void designerAsksBeforeDroppingEdits();
     void escapeCloses();
 };
 
@@ -177,6 +188,77 @@ void TestReport::tokensTakeValuesLabelsAndPatterns()
                          "<p>{{RMDBDataSet2.je|#,##0.00}}|{{RMDBDataSet1.nosuch}}|{{RMDBDataSetSystemInfo.公司账户信息}}</p>"_s;
     QCOMPARE(ReportTemplate::fill(html, documentData()),
              u"<h1>采购入库单</h1><p>编号：R2024030100001 华南&lt;铝材&gt;厂</p><p>1,234.50||</p>"_s);
+
+    // A misspelt data set is as empty as a missing field.
+    QCOMPARE(ReportTemplate::fill(u"<p>[{{RMDBDataSet3.编号}}|{{#RMDBDataSe1.编号}}|{{RMDBDataSet.*}}]</p>"_s,
+                                  documentData()),
+             u"<p>[||]</p>"_s);
+}
+
+void TestReport::rowsAndCellsAsTheHtmlMakesThem_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("shown");
+    const QString lines = u"pm\tje\n型材甲\t1234.50\n型材乙\t0.13\n五金丙\t\nR2024030100001"_s;
+    QTest::newRow("closed") << u"<table><tr><th>{{#RMDBDataSet2.pm}}</th><th>{{#RMDBDataSet2.je}}</th></tr>"
+                               "<tr><td>{{RMDBDataSet2.pm}}</td><td>{{RMDBDataSet2.je|0.00}}</td></tr>"
+                               "<tr><td>{{RMDBDataSet1.编号}}</td></tr></table>"_s
+                            << lines;
+    QTest::newRow("rows without end tags") << u"<table><tr><th>{{#RMDBDataSet2.pm}}</th><th>{{#RMDBDataSet2.je}}</th>"
+                                              "<tr><td>{{RMDBDataSet2.pm}}</td><td>{{RMDBDataSet2.je|0.00}}</td>\n"
+                                              "<tr><td>{{RMDBDataSet1.编号}}</td></table>"_s
+                                           << lines;
+    QTest::newRow("cells without end tags") << u"<table><tr><th>{{#RMDBDataSet2.pm}}<th>{{#RMDBDataSet2.je}}</tr>"
+                                               "<tr><td>{{RMDBDataSet2.pm}}<td>{{RMDBDataSet2.je|0.00}}"
+                                               "<tr><td>{{RMDBDataSet1.编号}}</table>"_s
+                                            << lines;
+    QTest::newRow("last row unclosed") << u"<table><tr><th>{{#RMDBDataSet2.pm}}<th>{{#RMDBDataSet2.je}}"
+                                          "<tr><td>{{RMDBDataSet2.pm}}<td>{{RMDBDataSet2.je|0.00}}</table>"
+                                          "<p>{{RMDBDataSet1.编号}}</p>"_s
+                                       << lines;
+    QTest::newRow("field cells without end tags") << u"<table><tr><th>{{#RMDBDataSet2.*}}</tr>"
+                                                     "<tr><td>{{RMDBDataSet2.*|0.00}}<tr><td>{{RMDBDataSet1.编号}}</table>"_s
+                                                  << lines;
+    QTest::newRow("in a cell of a layout table")
+        << u"<table><tr><td><table><tr><th>{{#RMDBDataSet2.*}}</th></tr>"
+           "<tr><td>{{RMDBDataSet2.*|0.00}}</td></tr></table></td></tr>"
+           "<tr><td>{{RMDBDataSet1.编号}}</td></tr></table>"_s
+        << lines;
+    QTest::newRow("row and field cells unclosed in a layout cell")
+        << u"<table><tr><td><table><tr><th>{{#RMDBDataSet2.*}}<tr><td>{{RMDBDataSet2.*|0.00}}</table>"
+           "<td>{{RMDBDataSet1.编号}}</table>"_s
+        << u"pm\tje\n型材甲\t1234.50\n型材乙\t0.13\n五金丙\t\n\nR2024030100001"_s;
+    QTest::newRow("end tags in a comment and a style sheet")
+        << u"<style>p { color: black } /* </tr> */</style><table><!-- </td></tr><tr> -->"
+           "<tr><th>{{#RMDBDataSet2.pm}}<th>{{#RMDBDataSet2.je}}"
+           "<tr><td>{{RMDBDataSet2.pm}}<td title=\"a>b\">{{RMDBDataSet2.je|0.00}}"
+           "<tr><td>{{RMDBDataSet1.编号}}</table>"_s
+        << lines;
+}
+
+// Rows and cells are found as an HTML reader finds them, so a template that leaves
+// end tags out prints every detail row once and no piece of itself twice.
+void TestReport::rowsAndCellsAsTheHtmlMakesThem()
+{
+    QFETCH(QString, html);
+    QFETCH(QString, shown);
+    const std::unique_ptr<QTextDocument> doc = ReportTemplate::document(ReportTemplate::fill(html, documentData()));
+    QString text = doc->toPlainText();
+    text.remove(QChar(0xFDD0)).remove(QChar(0xFDD1));
+    text.replace(QRegularExpression(u"\n+"_s), u"\n"_s);
+    QString wanted = shown;
+    wanted.replace(u'\t', u'\n').replace(QRegularExpression(u"\n+"_s), u"\n"_s);
+    QCOMPARE(text.trimmed(), wanted);
+}
+
+void TestReport::lineBreaksInValuesArePrinted()
+{
+    ReportData data = listData();
+    data.master.rows()[0][0] = u"一号仓库\n二号仓库\r\n<三号>"_s;
+    const std::unique_ptr<QTextDocument> doc = ReportTemplate::document(
+        ReportTemplate::fill(u"<p>{{RMDBDataSet1.dwmc}}</p><table><tr><td>{{RMDBDataSet1.dwmc}}</td></tr></table>"_s, data));
+    QVERIFY2(doc->toPlainText().startsWith(u"一号仓库\n二号仓库\n<三号>"_s), qPrintable(doc->toPlainText()));
+    QCOMPARE(doc->toPlainText().count(u"二号仓库\n<三号>"_s), 2);
 }
 
 void TestReport::detailRowRepeatsPerDetailRow()
@@ -231,6 +313,51 @@ void TestReport::missingDataRendersEmpty()
     QCOMPARE(doc->pageCount(), 1);
     QVERIFY(doc->toPlainText().contains(u"销售电话："_s));
     QVERIFY(!doc->toPlainText().contains(u"{{"_s));
+}
+
+// A list of many pages: each page carries its number and the page count, and every
+// line is printed once, none lost or doubled where a page breaks.
+void TestReport::everyPageNumbersItself()
+{
+    ReportData data;
+    data.master = DataTable({u"dwmc"_s, u"je"_s});
+    constexpr int lines = 400;
+    for (int i = 0; i < lines; ++i)
+        data.master.appendRow({u"客户%1号"_s.arg(i, 4, 10, QChar(u'0')), i * 1.5});
+    data.masterIsDetail = true;
+    const QString html = u"<h2>对账单</h2><table border=\"1\" width=\"100%\"><thead><tr><th>名称</th><th>金额</th></tr></thead>"
+                         "<tr><td>{{RMDBDataSet2.dwmc}}</td><td>{{RMDBDataSet2.je|0.00}}</td></tr></table><p>完</p>"_s;
+    const std::unique_ptr<QTextDocument> doc = ReportTemplate::document(ReportTemplate::fill(html, data));
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setPageSize(QPageSize(QPageSize::A5));
+    printer.setOutputFileName(dir.filePath(u"list.pdf"_s));
+    QCOMPARE(ReportTemplate::print(*doc, printer), QString());
+
+    QProcess pdftotext;
+    pdftotext.start(u"pdftotext"_s, {u"-layout"_s, printer.outputFileName(), u"-"_s});
+    QVERIFY(pdftotext.waitForFinished(30000));
+    QCOMPARE(pdftotext.exitCode(), 0);
+    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f');
+    if (pages.constLast().trimmed().isEmpty())
+        pages.removeLast();
+    QVERIFY2(pages.size() >= 5, qPrintable(QString::number(pages.size())));
+    QCOMPARE(pages.size(), doc->pageCount());
+    QString all;
+    for (int i = 0; i < pages.size(); ++i) {
+        QString page = pages.at(i);
+        page.remove(QRegularExpression(u"\\s"_s));
+        const QString footer = u"第%1页/共%2页"_s.arg(i + 1).arg(pages.size());
+        QVERIFY2(page.endsWith(footer), qPrintable(footer + u" not at the foot of:\n"_s + page));
+        QCOMPARE(page.count(u"页/共"_s), 1);
+        // The column titles head every page the table runs on.
+        QVERIFY2(page.contains(u"名称金额"_s), qPrintable(page));
+        all += page;
+    }
+    for (int i = 0; i < lines; ++i)
+        QCOMPARE(all.count(u"客户%1号"_s.arg(i, 4, 10, QChar(u'0'))), 1);
+    QVERIFY(all.contains(u"完"_s));
 }
 
 void TestReport::sortText_data()
@@ -288,7 +415,15 @@ void TestReport::emptyFolderIsCreatedAndOnlyNewWorks()
     QCOMPARE(list(*form)->topLevelItemCount(), 0);
     QCOMPARE(list(*form)->headerItem()->text(0), u"报表名称"_s);
 
-    // Nothing to act on: no box, no dialog.
+    // Nothing to act on: no box, no dialog, and the commands on a template are off.
+    const auto templateCommands = {"RzToolButton1", "RzToolButton2", "RzToolButton4", "RzToolButton3"};
+    auto enabled = [&] {
+        QList<bool> states;
+        for (const char *button : templateCommands)
+            states << form->findChild<QToolButton *>(QString::fromLatin1(button))->isEnabled();
+        return states;
+    };
+    QCOMPARE(enabled(), QList<bool>(4, false));
     for (const char *button : {"RzToolButton1", "RzToolButton2", "RzToolButton4", "RzToolButton3", "RzToolButton7",
                                "RzToolButton8"})
         click(*form, button);
@@ -297,11 +432,18 @@ void TestReport::emptyFolderIsCreatedAndOnlyNewWorks()
     answerPrompt(u"送货单"_s);
     click(*form, "RzToolButton6");
     QCOMPARE(rows(*form), QStringList{u"送货单"_s});
+    QCOMPARE(enabled(), QList<bool>(4, true));
     QFile copy(f.folder() + u"送货单.html"_s);
     QVERIFY(copy.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(copy.readAll()), u"<p>{{RMDBDataSet1.dwmc}}</p>"_s);
     QVERIFY(f.messages.entries.isEmpty());
     QCOMPARE(f.app.reportSession().inputName().windowTitle(), u"新建报表"_s);
+
+    focus(*form, u"送货单"_s);
+    f.messages.answers = {true};
+    click(*form, "RzToolButton8");
+    QCOMPARE(rows(*form), QStringList());
+    QCOMPARE(enabled(), QList<bool>(4, false));
 }
 
 void TestReport::newTemplateChecksTheName()
@@ -432,7 +574,13 @@ void TestReport::previewSortsByTheSuffix()
     int pages = 0;
     auto closePreview = [&](QPrintPreviewDialog *preview) {
         ++previews;
-        pages = preview->findChild<QPrintPreviewWidget *>()->pageCount();
+        auto *widget = preview->findChild<QPrintPreviewWidget *>();
+        pages = widget->pageCount();
+        // Readable at once: most of the screen, the page as wide as the view.
+        const QSize screen = QGuiApplication::primaryScreen()->availableGeometry().size();
+        QVERIFY2(preview->width() >= screen.width() * 0.8 && preview->height() >= screen.height() * 0.8,
+                 qPrintable(u"%1x%2"_s.arg(preview->width()).arg(preview->height())));
+        QCOMPARE(widget->zoomMode(), QPrintPreviewWidget::FitToWidth);
         preview->reject();
     };
     focus(*form, u"Y_按nosuch"_s);
@@ -486,6 +634,68 @@ void TestReport::exportWritesNumbersAndDoesNotSort()
     QCOMPARE(cells.value(u"B3"_s), (XlsxCell{false, u"2"_s, u"#,##0.00"_s}));
     QCOMPARE(cells.value(u"A5"_s), (XlsxCell{true, u"丙"_s, {}}));
     QCOMPARE(QDir(f.app.paths().TempPath).entryList(QDir::Files), QStringList{u"Temp.xlsx"_s});
+}
+
+void TestReport::exportKeepsCellTypesApartFromText()
+{
+    ReportData data;
+    data.master = table({u"编号"_s, u"rq"_s}, {{u"R1"_s, QDate(2024, 3, 1)}});
+    // Texts that look like the marks of an old export, a line break, dates and times.
+    data.detail = table({u"pm"_s, u"sl"_s, u"sj"_s},
+                        {{u"\uE0000\uE001"_s, 3, QDateTime(QDate(2024, 3, 1), QTime(14, 30, 5))},
+                         {u"甲\uE001\uE0001\uE001乙"_s, 2.5, QDateTime(QDate(2024, 3, 2), QTime(0, 0))},
+                         {u"上\n下"_s, QVariant(), QVariant()}});
+    const QString html = u"<p>{{RMDBDataSet1.编号}} {{RMDBDataSet1.sl}}</p><table>"
+                         "<tr><td>{{RMDBDataSet1.rq}}<td>日期 {{RMDBDataSet1.rq}}"
+                         "<tr><td>{{RMDBDataSet2.pm}}<td>{{RMDBDataSet2.sl|0.0}}<td> {{RMDBDataSet2.sj}} "
+                         "<td>{{RMDBDataSet2.sl}}件</table><p>完</p>"_s;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"r.xlsx"_s);
+    QStringList warnings{u"old"_s};
+    QCOMPARE(ReportTemplate::exportToExcel(html, data, file, &warnings), QString());
+    QCOMPARE(warnings, QStringList());
+    const QHash<QString, XlsxCell> cells = readXlsxSheet(file);
+    // Dates are day numbers counted from 1899-12-30, with a date format.
+    const QHash<QString, XlsxCell> wanted = {
+        {u"A1"_s, {true, u"R1"_s, {}}},
+        {u"A2"_s, {false, u"45352"_s, u"yyyy-mm-dd"_s}},
+        {u"B2"_s, {true, u"日期 2024-03-01"_s, {}}},
+        {u"A3"_s, {true, u"\uE0000\uE001"_s, {}}},
+        {u"B3"_s, {false, u"3"_s, u"0.0"_s}},
+        {u"C3"_s, {false, u"45352.604224537"_s, u"yyyy-mm-dd hh:mm:ss"_s}},
+        {u"D3"_s, {true, u"3件"_s, {}}},
+        {u"A4"_s, {true, u"甲\uE001\uE0001\uE001乙"_s, {}}},
+        {u"B4"_s, {false, u"2.5"_s, u"0.0"_s}},
+        {u"C4"_s, {false, u"45353"_s, u"yyyy-mm-dd"_s}},
+        {u"D4"_s, {true, u"2.5件"_s, {}}},
+        {u"A5"_s, {true, u"上\n下"_s, {}}},
+        {u"D5"_s, {true, u"件"_s, {}}},
+        {u"A6"_s, {true, u"完"_s, {}}},
+    };
+    for (auto it = wanted.begin(); it != wanted.end(); ++it) {
+        XlsxCell got = cells.value(it.key());
+        if (!got.text && !it->text)
+            got.value = QString::number(got.value.toDouble(), 'f', 9).remove(QRegularExpression(u"\\.?0+$"_s));
+        QVERIFY2(got == *it, qPrintable(it.key() + u": "_s + got.value + u" / "_s + got.numberFormat));
+    }
+    QCOMPARE(cells.size(), wanted.size());
+}
+
+void TestReport::exportTellsWhereTheFileIsWhenNothingOpensIt()
+{
+    Fixture f;
+    f.addTemplate(u"A4"_s, u"<p>{{RMDBDataSet1.dwmc}}</p>"_s);
+    const std::unique_ptr<TReportFormF> form = f.open();
+    // A handler that cannot be called stands for a desktop without a program for the file.
+    OpenedFiles opened;
+    QDesktopServices::setUrlHandler(u"file"_s, &opened, "nosuch");
+    click(*form, "RzToolButton3");
+    QDesktopServices::unsetUrlHandler(u"file"_s);
+    const QString file = QDir::toNativeSeparators(f.app.paths().TempPath + u"Temp.xlsx"_s);
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(f.messages.entries.size(), 1);
+    QCOMPARE(f.messages.entries.value(0).icon, Messages::Icon::Information);
+    QVERIFY2(f.messages.texts().value(0).contains(file), qPrintable(f.messages.texts().value(0)));
 }
 
 void TestReport::printShowsTheDialogOnce()
@@ -562,6 +772,68 @@ void TestReport::designerInsertsFieldsAndSaves()
     const std::unique_ptr<QTextDocument> doc =
         ReportTemplate::document(ReportTemplate::fill(QString::fromUtf8(saved.readAll()), documentData()));
     QCOMPARE(doc->toPlainText(), u"原样\n华南<铝材>厂型材甲"_s);
+}
+
+void TestReport::designerAsksBeforeDroppingEdits()
+{
+    Fixture f;
+    f.addTemplate(u"A4"_s, u"<p>原样</p>"_s);
+    const std::unique_ptr<TReportFormF> form = f.open(documentData());
+    const QString file = f.folder() + u"A4.html"_s;
+    auto saved = [&] {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? QString::fromUtf8(in.readAll()) : QString();
+    };
+    auto edit = [](TTemplateEditorF *editor, bool inSource) {
+        if (inSource) {
+            editor->findChild<QTabWidget *>(u"tabs"_s)->setCurrentIndex(1);
+            auto *source = editor->findChild<QPlainTextEdit *>(u"edtSource"_s);
+            source->moveCursor(QTextCursor::End);
+            source->insertPlainText(u"<p>新</p>"_s);
+        } else {
+            auto *design = editor->findChild<QTextEdit *>(u"edtDesign"_s);
+            design->moveCursor(QTextCursor::End);
+            design->insertPlainText(u"新"_s);
+        }
+    };
+
+    // Unchanged, or changed and saved: it closes without a word.
+    whenModal<TTemplateEditorF>([&](TTemplateEditorF *editor) {
+        editor->findChild<QTabWidget *>(u"tabs"_s)->setCurrentIndex(1);
+        editor->findChild<QTabWidget *>(u"tabs"_s)->setCurrentIndex(0);
+        editor->findChild<QPushButton *>(u"btnClose"_s)->click();
+    });
+    click(*form, "RzToolButton4");
+    whenModal<TTemplateEditorF>([&](TTemplateEditorF *editor) {
+        edit(editor, false);
+        editor->findChild<QPushButton *>(u"btnSave"_s)->click();
+        editor->reject();
+    });
+    click(*form, "RzToolButton4");
+    QVERIFY(f.messages.entries.isEmpty());
+    QVERIFY(saved().contains(u"新"_s));
+    Fixture::write(file, u"<p>原样</p>"_s);
+
+    // Changed in the source and closed with No: the file stays as it was.
+    f.messages.answers = {false};
+    whenModal<TTemplateEditorF>([&](TTemplateEditorF *editor) {
+        edit(editor, true);
+        editor->findChild<QPushButton *>(u"btnClose"_s)->click();
+    });
+    click(*form, "RzToolButton4");
+    QCOMPARE(f.messages.texts(), QStringList{u"报表已修改，是否保存？"_s});
+    QCOMPARE(f.messages.entries.value(0).icon, Messages::Icon::Question);
+    QCOMPARE(saved(), u"<p>原样</p>"_s);
+
+    // Changed in the design, closed by Escape, and Yes: saved first.
+    f.messages.answers = {true};
+    whenModal<TTemplateEditorF>([&](TTemplateEditorF *editor) {
+        edit(editor, false);
+        QTest::keyClick(editor, Qt::Key_Escape);
+    });
+    click(*form, "RzToolButton4");
+    QCOMPARE(f.messages.entries.size(), 2);
+    QVERIFY(saved().contains(u"新"_s));
 }
 
 void TestReport::escapeCloses()
