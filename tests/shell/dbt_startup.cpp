@@ -11,6 +11,7 @@
 #include "SchemaCreator.h"
 #include "TestDb.h"
 #include "UserPasswords.h"
+#include "TestFiles.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -51,14 +52,6 @@ void typePasswords(TNewDbPassF *dialog, const QString &password, const QString &
     dialog->findChild<QPushButton *>(u"btnOk"_s)->click();
 }
 
-void writeFile(const QString &path, const QString &text)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text.toUtf8());
-}
-
 // The [Setting] section naming the test's database.
 QString settingSection(const TestDb &t)
 {
@@ -74,9 +67,6 @@ QString storedPassword(Db &db, const QString &name)
 {
     return db.scalar(u"select upass from userInfo where uname = ?"_s, {name}).toString();
 }
-
-constexpr QFileDevice::Permissions othersAndGroup = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                                    | QFileDevice::ReadOther | QFileDevice::WriteOther;
 
 struct Program
 {
@@ -189,11 +179,11 @@ void TestStartup::userSettingsFirstThenTheDeliveredOnes()
     QTemporaryDir config;
     QTemporaryDir share;
     // The delivered file names another database and holds the cipher keys.
-    writeFile(program.filePath(u"conn.ini"_s), u"[Setting]\nprovider=SQLite\ndatabase=delivered\n\n"
+    writeText(program.filePath(u"conn.ini"_s), u"[Setting]\nprovider=SQLite\ndatabase=delivered\n\n"
                                                 "[Options]\nLoginKey=qe\nDefaultKey=vastor\nDefaultPassword=647\n"_s);
-    writeFile(program.filePath(u"report/入库单/入库单.html"_s), u"<p>delivered</p>"_s);
+    writeText(program.filePath(u"report/入库单/入库单.html"_s), u"<p>delivered</p>"_s);
     // The user's own file, written before the keys were settings: no [Options].
-    writeFile(config.filePath(u"conn.ini"_s), settingSection(t));
+    writeText(config.filePath(u"conn.ini"_s), settingSection(t));
     const QString userFolder = t.config().engine == Engine::SQLite ? t.folder() : share.path();
     const AppPaths paths = AppPaths::forFolders(program.path(), config.path(), userFolder);
 
@@ -252,7 +242,7 @@ void TestStartup::declinedCreationShowsTheDatabasesMessage()
     t.close();
     if (t.config().engine == Engine::SQLite) {
         QFile::remove(t.config().file);
-        writeFile(t.config().file, QString());
+        writeText(t.config().file, QString());
     }
     t.writeConnIni();
 

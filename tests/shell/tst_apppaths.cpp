@@ -1,32 +1,11 @@
 #include "AppPaths.h"
+#include "TestFiles.h"
 
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-constexpr QFileDevice::Permissions othersAndGroup = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                                    | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                                    | QFileDevice::WriteOther | QFileDevice::ExeOther;
-
-} // namespace
 
 // Where the program finds what was delivered and what the user made.
 class TestAppPaths : public QObject

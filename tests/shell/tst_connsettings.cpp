@@ -1,32 +1,13 @@
 #include "ConnSettings.h"
 #include "GbText.h"
 #include "IniFile.h"
+#include "TestFiles.h"
 
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-constexpr QFileDevice::Permissions othersAndGroup = QFileDevice::ReadGroup | QFileDevice::WriteGroup
-                                                    | QFileDevice::ReadOther | QFileDevice::WriteOther;
-
-} // namespace
 
 // Which database conn.ini names, where each key comes from, and how the file is written.
 class TestConnSettings : public QObject
