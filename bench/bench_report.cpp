@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <QTextDocument>
 
 #include <sys/resource.h>
 
@@ -65,16 +64,14 @@ std::optional<Times> printTimes(const QString &html, const ReportData &data, con
         QElapsedTimer timer;
         timer.start();
         const double cpuStart = cpuSeconds();
-        const std::unique_ptr<QTextDocument> doc = ReportTemplate::document(ReportTemplate::fill(html, data));
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(pdf);
-        const QString error = ReportTemplate::print(*doc, printer);
+        const QString error = ReportTemplate::print(html, data, printer, pages);
         if (!error.isEmpty()) {
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return std::nullopt;
         }
-        *pages = doc->pageCount();
         best.clock = std::min(best.clock, timer.nsecsElapsed() / 1e9);
         best.cpu = std::min(best.cpu, cpuSeconds() - cpuStart);
     }
@@ -87,10 +84,9 @@ int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
-    // The model template is delivered beside the program; another template may be named.
+    // The model template as delivered; another template may be named.
     const QString templateFile = argc > 1 ? QString::fromLocal8Bit(argv[1])
-                                          : QCoreApplication::applicationDirPath() + u"/report/"_s
-            + ReportTemplate::modelFileName();
+                                          : QStringLiteral(PLDR_REPORT_DIR) + u'/' + ReportTemplate::modelFileName();
     QFile file(templateFile);
     if (!file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "cannot read %s\n", qPrintable(templateFile));

@@ -19,7 +19,6 @@
 #include <QPrinter>
 #include <QScreen>
 #include <QStyle>
-#include <QTextDocument>
 
 using namespace Qt::StringLiterals;
 
@@ -133,31 +132,28 @@ void TReportFormF::ApplySortSuffix()
         m_app.messages().warn(u"后缀名错误!"_s);
 }
 
-std::unique_ptr<QTextDocument> TReportFormF::loadDocument()
+std::optional<QString> TReportFormF::templateToPrint()
 {
     if (!focusedTemplate())
-        return nullptr;
+        return std::nullopt;
     ApplySortSuffix();
-    const std::optional<QString> html = LoadTemplate();
-    if (!html)
-        return nullptr;
-    return ReportTemplate::document(ReportTemplate::fill(*html, m_data));
+    return LoadTemplate();
 }
 
 void TReportFormF::RzToolButton1Click()
 {
-    const std::unique_ptr<QTextDocument> doc = loadDocument();
-    if (!doc)
+    const std::optional<QString> html = templateToPrint();
+    if (!html)
         return;
-    const QString error = m_app.reportSession().print(*doc, this);
+    const QString error = m_app.reportSession().print(*html, m_data, this);
     if (!error.isEmpty())
         m_app.messages().error(error);
 }
 
 void TReportFormF::RzToolButton2Click()
 {
-    const std::unique_ptr<QTextDocument> doc = loadDocument();
-    if (!doc)
+    const std::optional<QString> html = templateToPrint();
+    if (!html)
         return;
     QPrintPreviewDialog preview(&m_app.reportSession().printer(), this);
     preview.setWindowTitle(windowTitle());
@@ -168,7 +164,7 @@ void TReportFormF::RzToolButton2Click()
     if (auto *fitWidth = preview.findChild<QAction *>(u"fitWidthAction"_s))
         fitWidth->trigger();
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [&doc](QPrinter *printer) { ReportTemplate::print(*doc, *printer); });
+            [this, &html](QPrinter *printer) { ReportTemplate::print(*html, m_data, *printer); });
     preview.exec();
 }
 

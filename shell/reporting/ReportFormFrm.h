@@ -58,7 +58,8 @@ private:
     void addRow(const ReportFolder::Entry &entry);
     // The commands that act on a template need one in the list.
     void enableTemplateButtons();
-    std::unique_ptr<QTextDocument> loadDocument();
+    // The focused template to print, after the master is sorted by its name's suffix.
+    std::optional<QString> templateToPrint();
 
     AppContext &m_app;
     std::unique_ptr<Ui::TReportFormF> m_ui;

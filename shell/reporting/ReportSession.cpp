@@ -27,7 +27,7 @@ QPrinter &ReportSession::printer()
     return *m_printer;
 }
 
-QString ReportSession::print(QTextDocument &document, QWidget *parent)
+QString ReportSession::print(const QString &templateHtml, const ReportData &data, QWidget *parent)
 {
     if (!m_printDialogShown) {
         QPrintDialog dialog(&printer(), parent);
@@ -35,5 +35,5 @@ QString ReportSession::print(QTextDocument &document, QWidget *parent)
             return {};
         m_printDialogShown = true;
     }
-    return ReportTemplate::print(document, printer());
+    return ReportTemplate::print(templateHtml, data, printer());
 }

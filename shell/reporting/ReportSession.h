@@ -6,9 +6,9 @@
 
 class Messages;
 class QPrinter;
-class QTextDocument;
 class QWidget;
 class TInputNameF;
+struct ReportData;
 
 // What the report template manager keeps from one print request to the next for
 // the rest of the run: the name prompt with its last answer, and the printer with
@@ -24,9 +24,9 @@ public:
     bool printDialogShown() const { return m_printDialogShown; }
     void setPrintDialogShown(bool shown) { m_printDialogShown = shown; }
 
-    // Prints the document: through the print dialog the first time, at once after
-    // that. Returns an empty text when printed or cancelled, else why it failed.
-    QString print(QTextDocument &document, QWidget *parent);
+    // Prints the filled template: through the print dialog the first time, at once
+    // after that. Returns an empty text when printed or cancelled, else why it failed.
+    QString print(const QString &templateHtml, const ReportData &data, QWidget *parent);
 
 private:
     Messages &m_messages;

@@ -10,10 +10,14 @@
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextTable>
 
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -455,9 +459,10 @@ QString fontFamily()
     return family;
 }
 
-QString fill(const QString &templateHtml, const ReportData &data)
+namespace {
+
+QString fillExpanded(const Expanded &t, const ReportData &data)
 {
-    const Expanded t(templateHtml, data);
     QString out;
     out.reserve(t.html.size());
     qsizetype done = 0;
@@ -473,6 +478,13 @@ QString fill(const QString &templateHtml, const ReportData &data)
     return out;
 }
 
+} // namespace
+
+QString fill(const QString &templateHtml, const ReportData &data)
+{
+    return fillExpanded(Expanded(templateHtml, data), data);
+}
+
 std::unique_ptr<QTextDocument> document(const QString &filledHtml)
 {
     auto doc = std::make_unique<QTextDocument>();
@@ -483,35 +495,304 @@ std::unique_ptr<QTextDocument> document(const QString &filledHtml)
     return doc;
 }
 
+namespace {
+
+// A printed page: the body the document fills and the footer under it, in the
+// printer's pixels.
+struct Sheet
+{
+    explicit Sheet(QPrinter &printer)
+        : page(printer.pageRect(QPrinter::DevicePixel).size())
+        , footerFont(fontFamily())
+    {
+        footerFont.setPointSizeF(9);
+        footerHeight = QFontMetricsF(footerFont, &printer).height() * 2;
+    }
+
+    // Laid out in the printer's resolution, so lengths given in pixels scale with it.
+    void fit(QTextDocument &document, QPrinter &printer) const
+    {
+        document.documentLayout()->setPaintDevice(&printer);
+        document.setPageSize(QSizeF(page.width(), page.height() - footerHeight));
+    }
+    qreal bodyHeight() const { return page.height() - footerHeight; }
+
+    QSizeF page;
+    QFont footerFont;
+    qreal footerHeight = 0;
+};
+
+// Pages of laid out documents, printed one after the other and numbered together.
+struct PageRun
+{
+    QTextDocument *document = nullptr;
+    int pages = 0;
+};
+
+void printPages(QPainter &painter, QPrinter &printer, const Sheet &sheet, const QList<PageRun> &runs)
+{
+    int count = 0;
+    for (const PageRun &run : runs)
+        count += run.pages;
+    const qreal bodyHeight = sheet.bodyHeight();
+    int number = 0;
+    for (const PageRun &run : runs) {
+        for (int i = 0; i < run.pages; ++i) {
+            if (number > 0)
+                printer.newPage();
+            ++number;
+            painter.save();
+            painter.translate(0, -i * bodyHeight);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = QRectF(0, i * bodyHeight, sheet.page.width(), bodyHeight);
+            painter.setClipRect(context.clip);
+            run.document->documentLayout()->draw(&painter, context);
+            painter.restore();
+            painter.setFont(sheet.footerFont);
+            painter.drawText(QRectF(0, bodyHeight, sheet.page.width(), sheet.footerHeight), Qt::AlignCenter,
+                             u"第 %1 页 / 共 %2 页"_s.arg(number).arg(count));
+        }
+    }
+}
+
+QString beginPrint(QPainter &painter, QPrinter &printer)
+{
+    if (!painter.begin(&printer))
+        return u"无法打印到 %1"_s.arg(printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName());
+    return {};
+}
+
+// Qt lays out and draws a long table at more than its length's cost: each page it
+// draws walks every page the table spans. A long detail table is laid out a few
+// pages at a time instead: each part is the report up to the detail rows (the text
+// before the table dropped after the first part) with the next rows. Only a part's
+// full pages are printed; the rows on its last page start the next part, so pages
+// break as they would in one document. The parts share the column widths of the first.
+class Parts
+{
+public:
+    static constexpr int rowsPerPart = 400;
+
+    Parts(const Expanded &t, const ReportData &data, QPrinter &printer, const Sheet &sheet)
+        : m_t(t)
+        , m_printer(printer)
+        , m_sheet(sheet)
+    {
+        if (t.repeating.size() != 1 || t.detailRows <= rowsPerPart)
+            return;
+        const Structure::Element &row = t.structure.at(t.repeating.first());
+        if (row.parent < 0 || t.structure.at(row.parent).parent >= 0)
+            return;
+        Segment(t.span(0, row.start), data).renderHtml(0, m_lead);
+        Segment(t.span(row.end, t.html.size()), data).renderHtml(0, m_tail);
+        m_row = std::make_unique<Segment>(t.span(row.start, row.end), data);
+        m_ok = layOut();
+    }
+
+    // Empty when the report does not split this way; it is then printed whole.
+    QList<PageRun> runs() const
+    {
+        QList<PageRun> runs;
+        if (m_ok) {
+            for (const Part &part : m_parts)
+                runs.append({part.document.get(), part.pages});
+        }
+        return runs;
+    }
+
+private:
+    struct Part
+    {
+        std::unique_ptr<QTextDocument> document;
+        QTextTable *table = nullptr;
+        int pages = 0;
+    };
+
+    bool layOut()
+    {
+        int count = rowsPerPart;
+        for (int first = 0; first < m_t.detailRows;) {
+            while (true) {
+                const bool last = first + count >= m_t.detailRows;
+                Part part = make(first, std::min(count, m_t.detailRows - first), last);
+                if (!part.table)
+                    return false;
+                if (last) {
+                    m_parts.push_back(std::move(part));
+                    return true;
+                }
+                const std::optional<int> next = nextFirst(part, first);
+                if (!next)
+                    return false;
+                if (*next > first) {
+                    // Its last page comes again at the top of the next part.
+                    --part.pages;
+                    // Rows for as many full pages as this part held, and one more to
+                    // start the last page, so that little is laid out twice.
+                    const int perPage = std::max((*next - first) / part.pages, 1);
+                    count = perPage * std::max(rowsPerPart / perPage, 1) + 1;
+                    m_parts.push_back(std::move(part));
+                    first = *next;
+                    break;
+                }
+                count *= 2;
+            }
+        }
+        return true;
+    }
+
+    Part make(int first, int count, bool last)
+    {
+        QString html = m_lead;
+        for (int r = first; r < first + count; ++r)
+            m_row->renderHtml(r, html);
+        html += last ? m_tail : u"</table>"_s;
+        Part part;
+        part.document = document(html);
+        QTextDocument &doc = *part.document;
+        const QList<QTextFrame *> frames = doc.rootFrame()->childFrames();
+        if (m_parts.empty())
+            m_tableIndex = int(frames.size()) - 1;
+        auto *table = qobject_cast<QTextTable *>(frames.value(m_tableIndex));
+        if (!table)
+            return {};
+        // All rows before the detail rows must be the header Qt repeats on each page.
+        if (m_parts.empty())
+            m_headerRows = table->format().headerRowCount();
+        const int rows = table->rows() - m_headerRows - count;
+        if (table->format().headerRowCount() != m_headerRows || rows < 0 || (!last && rows > 0))
+            return {};
+        if (first > 0) {
+            // The text before the table was printed with the first part.
+            QTextCursor cursor(&doc);
+            cursor.setPosition(table->firstPosition() - 1, QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+            QTextBlockFormat none;
+            none.setLineHeight(0, QTextBlockFormat::FixedHeight);
+            cursor.setBlockFormat(none);
+        }
+        // Set before the layout: laid out again after, what follows the table stays empty.
+        if (!m_widths.isEmpty()) {
+            QTextTableFormat format = table->format();
+            format.setColumnWidthConstraints(m_widths);
+            table->setFormat(format);
+        }
+        m_sheet.fit(doc, m_printer);
+        if (m_widths.isEmpty() && !measureWidths(doc, *table))
+            return {};
+        part.table = table;
+        part.pages = doc.pageCount();
+        return part;
+    }
+
+    // The columns as Qt sized them for the first part, as shares of the table.
+    bool measureWidths(QTextDocument &doc, QTextTable &table)
+    {
+        if (table.format().width().type() != QTextLength::PercentageLength
+            && table.format().width().type() != QTextLength::FixedLength)
+            return false;
+        const int columns = table.columns();
+        QAbstractTextDocumentLayout *layout = doc.documentLayout();
+        for (int r = 0; r < table.rows(); ++r) {
+            QList<qreal> lefts;
+            for (int c = 0; c < columns; ++c) {
+                const QTextTableCell cell = table.cellAt(r, c);
+                if (cell.column() != c || cell.columnSpan() != 1)
+                    break;
+                lefts << layout->blockBoundingRect(cell.firstCursorPosition().block()).left();
+            }
+            if (lefts.size() != columns)
+                continue;
+            lefts << layout->frameBoundingRect(&table).right();
+            const qreal whole = lefts.last() - lefts.first();
+            for (int c = 0; c < columns; ++c) {
+                if (lefts.at(c + 1) <= lefts.at(c))
+                    return false;
+                m_widths << QTextLength(QTextLength::PercentageLength, 100 * (lefts.at(c + 1) - lefts.at(c)) / whole);
+            }
+            return true;
+        }
+        return false;
+    }
+
+    // The first detail row on the part's last page, or the part's first when the rows
+    // end before it; none when a row runs onto it.
+    std::optional<int> nextFirst(const Part &part, int first) const
+    {
+        if (part.pages < 2)
+            return first;
+        QAbstractTextDocumentLayout *layout = part.document->documentLayout();
+        const qreal lastPageTop = (part.pages - 1) * m_sheet.bodyHeight();
+        const QTextTable &table = *part.table;
+        const auto top = [&](int r) {
+            return layout->blockBoundingRect(table.cellAt(r, 0).firstCursorPosition().block()).top();
+        };
+        int r = m_headerRows;
+        while (r < table.rows() && top(r) < lastPageTop)
+            ++r;
+        // A cell reaching down from the row above ties the rows together.
+        if (r < table.rows() && table.cellAt(r, 0).row() != r)
+            return std::nullopt;
+        if (r > m_headerRows) {
+            for (int c = 0; c < table.columns(); ++c) {
+                if (layout->blockBoundingRect(table.cellAt(r - 1, c).lastCursorPosition().block()).bottom() > lastPageTop)
+                    return std::nullopt;
+            }
+        }
+        if (r == table.rows())
+            return first;
+        return first + r - m_headerRows;
+    }
+
+    const Expanded &m_t;
+    QPrinter &m_printer;
+    const Sheet &m_sheet;
+    QString m_lead;
+    QString m_tail;
+    std::unique_ptr<Segment> m_row;
+    std::vector<Part> m_parts;
+    int m_tableIndex = -1;
+    int m_headerRows = 0;
+    QList<QTextLength> m_widths;
+    bool m_ok = false;
+};
+
+} // namespace
+
 QString print(QTextDocument &document, QPrinter &printer)
 {
     QPainter painter;
-    if (!painter.begin(&printer))
-        return u"无法打印到 %1"_s.arg(printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName());
-    // Laid out in the printer's resolution, so lengths given in pixels scale with it.
-    document.documentLayout()->setPaintDevice(&printer);
-    const QSizeF page = printer.pageRect(QPrinter::DevicePixel).size();
-    QFont footerFont(fontFamily());
-    footerFont.setPointSizeF(9);
-    const qreal footerHeight = QFontMetricsF(footerFont, &printer).height() * 2;
-    document.setPageSize(QSizeF(page.width(), page.height() - footerHeight));
-    const qreal bodyHeight = document.pageSize().height();
-    const int pages = document.pageCount();
-    for (int i = 0; i < pages; ++i) {
-        if (i > 0)
-            printer.newPage();
-        painter.save();
-        painter.translate(0, -i * bodyHeight);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, i * bodyHeight, page.width(), bodyHeight);
-        painter.setClipRect(context.clip);
-        document.documentLayout()->draw(&painter, context);
-        painter.restore();
-        painter.setFont(footerFont);
-        painter.drawText(QRectF(0, bodyHeight, page.width(), footerHeight), Qt::AlignCenter,
-                         u"第 %1 页 / 共 %2 页"_s.arg(i + 1).arg(pages));
-    }
+    if (const QString error = beginPrint(painter, printer); !error.isEmpty())
+        return error;
+    const Sheet sheet(printer);
+    sheet.fit(document, printer);
+    printPages(painter, printer, sheet, {{&document, document.pageCount()}});
     painter.end();
+    return {};
+}
+
+QString print(const QString &templateHtml, const ReportData &data, QPrinter &printer, int *pageCount)
+{
+    QPainter painter;
+    if (const QString error = beginPrint(painter, printer); !error.isEmpty())
+        return error;
+    const Sheet sheet(printer);
+    const Expanded t(templateHtml, data);
+    const Parts parts(t, data, printer, sheet);
+    QList<PageRun> runs = parts.runs();
+    std::unique_ptr<QTextDocument> whole;
+    if (runs.isEmpty()) {
+        whole = document(fillExpanded(t, data));
+        sheet.fit(*whole, printer);
+        runs.append({whole.get(), whole->pageCount()});
+    }
+    printPages(painter, printer, sheet, runs);
+    painter.end();
+    if (pageCount) {
+        *pageCount = 0;
+        for (const PageRun &run : runs)
+            *pageCount += run.pages;
+    }
     return {};
 }
 

@@ -54,6 +54,11 @@ std::unique_ptr<QTextDocument> document(const QString &filledHtml);
 // foot. Returns an empty text, or why the printer could not be used.
 QString print(QTextDocument &document, QPrinter &printer);
 
+// Fills the template and prints it as above, giving the number of pages printed. A
+// long detail table is laid out a few pages at a time, with the column widths of the
+// first pages, so that the time grows with the rows and not faster.
+QString print(const QString &templateHtml, const ReportData &data, QPrinter &printer, int *pageCount = nullptr);
+
 // The filled report as one worksheet: each line outside tables in a row of its own,
 // each table row in a row with its cells; a cell that is one value keeps its type
 // (numbers and dates as such). Returns an empty text on success, else why the file

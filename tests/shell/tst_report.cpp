@@ -161,6 +161,7 @@ private slots:
     void rowsAndCellsAsTheHtmlMakesThem();
     void lineBreaksInValuesArePrinted();
     void missingDataRendersEmpty();
+    void everyPageNumbersItself_data();
     void everyPageNumbersItself();
     void sortText_data();
     void sortText();
@@ -315,25 +316,44 @@ void TestReport::missingDataRendersEmpty()
     QVERIFY(!doc->toPlainText().contains(u"{{"_s));
 }
 
+void TestReport::everyPageNumbersItself_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("fromTemplate");
+    QTest::newRow("document") << 400 << false;
+    // Long enough to be laid out a few pages at a time.
+    QTest::newRow("template") << 1500 << true;
+}
+
 // A list of many pages: each page carries its number and the page count, and every
-// line is printed once, none lost or doubled where a page breaks.
+// line is printed once, none lost or doubled where a page breaks, also where some
+// lines are taller than others.
 void TestReport::everyPageNumbersItself()
 {
+    QFETCH(int, lines);
+    QFETCH(bool, fromTemplate);
     ReportData data;
     data.master = DataTable({u"dwmc"_s, u"je"_s});
-    constexpr int lines = 400;
-    for (int i = 0; i < lines; ++i)
-        data.master.appendRow({u"客户%1号"_s.arg(i, 4, 10, QChar(u'0')), i * 1.5});
+    for (int i = 0; i < lines; ++i) {
+        data.master.appendRow({u"客户%1号"_s.arg(i, 4, 10, QChar(u'0')) + (i % 7 == 3 ? u"\n分号"_s : QString()),
+                               i * 1.5});
+    }
     data.masterIsDetail = true;
     const QString html = u"<h2>对账单</h2><table border=\"1\" width=\"100%\"><thead><tr><th>名称</th><th>金额</th></tr></thead>"
                          "<tr><td>{{RMDBDataSet2.dwmc}}</td><td>{{RMDBDataSet2.je|0.00}}</td></tr></table><p>完</p>"_s;
-    const std::unique_ptr<QTextDocument> doc = ReportTemplate::document(ReportTemplate::fill(html, data));
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(QPageSize::A5));
     printer.setOutputFileName(dir.filePath(u"list.pdf"_s));
-    QCOMPARE(ReportTemplate::print(*doc, printer), QString());
+    int pageCount = 0;
+    if (fromTemplate) {
+        QCOMPARE(ReportTemplate::print(html, data, printer, &pageCount), QString());
+    } else {
+        const std::unique_ptr<QTextDocument> doc = ReportTemplate::document(ReportTemplate::fill(html, data));
+        QCOMPARE(ReportTemplate::print(*doc, printer), QString());
+        pageCount = doc->pageCount();
+    }
 
     QProcess pdftotext;
     pdftotext.start(u"pdftotext"_s, {u"-layout"_s, printer.outputFileName(), u"-"_s});
@@ -343,7 +363,7 @@ void TestReport::everyPageNumbersItself()
     if (pages.constLast().trimmed().isEmpty())
         pages.removeLast();
     QVERIFY2(pages.size() >= 5, qPrintable(QString::number(pages.size())));
-    QCOMPARE(pages.size(), doc->pageCount());
+    QCOMPARE(pages.size(), pageCount);
     QString all;
     for (int i = 0; i < pages.size(); ++i) {
         QString page = pages.at(i);
