@@ -3,6 +3,7 @@
 #include "DataTableModel.h"
 #include "DisplayFormat.h"
 #include "ModalDriver.h"
+#include "OpenedFiles.h"
 #include "Progress.h"
 #include "RecordingMessages.h"
 #include "XlsxSheet.h"
@@ -53,15 +54,6 @@ QList<int> firstSourceRows(const DataGrid &grid, int n)
         rows << grid.sourceRow(i);
     return rows;
 }
-
-class OpenedFiles : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 class RecordingProgress : public Progress
 {

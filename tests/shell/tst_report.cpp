@@ -1,6 +1,7 @@
 #include "AppContext.h"
 #include "InputNameFrm.h"
 #include "ModalDriver.h"
+#include "OpenedFiles.h"
 #include "Progress.h"
 #include "RecordingMessages.h"
 #include "ReportFormFrm.h"
@@ -618,16 +619,6 @@ void TestReport::previewSortsByTheSuffix()
     QCOMPARE(f.messages.entries.size(), 1);
     QCOMPARE(column(form->reportData().master, 0), QStringList({u"甲"_s, u"乙"_s, u"丙"_s}));
 }
-
-// Receives the files the program hands to the desktop.
-class OpenedFiles : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
 
 void TestReport::exportWritesNumbersAndDoesNotSort()
 {
