@@ -1,6 +1,7 @@
 #include "MainFrm.h"
 #include "ui_MainFrm.h"
 
+#include "AbortFrm.h"
 #include "AppContext.h"
 #include "LoginFrm.h"
 #include "Messages.h"
@@ -123,6 +124,7 @@ void registerShellWindows(WindowRegistry &windows)
                            [](AppContext &app, QWidget *owner) { return new TPassEditF(app, owner); });
     windows.registerDialog(WindowKind::DatabaseUpgrade,
                            [](AppContext &app, QWidget *owner) { return new TsjksjF(app, owner); });
+    windows.registerDialog(WindowKind::About, [](AppContext &app, QWidget *owner) { return new TAbortF(app, owner); });
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "AbortFrm.h"
 #include "AppContext.h"
 #include "Db.h"
 #include "MainFrm.h"
@@ -225,8 +226,9 @@ void TestMenu::commandsWithoutWindowsAreDisabled()
         if (item->isEnabled() && item->objectName() != u"stockEdit"_s)
             enabled << item->objectName();
     }
-    // The user list, the password change and the upgrade are built; so are the help entries.
-    QCOMPARE(enabled, (QStringList{u"N17"_s, u"N18"_s, u"N25"_s, u"N34"_s, u"N35"_s, u"N36"_s, u"N7"_s}));
+    // The user list, the password change, the upgrade and the about box are built; so are
+    // the help entries.
+    QCOMPARE(enabled, (QStringList{u"N17"_s, u"N18"_s, u"N25"_s, u"N34"_s, u"N35"_s, u"N36"_s, u"N37"_s, u"N7"_s}));
     for (const QString &button : {u"RzToolButton1"_s, u"RzToolButton2"_s, u"RzToolButton3"_s, u"RzToolButton4"_s})
         QVERIFY2(!f.action(button)->isEnabled(), qPrintable(button));
 
@@ -414,6 +416,19 @@ void TestMenu::dialogIsModalAndFreed()
     QVERIFY(shown.isNull());
     QVERIFY(f.children().isEmpty());
     QCOMPARE(f.messages.entries.size(), 0);
+
+    QPointer<TAbortF> about;
+    bool aboutShown = false;
+    whenModal<TAbortF>([&](TAbortF *dialog) {
+        about = dialog;
+        aboutShown = true;
+        QCOMPARE(dialog->parentWidget(), &f.mainF);
+        dialog->close();
+    });
+    f.action(u"N37"_s)->setVisible(true);
+    f.action(u"N37"_s)->trigger();
+    QVERIFY(aboutShown);
+    QVERIFY(about.isNull());
 }
 
 void TestMenu::passwordChangeNeedsTheUsersRow()
