@@ -5,6 +5,7 @@
 #include "Progress.h"
 #include "RecordingMessages.h"
 #include "RightsTree.h"
+#include "SjkFrm.h"
 #include "TestDb.h"
 #include "Transaction.h"
 #include "UserInfoFrm.h"
@@ -188,6 +189,7 @@ private slots:
     void rightNamesAreTheTreesFifty();
     void oneListWindowPerKind();
     void dialogIsModalAndFreed();
+    void backupAndRestoreOpenTheirDialog();
     void passwordChangeNeedsTheUsersRow();
     void rightsCheckFailureIsShown();
     void helpEntries_data();
@@ -225,8 +227,8 @@ void TestMenu::commandsWithoutWindowsAreDisabled()
         if (item->isEnabled() && item->objectName() != u"stockEdit"_s)
             enabled << item->objectName();
     }
-    // The user list, the password change and the upgrade are built; so are the help entries.
-    QCOMPARE(enabled, (QStringList{u"N17"_s, u"N18"_s, u"N25"_s, u"N34"_s, u"N35"_s, u"N36"_s, u"N7"_s}));
+    // The user list, the password change, backup, restore and the upgrade are built; so are the help entries.
+    QCOMPARE(enabled, (QStringList{u"N17"_s, u"N18"_s, u"N30"_s, u"N31"_s, u"N25"_s, u"N34"_s, u"N35"_s, u"N36"_s, u"N7"_s}));
     for (const QString &button : {u"RzToolButton1"_s, u"RzToolButton2"_s, u"RzToolButton3"_s, u"RzToolButton4"_s})
         QVERIFY2(!f.action(button)->isEnabled(), qPrintable(button));
 
@@ -414,6 +416,22 @@ void TestMenu::dialogIsModalAndFreed()
     QVERIFY(shown.isNull());
     QVERIFY(f.children().isEmpty());
     QCOMPARE(f.messages.entries.size(), 0);
+}
+
+void TestMenu::backupAndRestoreOpenTheirDialog()
+{
+    Fixture f;
+    QStringList captions;
+    for (const QString &item : {u"N30"_s, u"N31"_s}) {
+        whenModal<TSjkF>([&](TSjkF *dialog) {
+            captions << dialog->windowTitle();
+            QCOMPARE(dialog->parentWidget(), &f.mainF);
+            dialog->close();
+        });
+        f.action(item)->trigger();
+    }
+    QCOMPARE(captions, (QStringList{u"数据库备份"_s, u"数据库还原"_s}));
+    QVERIFY(f.messages.entries.isEmpty());
 }
 
 void TestMenu::passwordChangeNeedsTheUsersRow()
