@@ -405,6 +405,7 @@ DbError::DbError(const QString &text)
 
 Db::Db(const QString &connectionName, const DbConfig &config)
     : m_connectionName(connectionName)
+    , m_config(config)
     , m_dialect(config.engine)
     , m_schema(config.schema)
 {

@@ -49,6 +49,8 @@ public:
 
     Engine engine() const { return m_dialect.engine(); }
     const Dialect &dialect() const { return m_dialect; }
+    // Where this connection goes, to open another one like it.
+    const DbConfig &config() const { return m_config; }
 
     // Runs the statement; the result is positioned before its first row.
     QSqlQuery query(const QString &sql, const QVariantList &params = {}) const;
@@ -80,6 +82,7 @@ private:
     [[noreturn]] void fail(const QString &text) const;
 
     QString m_connectionName;
+    DbConfig m_config;
     Dialect m_dialect;
     QString m_schema;
     int m_txDepth = 0;

@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libpq-dev libgl-dev qt6-translations-l10n
     libsodium-dev libxlsxwriter-dev libfreexl-dev libzip-dev
     fonts-wqy-microhei poppler-utils
-    postgresql postgresql-contrib
+    postgresql postgresql-contrib postgresql-client
 )
 
 missing=()

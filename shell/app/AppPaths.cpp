@@ -58,7 +58,7 @@ AppPaths AppPaths::forProgramFolder(const QString &folder)
 
 QString AppPaths::prepareUserFolders() const
 {
-    for (const QString &folder : {UserPath, DataPath, ReportPath, ExportPath}) {
+    for (const QString &folder : {UserPath, DataPath, ReportPath, ExportPath, BackupPath}) {
         if (!makeOwnerFolder(folder))
             return u"无法创建文件夹%1"_s.arg(QDir::toNativeSeparators(folder));
     }

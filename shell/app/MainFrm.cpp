@@ -11,6 +11,7 @@
 #include "Reminders.h"
 #include "SchemaCreator.h"
 #include "SchemaUpgrade.h"
+#include "SjkFrm.h"
 #include "ShowMessageUnt.h"
 #include "UserInfoFrm.h"
 #include "UserStore.h"
@@ -124,6 +125,8 @@ void registerShellWindows(WindowRegistry &windows)
                            [](AppContext &app, QWidget *owner) { return new TPassEditF(app, owner); });
     windows.registerDialog(WindowKind::DatabaseUpgrade,
                            [](AppContext &app, QWidget *owner) { return new TsjksjF(app, owner); });
+    windows.registerDialog(WindowKind::DatabaseBackup, [](AppContext &app, QWidget *owner) { return new TSjkF(app, TSjkF::Mode::Backup, owner); });
+    windows.registerDialog(WindowKind::DatabaseRestore, [](AppContext &app, QWidget *owner) { return new TSjkF(app, TSjkF::Mode::Restore, owner); });
     windows.registerDialog(WindowKind::About, [](AppContext &app, QWidget *owner) { return new TAbortF(app, owner); });
 }
 

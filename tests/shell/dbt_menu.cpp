@@ -6,6 +6,7 @@
 #include "Progress.h"
 #include "RecordingMessages.h"
 #include "RightsTree.h"
+#include "SjkFrm.h"
 #include "TestDb.h"
 #include "Transaction.h"
 #include "UserInfoFrm.h"
@@ -189,6 +190,7 @@ private slots:
     void rightNamesAreTheTreesFifty();
     void oneListWindowPerKind();
     void dialogIsModalAndFreed();
+    void backupAndRestoreOpenTheirDialog();
     void passwordChangeNeedsTheUsersRow();
     void rightsCheckFailureIsShown();
     void helpEntries_data();
@@ -226,9 +228,9 @@ void TestMenu::commandsWithoutWindowsAreDisabled()
         if (item->isEnabled() && item->objectName() != u"stockEdit"_s)
             enabled << item->objectName();
     }
-    // The user list, the password change, the upgrade and the about box are built; so are
-    // the help entries.
-    QCOMPARE(enabled, (QStringList{u"N17"_s, u"N18"_s, u"N25"_s, u"N34"_s, u"N35"_s, u"N36"_s, u"N37"_s, u"N7"_s}));
+    // The user list, the password change, backup, restore, the upgrade and the about box
+    // are built; so are the help entries.
+    QCOMPARE(enabled, (QStringList{u"N17"_s, u"N18"_s, u"N30"_s, u"N31"_s, u"N25"_s, u"N34"_s, u"N35"_s, u"N36"_s, u"N37"_s, u"N7"_s}));
     for (const QString &button : {u"RzToolButton1"_s, u"RzToolButton2"_s, u"RzToolButton3"_s, u"RzToolButton4"_s})
         QVERIFY2(!f.action(button)->isEnabled(), qPrintable(button));
 
@@ -429,6 +431,22 @@ void TestMenu::dialogIsModalAndFreed()
     f.action(u"N37"_s)->trigger();
     QVERIFY(aboutShown);
     QVERIFY(about.isNull());
+}
+
+void TestMenu::backupAndRestoreOpenTheirDialog()
+{
+    Fixture f;
+    QStringList captions;
+    for (const QString &item : {u"N30"_s, u"N31"_s}) {
+        whenModal<TSjkF>([&](TSjkF *dialog) {
+            captions << dialog->windowTitle();
+            QCOMPARE(dialog->parentWidget(), &f.mainF);
+            dialog->close();
+        });
+        f.action(item)->trigger();
+    }
+    QCOMPARE(captions, (QStringList{u"数据库备份"_s, u"数据库还原"_s}));
+    QVERIFY(f.messages.entries.isEmpty());
 }
 
 void TestMenu::passwordChangeNeedsTheUsersRow()

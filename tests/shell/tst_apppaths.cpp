@@ -55,8 +55,10 @@ void TestAppPaths::deliveredTemplatesOnlyFillGaps()
     QVERIFY(QFileInfo(p.ReportPath + u"销售单"_s).isDir());
     // A read-only delivered template becomes one the user can edit.
     QVERIFY(QFileInfo(p.ReportPath + u"入库单/b.html"_s).permissions() & QFileDevice::WriteOwner);
-    for (const QString &folder : {p.DataPath, p.ExportPath})
+    for (const QString &folder : {p.DataPath, p.ExportPath, p.BackupPath}) {
+        QVERIFY2(QFileInfo(folder).isDir(), qPrintable(folder));
         QCOMPARE(QFileInfo(folder).permissions() & othersAndGroup, QFileDevice::Permissions());
+    }
 
     // A later delivery changes nothing the user already has.
     writeFile(p.ReportPath + u"入库单/b.html"_s, "edited too");

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class AppContext;
+class Db;
+
+// Backup of the database to a file on this workstation and restore from one. A
+// SQLite database is copied with SQLite's own consistent copy; a PostgreSQL database
+// with pg_dump and pg_restore, given the password in their environment. Every
+// failure is thrown as DbError with the database's or the tool's message.
+namespace DatabaseCopy {
+
+// The places a backup can go: the backup folder first, then the roots of the
+// writable local volumes, each with a trailing "/".
+QStringList places(const QString &backupFolder);
+
+// Writes the backup to a temporary file that replaces file only once complete.
+void backup(const Db &db, const QString &file);
+
+// Replaces the database with the backup in file, after checking that the file is a
+// backup of this program and, on PostgreSQL, that no other session uses the
+// database. Whatever happens, the program is connected again afterwards, the
+// start-up upgrade runs and the cached pick lists and points rule are read again;
+// a failure of that reconnection is thrown after the restore's own.
+void restore(AppContext &app, const QString &file);
+
+} // namespace DatabaseCopy

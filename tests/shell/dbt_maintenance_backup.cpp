@@ -1,0 +1,276 @@
+#include "AppContext.h"
+#include "Db.h"
+#include "ModalDriver.h"
+#include "Progress.h"
+#include "RecordingMessages.h"
+#include "SjkFrm.h"
+#include "TestDb.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Progress that remembers what it showed and whether it is still up.
+class RecordingProgress : public Progress
+{
+public:
+    void showProgress() override { shown = true; }
+    void UpdateMessage(const QString &text) override { texts << text; }
+    void hideProgress() override { shown = false; }
+    bool shown = false;
+    QStringList texts;
+};
+
+// The program's context on a connection of its own to a database of its own (a restore
+// on PostgreSQL needs the database to itself), with its folders in a temporary folder.
+struct Fixture
+{
+    TestDb t;
+    QTemporaryDir folder;
+    RecordingMessages messages;
+    RecordingProgress progress;
+    AppContext app{messages, progress};
+
+    explicit Fixture(TestDb::Layout layout = TestDb::Layout::Current)
+        : t(layout, true)
+    {
+        AppPaths paths = AppPaths::forProgramFolder(folder.path() + u'/');
+        app.setPaths(paths);
+        QDir().mkpath(paths.BackupPath);
+        app.setDb(Db::open(t.config()));
+        // Only the program's own connection is left, as with one client running.
+        t.close();
+    }
+    QStringList units() const
+    {
+        QStringList rows;
+        QSqlQuery q = app.db().query(u"select jldw from dwInfo order by AutoID"_s);
+        while (q.next())
+            rows << q.value(0).toString();
+        return rows;
+    }
+    // Opens the dialog, types the name and presses the button.
+    void run(TSjkF::Mode mode, const QString &name)
+    {
+        TSjkF dialog(app, mode);
+        dialog.findChild<QLineEdit *>(u"Edit1"_s)->setText(name);
+        dialog.findChild<QPushButton *>(u"btnOk"_s)->click();
+    }
+    QString backupFile(const QString &name) const { return app.paths().BackupPath + name; }
+};
+
+using Icon = Messages::Icon;
+
+} // namespace
+
+class TestMaintenanceBackup : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { PLDR_REQUIRE_ENGINE(); }
+    void setUpByCommand_data();
+    void setUpByCommand();
+    void emptyNameIsRefused();
+    void restoreBringsBackTheDataAndReloads();
+    void overwriteIsAskedFirst();
+    void failedBackupShowsTheError();
+    void restoreRefusesWhatIsNotABackup_data();
+    void restoreRefusesWhatIsNotABackup();
+    void restoreRefusedWhileOthersAreConnected();
+};
+
+void TestMaintenanceBackup::setUpByCommand_data()
+{
+    QTest::addColumn<TSjkF::Mode>("mode");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("backup") << TSjkF::Mode::Backup << u"数据库备份"_s << u"数据备份"_s
+                            << u"备份"_s + QDate::currentDate().toString(u"yyyyMMdd"_s);
+    QTest::newRow("restore") << TSjkF::Mode::Restore << u"数据库还原"_s << u"数据还原"_s << QString();
+}
+
+void TestMaintenanceBackup::setUpByCommand()
+{
+    QFETCH(TSjkF::Mode, mode);
+    QFETCH(QString, caption);
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+    Fixture f;
+    TSjkF dialog(f.app, mode);
+    QCOMPARE(dialog.windowTitle(), caption);
+    QCOMPARE(dialog.findChild<QPushButton *>(u"btnOk"_s)->text(), button);
+    QCOMPARE(dialog.findChild<QGroupBox *>(u"GroupBox1"_s)->title(), button);
+    QCOMPARE(dialog.findChild<QLabel *>(u"Label1"_s)->text(), u"备份文件所在目录:"_s);
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"Edit1"_s)->text(), name);
+    QCOMPARE(dialog.findChild<QPushButton *>(u"btnCancel"_s)->text(), u"关闭"_s);
+    const auto *drives = dialog.findChild<QComboBox *>(u"ComboBox1"_s);
+    QCOMPARE(drives->currentIndex(), 0);
+    QCOMPARE(drives->itemText(0), QDir::toNativeSeparators(f.app.paths().BackupPath));
+    // Every other place is a writable volume root.
+    for (int i = 1; i < drives->count(); ++i)
+        QVERIFY2(QFileInfo(drives->itemData(i).toString()).isWritable(), qPrintable(drives->itemText(i)));
+}
+
+void TestMaintenanceBackup::emptyNameIsRefused()
+{
+    Fixture f;
+    f.run(TSjkF::Mode::Backup, QString());
+    QCOMPARE(f.messages.entries.size(), 1);
+    QCOMPARE(f.messages.entries[0].text, u"请填写文件路径!"_s);
+    QCOMPARE(f.messages.entries[0].caption, u"提示"_s);
+    QCOMPARE(f.messages.entries[0].icon, Icon::Warning);
+    QCOMPARE(QDir(f.app.paths().BackupPath).entryList(QDir::Files), QStringList());
+}
+
+// Restores a backup of the older layout: the data comes back, the start-up upgrade
+// runs on it and the cached lists and rule are read from it again.
+void TestMaintenanceBackup::restoreBringsBackTheDataAndReloads()
+{
+    Fixture f(TestDb::Layout::Older);
+    f.app.db().exec(u"insert into dwInfo (jldw) values (?)"_s, {u"支"_s});
+    f.app.db().exec(u"delete from JfSetInfo"_s);
+    f.app.db().exec(u"insert into JfSetInfo (Heavy, fentormb) values (?, ?)"_s, {100.0, 2.5});
+    f.run(TSjkF::Mode::Backup, u"备份一"_s);
+    QCOMPARE(f.messages.texts(), QStringList{u"备份数据库成功！"_s});
+    QCOMPARE(f.messages.entries[0].icon, Icon::Information);
+    QCOMPARE(f.progress.texts, QStringList{u"备份数据，请稍候..."_s});
+    QVERIFY(!f.progress.shown);
+    QVERIFY(!f.app.db().hasColumn(u"cpInfo"_s, u"lsdj"_s));
+
+    f.app.db().exec(u"insert into dwInfo (jldw) values (?)"_s, {u"米"_s});
+    f.app.db().exec(u"update JfSetInfo set Heavy = ?"_s, {7.0});
+    f.app.pickLists().units = {u"旧"_s};
+    f.messages.clear();
+    // Declining either question changes nothing.
+    for (const QList<bool> &answers : {QList<bool>{false}, QList<bool>{true, false}}) {
+        f.messages.answers = answers;
+        f.run(TSjkF::Mode::Restore, u"备份一"_s);
+        QCOMPARE(f.units(), (QStringList{u"支"_s, u"米"_s}));
+    }
+    f.messages.clear();
+    f.messages.answers = {true, true};
+    f.run(TSjkF::Mode::Restore, u"备份一"_s);
+    QCOMPARE(f.messages.texts(), (QStringList{u"您确认要数据还原吗？"_s,
+                                              u"还原后当前数据文件将被重写！确认要还原吗？请确保没有其他客户端连接到数据库"_s,
+                                              u"数据库还原成功"_s}));
+    QCOMPARE(f.messages.entries[2].icon, Icon::Warning);
+    QCOMPARE(f.messages.entries[1].caption, u"提示"_s);
+    QVERIFY(!f.progress.shown);
+    QCOMPARE(f.units(), QStringList{u"支"_s});
+    QCOMPARE(f.app.pickLists().units, QStringList{u"支"_s});
+    QCOMPARE(f.app.pointsRule().kgPerPoint, std::optional<double>(100.0));
+    QVERIFY(f.app.db().hasColumn(u"cpInfo"_s, u"lsdj"_s));
+}
+
+void TestMaintenanceBackup::overwriteIsAskedFirst()
+{
+    Fixture f;
+    const QString file = f.backupFile(u"备份二"_s);
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    f.run(TSjkF::Mode::Backup, u"备份二"_s);
+    QCOMPARE(f.messages.texts(), QStringList{u"注意：被覆盖的文件将不能恢复，您真的确认备份吗？"_s});
+    QCOMPARE(f.messages.entries[0].caption, u"提示！"_s);
+    QCOMPARE(f.messages.entries[0].icon, Icon::Question);
+    QVERIFY(f.progress.texts.isEmpty());
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old"));
+    old.close();
+
+    f.messages.clear();
+    f.messages.answers = {true};
+    f.run(TSjkF::Mode::Backup, u"备份二"_s);
+    QCOMPARE(f.messages.texts().last(), u"备份数据库成功！"_s);
+    QVERIFY(QFileInfo(file).size() > 3);
+    QCOMPARE(QDir(f.app.paths().BackupPath).entryList(QDir::Files), QStringList{u"备份二"_s});
+}
+
+void TestMaintenanceBackup::failedBackupShowsTheError()
+{
+    Fixture f;
+    f.run(TSjkF::Mode::Backup, u"没有的目录/备份"_s);
+    QCOMPARE(f.messages.entries.size(), 1);
+    QCOMPARE(f.messages.entries[0].icon, Icon::Critical);
+    QVERIFY(!f.messages.entries[0].text.isEmpty());
+    QVERIFY(!f.progress.shown);
+    QVERIFY(!QFile::exists(f.backupFile(u"没有的目录"_s)));
+}
+
+void TestMaintenanceBackup::restoreRefusesWhatIsNotABackup_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("otherDatabase");
+    QTest::newRow("missing") << QByteArray() << false;
+    QTest::newRow("text") << QByteArray("BACKUP DATABASE x TO DISK='y'") << false;
+    QTest::newRow("another database") << QByteArray() << true;
+}
+
+void TestMaintenanceBackup::restoreRefusesWhatIsNotABackup()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, otherDatabase);
+    Fixture f;
+    f.app.db().exec(u"insert into dwInfo (jldw) values (?)"_s, {u"支"_s});
+    const QString file = f.backupFile(u"备份三"_s);
+    if (!content.isEmpty()) {
+        QFile text(file);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write(content);
+    }
+    if (otherDatabase) {
+        // A backup of a database without the program's tables.
+        TestDb other(TestDb::Layout::Empty, true);
+        other.db().exec(u"create table dwInfo (jldw varchar(20))"_s);
+        AppContext otherApp(f.messages, f.progress);
+        otherApp.setPaths(f.app.paths());
+        otherApp.setDb(Db::open(other.config()));
+        TSjkF dialog(otherApp, TSjkF::Mode::Backup);
+        dialog.findChild<QLineEdit *>(u"Edit1"_s)->setText(u"备份三"_s);
+        dialog.findChild<QPushButton *>(u"btnOk"_s)->click();
+        QCOMPARE(f.messages.texts(), QStringList{u"备份数据库成功！"_s});
+        f.messages.clear();
+    }
+    f.messages.answers = {true, true};
+    f.run(TSjkF::Mode::Restore, u"备份三"_s);
+    QCOMPARE(f.messages.entries.size(), 3);
+    QCOMPARE(f.messages.entries[2].icon, Icon::Critical);
+    QVERIFY(!f.messages.texts().contains(u"数据库还原成功"_s));
+    QVERIFY(!f.progress.shown);
+    QCOMPARE(f.units(), QStringList{u"支"_s});
+}
+
+void TestMaintenanceBackup::restoreRefusedWhileOthersAreConnected()
+{
+    Fixture f;
+    f.app.db().exec(u"insert into dwInfo (jldw) values (?)"_s, {u"支"_s});
+    f.run(TSjkF::Mode::Backup, u"备份四"_s);
+    f.app.db().exec(u"insert into dwInfo (jldw) values (?)"_s, {u"米"_s});
+    if (f.app.db().engine() != Engine::PostgreSQL)
+        QSKIP("a SQLite file is replaced whoever has it open");
+    const std::unique_ptr<Db> other = Db::open(f.app.db().config());
+    f.messages.clear();
+    f.messages.answers = {true, true};
+    f.run(TSjkF::Mode::Restore, u"备份四"_s);
+    QCOMPARE(f.messages.entries.size(), 3);
+    QCOMPARE(f.messages.entries[2].icon, Icon::Critical);
+    QVERIFY2(f.messages.entries[2].text.contains(u"其他客户端"_s), qPrintable(f.messages.entries[2].text));
+    QCOMPARE(f.units(), (QStringList{u"支"_s, u"米"_s}));
+}
+
+QTEST_MAIN(TestMaintenanceBackup)
+#include "dbt_maintenance_backup.moc"
