@@ -7,10 +7,12 @@
 #include "NewDbPassFrm.h"
 #include "PassEditFrm.h"
 #include "PickLists.h"
+#include "ReSystemFrm.h"
 #include "Reminders.h"
 #include "SchemaCreator.h"
 #include "SchemaUpgrade.h"
 #include "ShowMessageUnt.h"
+#include "SystemInfoFrm.h"
 #include "UserInfoFrm.h"
 #include "UserStore.h"
 #include "WindowRegistry.h"
@@ -123,6 +125,9 @@ void registerShellWindows(WindowRegistry &windows)
                            [](AppContext &app, QWidget *owner) { return new TPassEditF(app, owner); });
     windows.registerDialog(WindowKind::DatabaseUpgrade,
                            [](AppContext &app, QWidget *owner) { return new TsjksjF(app, owner); });
+    windows.registerDialog(WindowKind::SystemReset, [](AppContext &app, QWidget *owner) { return new TReSystemF(app, owner); });
+    windows.registerDialog(WindowKind::SystemSettings,
+                           [](AppContext &app, QWidget *owner) { return new TSystemInfoF(app, owner); });
 }
 
 } // namespace

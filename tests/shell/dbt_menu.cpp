@@ -188,6 +188,8 @@ private slots:
     void rightNamesAreTheTreesFifty();
     void oneListWindowPerKind();
     void dialogIsModalAndFreed();
+    void commandOpensItsDialog_data();
+    void commandOpensItsDialog();
     void passwordChangeNeedsTheUsersRow();
     void rightsCheckFailureIsShown();
     void helpEntries_data();
@@ -225,8 +227,10 @@ void TestMenu::commandsWithoutWindowsAreDisabled()
         if (item->isEnabled() && item->objectName() != u"stockEdit"_s)
             enabled << item->objectName();
     }
-    // The user list, the password change and the upgrade are built; so are the help entries.
-    QCOMPARE(enabled, (QStringList{u"N17"_s, u"N18"_s, u"N25"_s, u"N34"_s, u"N35"_s, u"N36"_s, u"N7"_s}));
+    // The user list, the print settings, the password change, the upgrade and the
+    // initialisation are built; so are the help entries.
+    QCOMPARE(enabled, (QStringList{u"N17"_s, u"N27"_s, u"N18"_s, u"N25"_s, u"N38"_s, u"N34"_s, u"N35"_s, u"N36"_s,
+                                   u"N7"_s}));
     for (const QString &button : {u"RzToolButton1"_s, u"RzToolButton2"_s, u"RzToolButton3"_s, u"RzToolButton4"_s})
         QVERIFY2(!f.action(button)->isEnabled(), qPrintable(button));
 
@@ -413,6 +417,31 @@ void TestMenu::dialogIsModalAndFreed()
     QVERIFY(wasShown);
     QVERIFY(shown.isNull());
     QVERIFY(f.children().isEmpty());
+    QCOMPARE(f.messages.entries.size(), 0);
+}
+
+void TestMenu::commandOpensItsDialog_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("N27") << u"N27"_s << u"TSystemInfoF"_s << u"系统参数设置"_s;
+    QTest::newRow("N38") << u"N38"_s << u"TReSystemF"_s << u"系统初始化"_s;
+}
+
+void TestMenu::commandOpensItsDialog()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, dialog);
+    QFETCH(QString, caption);
+    Fixture f;
+    QString shown;
+    whenModal<QDialog>([&](QDialog *d) {
+        shown = d->objectName() + u' ' + d->windowTitle();
+        d->close();
+    });
+    f.action(item)->trigger();
+    QCOMPARE(shown, dialog + u' ' + caption);
     QCOMPARE(f.messages.entries.size(), 0);
 }
 
