@@ -8,11 +8,13 @@
 #include "NewDbPassFrm.h"
 #include "PassEditFrm.h"
 #include "PickLists.h"
+#include "ReSystemFrm.h"
 #include "Reminders.h"
 #include "SchemaCreator.h"
 #include "SchemaUpgrade.h"
 #include "SjkFrm.h"
 #include "ShowMessageUnt.h"
+#include "SystemInfoFrm.h"
 #include "UserInfoFrm.h"
 #include "UserStore.h"
 #include "WindowRegistry.h"
@@ -128,6 +130,9 @@ void registerShellWindows(WindowRegistry &windows)
     windows.registerDialog(WindowKind::DatabaseBackup, [](AppContext &app, QWidget *owner) { return new TSjkF(app, TSjkF::Mode::Backup, owner); });
     windows.registerDialog(WindowKind::DatabaseRestore, [](AppContext &app, QWidget *owner) { return new TSjkF(app, TSjkF::Mode::Restore, owner); });
     windows.registerDialog(WindowKind::About, [](AppContext &app, QWidget *owner) { return new TAbortF(app, owner); });
+    windows.registerDialog(WindowKind::SystemReset, [](AppContext &app, QWidget *owner) { return new TReSystemF(app, owner); });
+    windows.registerDialog(WindowKind::SystemSettings,
+                           [](AppContext &app, QWidget *owner) { return new TSystemInfoF(app, owner); });
 }
 
 } // namespace

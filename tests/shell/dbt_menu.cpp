@@ -191,6 +191,8 @@ private slots:
     void oneListWindowPerKind();
     void dialogIsModalAndFreed();
     void backupAndRestoreOpenTheirDialog();
+    void commandOpensItsDialog_data();
+    void commandOpensItsDialog();
     void passwordChangeNeedsTheUsersRow();
     void rightsCheckFailureIsShown();
     void helpEntries_data();
@@ -228,9 +230,10 @@ void TestMenu::commandsWithoutWindowsAreDisabled()
         if (item->isEnabled() && item->objectName() != u"stockEdit"_s)
             enabled << item->objectName();
     }
-    // The user list, the password change, backup, restore, the upgrade and the about box
-    // are built; so are the help entries.
-    QCOMPARE(enabled, (QStringList{u"N17"_s, u"N18"_s, u"N30"_s, u"N31"_s, u"N25"_s, u"N34"_s, u"N35"_s, u"N36"_s, u"N37"_s, u"N7"_s}));
+    // The user list, the print settings, the password change, backup, restore, the upgrade,
+    // the initialisation and the about box are built; so are the help entries.
+    QCOMPARE(enabled, (QStringList{u"N17"_s, u"N27"_s, u"N18"_s, u"N30"_s, u"N31"_s, u"N25"_s, u"N38"_s,
+                                   u"N34"_s, u"N35"_s, u"N36"_s, u"N37"_s, u"N7"_s}));
     for (const QString &button : {u"RzToolButton1"_s, u"RzToolButton2"_s, u"RzToolButton3"_s, u"RzToolButton4"_s})
         QVERIFY2(!f.action(button)->isEnabled(), qPrintable(button));
 
@@ -447,6 +450,31 @@ void TestMenu::backupAndRestoreOpenTheirDialog()
     }
     QCOMPARE(captions, (QStringList{u"数据库备份"_s, u"数据库还原"_s}));
     QVERIFY(f.messages.entries.isEmpty());
+}
+
+void TestMenu::commandOpensItsDialog_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("N27") << u"N27"_s << u"TSystemInfoF"_s << u"系统参数设置"_s;
+    QTest::newRow("N38") << u"N38"_s << u"TReSystemF"_s << u"系统初始化"_s;
+}
+
+void TestMenu::commandOpensItsDialog()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, dialog);
+    QFETCH(QString, caption);
+    Fixture f;
+    QString shown;
+    whenModal<QDialog>([&](QDialog *d) {
+        shown = d->objectName() + u' ' + d->windowTitle();
+        d->close();
+    });
+    f.action(item)->trigger();
+    QCOMPARE(shown, dialog + u' ' + caption);
+    QCOMPARE(f.messages.entries.size(), 0);
 }
 
 void TestMenu::passwordChangeNeedsTheUsersRow()
