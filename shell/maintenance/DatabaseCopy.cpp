@@ -169,22 +169,32 @@ void reconnect(AppContext &app, const DbConfig &config)
 
 } // namespace
 
-QStringList places(const QString &backupFolder)
+QStringList places(const QString &backupFolder, const QList<Volume> &volumes)
 {
     QStringList result{backupFolder};
-    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+    for (const Volume &volume : volumes) {
         // Local block devices only: no network, memory or pseudo file systems.
-        if (!volume.isValid() || !volume.isReady() || volume.isReadOnly()
-            || !volume.device().startsWith("/dev/") || isNetworkFileSystem(volume.fileSystemType()))
+        if (!volume.ready || volume.readOnly || !volume.device.startsWith(u"/dev/"_s)
+            || isNetworkFileSystem(volume.fileSystem.toUtf8()) || !volume.writable)
             continue;
-        QString root = volume.rootPath();
+        QString root = volume.root;
         if (!root.endsWith(u'/'))
             root += u'/';
-        if (!QFileInfo(root).isWritable() || result.contains(root))
-            continue;
-        result << root;
+        if (!result.contains(root))
+            result << root;
     }
     return result;
+}
+
+QStringList places(const QString &backupFolder)
+{
+    QList<Volume> volumes;
+    for (const QStorageInfo &v : QStorageInfo::mountedVolumes()) {
+        if (v.isValid())
+            volumes << Volume{v.rootPath(), QString::fromUtf8(v.device()), QString::fromUtf8(v.fileSystemType()),
+                              v.isReady(), v.isReadOnly(), QFileInfo(v.rootPath()).isWritable()};
+    }
+    return places(backupFolder, volumes);
 }
 
 void backup(const Db &db, const QString &file)

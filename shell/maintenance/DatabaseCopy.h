@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,18 @@ namespace DatabaseCopy {
 // writable local volumes, each with a trailing "/".
 QStringList places(const QString &backupFolder);
 
+// A mounted volume as the place list sees it.
+struct Volume
+{
+    QString root;
+    QString device;
+    QString fileSystem;
+    bool ready = true;
+    bool readOnly = false;
+    bool writable = true;
+};
+QStringList places(const QString &backupFolder, const QList<Volume> &volumes);
+
 // Writes the backup to a temporary file that replaces file only once complete.
 void backup(const Db &db, const QString &file);
 
@@ -27,3 +41,5 @@ void backup(const Db &db, const QString &file);
 void restore(AppContext &app, const QString &file);
 
 } // namespace DatabaseCopy
+
+Q_DECLARE_METATYPE(DatabaseCopy::Volume)
