@@ -42,12 +42,6 @@ QString nameTaken(const QString &name)
     return u"用户名[%1]已存在"_s.arg(name);
 }
 
-// A user stored without a creation date keeps none; an empty text is no timestamp.
-QVariant createdValue(const QDate &created)
-{
-    return created.isValid() ? QVariant(created) : QVariant();
-}
-
 } // namespace
 
 UserSaveResult UserStore::save(const QList<UserRow> &rows, const QList<int> &deletedIds,
@@ -72,10 +66,10 @@ UserSaveResult UserStore::save(const QList<UserRow> &rows, const QList<int> &del
         if (row.id == -1) {
             result.ids.append(m_db.insert(
                 u"insert into userInfo (uname, upass, utruename, ctime) values (?, ?, ?, ?)"_s,
-                {row.name, UserPasswords::store(newUserPassword), row.trueName, createdValue(row.created)}));
+                {row.name, UserPasswords::store(newUserPassword), row.trueName, row.created}));
         } else {
             m_db.exec(u"update userInfo set uname = ?, utruename = ?, ctime = ? where AutoID = ?"_s,
-                      {row.name, row.trueName, createdValue(row.created), row.id});
+                      {row.name, row.trueName, row.created, row.id});
             result.ids.append(row.id);
         }
     }
