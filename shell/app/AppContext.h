@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AppPaths.h"
+#include "Choosers.h"
 #include "ConnSettings.h"
 #include "PickLists.h"
 #include "UserPasswords.h"
@@ -81,6 +82,10 @@ public:
     // Where every subsystem registers its windows and opens those of the others.
     WindowRegistry &windows() const { return *m_windows; }
 
+    // The choosers the subsystems registered; an empty entry is not available.
+    Choosers &choosers() { return m_choosers; }
+    const Choosers &choosers() const { return m_choosers; }
+
     // What the report template manager keeps for the run (name prompt, printer);
     // made on first use.
     ReportSession &reportSession();
@@ -96,5 +101,6 @@ private:
     PointsRule m_pointsRule;
     PickLists m_pickLists;
     std::unique_ptr<WindowRegistry> m_windows;
+    Choosers m_choosers;
     std::unique_ptr<ReportSession> m_reportSession;
 };

@@ -3,6 +3,7 @@
 
 #include "AbortFrm.h"
 #include "AppContext.h"
+#include "DocumentNumbers.h"
 #include "LoginFrm.h"
 #include "Messages.h"
 #include "NewDbPassFrm.h"
@@ -74,35 +75,54 @@ QIcon toolbarIcon(const QIcon &icon, const QSize &size)
 enum class Preset {
     None,
     LoginUserRow,   // the logged-in user must still have a row, or nothing opens
-    // The new purchase, sales and transfer documents and the other-costs list are
-    // prepared for editors that are not built yet: these commands stay disabled
-    // until runPreset can prepare them.
-    NewPurchase,
+    NewPurchase,    // a new document's header for its editor
     NewSale,
     NewTransfer,
-    OtherCosts,
+    OtherCosts,     // the costs of the current month
 };
 
-bool presetBuilt(Preset preset)
+// The request the window opens with, or nothing when it must not open.
+std::optional<WindowRequest> runPreset(AppContext &app, Preset preset)
 {
-    return preset == Preset::None || preset == Preset::LoginUserRow;
-}
-
-// False when the window must not open.
-bool runPreset(AppContext &app, Preset preset)
-{
+    const QDate today = QDate::currentDate();
     switch (preset) {
-    case Preset::LoginUserRow:
-        return UserStore(app.db()).storedPassword(app.LoginUserID()).has_value();
     case Preset::None:
-        return true;
+        return WindowRequest();
+    case Preset::LoginUserRow:
+        if (!UserStore(app.db()).storedPassword(app.LoginUserID()).has_value())
+            return std::nullopt;
+        return WindowRequest();
     case Preset::NewPurchase:
+        return WindowRequest::add({{u"rkbh"_s, app.documentNumbers().NewPurchaseNo(today)},
+                                   {u"zxzt"_s, u"未执行"_s},
+                                   {u"jszt"_s, u"未结算"_s},
+                                   {u"rksj"_s, today},
+                                   {u"czr"_s, app.LoginUserName()},
+                                   {u"zzl"_s, 0}},
+                                  u"添加入库单"_s);
     case Preset::NewSale:
+        return WindowRequest::add({{u"xsbh"_s, app.documentNumbers().NewSalesNo(today)},
+                                   {u"zxzt"_s, u"未执行"_s},
+                                   {u"jszt"_s, u"未结算"_s},
+                                   {u"xsrq"_s, today},
+                                   {u"bzshl"_s, 0},
+                                   {u"zzl"_s, 0},
+                                   {u"fhr"_s, app.LoginUserName()}},
+                                  u"添加销售单"_s);
     case Preset::NewTransfer:
-    case Preset::OtherCosts:
-        return false;
+        return WindowRequest::add({{u"dbdh"_s, app.documentNumbers().NewTransferNo(today)},
+                                   {u"zxzt"_s, u"未执行"_s},
+                                   {u"dbrq"_s, today},
+                                   {u"dbr"_s, app.LoginUserName()}},
+                                  u"添加调拨单"_s);
+    case Preset::OtherCosts: {
+        const QDate first(today.year(), today.month(), 1);
+        WindowRequest request;
+        request.preset = {{u"from"_s, first}, {u"to"_s, first.addMonths(1).addDays(-1)}};
+        return request;
     }
-    return false;
+    }
+    return std::nullopt;
 }
 
 // The help files and the demonstration beside the program.
@@ -445,7 +465,7 @@ void TMainF::createMenuCommands()
 void TMainF::updateCommands()
 {
     auto available = [this](const MenuCommand &command) {
-        return m_app.windows().isRegistered(command.window) && presetBuilt(command.preset);
+        return m_app.windows().isRegistered(command.window);
     };
     for (const MenuCommand &command : menuCommands)
         findChild<QAction *>(command.action)->setEnabled(available(command));
@@ -471,9 +491,10 @@ void TMainF::runCommand(const MenuCommand &command)
     try {
         if (!command.right.isEmpty() && !m_app.checkPermission(command.right.toString()))
             return;
-        if (!runPreset(m_app, command.preset))
+        const std::optional<WindowRequest> request = runPreset(m_app, command.preset);
+        if (!request)
             return;
-        m_app.windows().open(command.window, this);
+        m_app.windows().open(command.window, *request, this);
     } catch (const DbError &e) {
         m_app.messages().error(e.text());
     }

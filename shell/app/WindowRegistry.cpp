@@ -32,6 +32,20 @@ void WindowRegistry::registerMdiChild(WindowKind kind, ChildFactory factory)
     emit registrationsChanged();
 }
 
+void WindowRegistry::registerDialog(WindowKind kind, PlainDialogFactory factory)
+{
+    registerDialog(kind, [factory = std::move(factory)](AppContext &app, QWidget *owner, const WindowRequest &) {
+        return factory(app, owner);
+    });
+}
+
+void WindowRegistry::registerMdiChild(WindowKind kind, PlainChildFactory factory)
+{
+    registerMdiChild(kind, [factory = std::move(factory)](AppContext &app, QWidget *parent, const WindowRequest &) {
+        return factory(app, parent);
+    });
+}
+
 bool WindowRegistry::isRegistered(WindowKind kind) const
 {
     return m_entries.contains(kind);
@@ -45,21 +59,35 @@ void WindowRegistry::setHost(QWidget *mainWindow, QMdiArea *area)
 
 bool WindowRegistry::open(WindowKind kind, QWidget *owner)
 {
-    const auto it = m_entries.constFind(kind);
-    if (it == m_entries.constEnd())
-        return false;
-    if (it->child)
-        return openMdiChild(kind, it->child);
-    // The factory is copied: the dialog may register windows while it is open.
-    const DialogFactory factory = it->dialog;
-    const std::unique_ptr<QDialog> dialog(factory(m_app, owner ? owner : m_mainWindow.data()));
-    if (!dialog)
-        return false;
-    dialog->exec();
-    return true;
+    return exec(kind, WindowRequest(), owner).has_value();
 }
 
-bool WindowRegistry::openMdiChild(WindowKind kind, const ChildFactory &factory)
+bool WindowRegistry::open(WindowKind kind, const WindowRequest &request, QWidget *owner)
+{
+    return exec(kind, request, owner).has_value();
+}
+
+std::optional<int> WindowRegistry::exec(WindowKind kind, const WindowRequest &request, QWidget *owner)
+{
+    const auto it = m_entries.constFind(kind);
+    if (it == m_entries.constEnd())
+        return std::nullopt;
+    if (it->child) {
+        if (!openMdiChild(kind, it->child, request))
+            return std::nullopt;
+        return int(QDialog::Accepted);
+    }
+    // The factory is copied: the dialog may register windows while it is open.
+    const DialogFactory factory = it->dialog;
+    const std::unique_ptr<QDialog> dialog(factory(m_app, owner ? owner : m_mainWindow.data(), request));
+    if (!dialog)
+        return std::nullopt;
+    if (!request.caption.isEmpty())
+        dialog->setWindowTitle(request.caption);
+    return dialog->exec();
+}
+
+bool WindowRegistry::openMdiChild(WindowKind kind, const ChildFactory &factory, const WindowRequest &request)
 {
     if (!m_area)
         return false;
@@ -75,7 +103,7 @@ bool WindowRegistry::openMdiChild(WindowKind kind, const ChildFactory &factory)
             return true;
         }
     }
-    QWidget *widget = factory(m_app, m_area);
+    QWidget *widget = factory(m_app, m_area, request);
     if (!widget)
         return false;
     QMdiSubWindow *sub = m_area->addSubWindow(widget);

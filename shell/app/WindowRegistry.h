@@ -4,7 +4,10 @@
 #include <QObject>
 #include <QPointer>
 
+#include "WindowRequest.h"
+
 #include <functional>
+#include <optional>
 
 class AppContext;
 class QDialog;
@@ -64,13 +67,17 @@ enum class WindowKind {
 // its opener as owner, shown modally and freed; a list, summary or search window is
 // an MDI child of the main window of which at most one per kind is open, so a second
 // request brings the open one to the front. Subsystems register their windows at
-// start-up; a kind nobody registered cannot be opened.
+// start-up; a kind nobody registered cannot be opened. Every window is opened with a
+// request (mode, id, ids, preset); a menu command sends the default one.
 class WindowRegistry : public QObject
 {
     Q_OBJECT
 public:
-    using DialogFactory = std::function<QDialog *(AppContext &app, QWidget *owner)>;
-    using ChildFactory = std::function<QWidget *(AppContext &app, QWidget *parent)>;
+    using DialogFactory = std::function<QDialog *(AppContext &app, QWidget *owner, const WindowRequest &request)>;
+    using ChildFactory = std::function<QWidget *(AppContext &app, QWidget *parent, const WindowRequest &request)>;
+    // Windows that take no request.
+    using PlainDialogFactory = std::function<QDialog *(AppContext &app, QWidget *owner)>;
+    using PlainChildFactory = std::function<QWidget *(AppContext &app, QWidget *parent)>;
 
     explicit WindowRegistry(AppContext &app);
     ~WindowRegistry() override;
@@ -78,14 +85,22 @@ public:
     // A later registration of the same kind replaces the earlier one.
     void registerDialog(WindowKind kind, DialogFactory factory);
     void registerMdiChild(WindowKind kind, ChildFactory factory);
+    void registerDialog(WindowKind kind, PlainDialogFactory factory);
+    void registerMdiChild(WindowKind kind, PlainChildFactory factory);
     bool isRegistered(WindowKind kind) const;
 
     // The owner of dialogs opened without one, and the area that holds the MDI children.
     void setHost(QWidget *mainWindow, QMdiArea *area);
 
     // Opens the window: a dialog returns once it has been closed and freed, an MDI
-    // child at once. False when the kind is not registered or has nowhere to go.
+    // child at once. False when the kind is not registered or has nowhere to go. An
+    // MDI child of the kind that is open already is brought to the front and keeps
+    // what it shows; the request is dropped.
     bool open(WindowKind kind, QWidget *owner = nullptr);
+    bool open(WindowKind kind, const WindowRequest &request, QWidget *owner = nullptr);
+    // The result of the dialog's exec(), or nothing when it could not be opened; for
+    // an MDI child QDialog::Accepted once it is shown.
+    std::optional<int> exec(WindowKind kind, const WindowRequest &request, QWidget *owner = nullptr);
 
 signals:
     void registrationsChanged();
@@ -96,7 +111,7 @@ private:
         DialogFactory dialog;
         ChildFactory child;
     };
-    bool openMdiChild(WindowKind kind, const ChildFactory &factory);
+    bool openMdiChild(WindowKind kind, const ChildFactory &factory, const WindowRequest &request);
 
     AppContext &m_app;
     QHash<WindowKind, Entry> m_entries;

@@ -1,8 +1,11 @@
 #include "AppContext.h"
+#include "DocumentWindows.h"
 #include "MainFrm.h"
+#include "MasterdataWindows.h"
 #include "Messages.h"
 #include "PldrApplication.h"
 #include "ProessMessageFrm.h"
+#include "QueryWindows.h"
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +19,9 @@ int main(int argc, char *argv[])
     AppContext context(messages, noProgress);
 
     TMainF mainF(context);
+    registerMasterdataWindows(context);
+    registerDocumentWindows(context);
+    registerQueryWindows(context);
     // The one progress window of the run, hidden until a long operation shows it.
     TProessMessageFrm progress(&mainF);
     context.setProgress(progress);

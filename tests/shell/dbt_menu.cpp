@@ -21,6 +21,7 @@
 #include <QSet>
 #include <QToolBar>
 #include <QAbstractItemView>
+#include <QTimer>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -142,9 +143,6 @@ const QList<Command> commandTable = {
     {u"RzToolButton4"_s, QString(), u"实时库存"_s, QString(), WindowKind::RealTimeStock},
 };
 
-// The new documents and the other costs wait for their presets.
-const QStringList presetPending = {u"N40"_s, u"t1"_s, u"N46"_s, u"q1"_s};
-
 // The rights a user can be given: each group followed by its rights.
 const QStringList rightNames = {
     u"采购管理"_s, u"采购订单"_s, u"采购审核"_s, u"采购汇总"_s, u"采购查询"_s, u"执行采购订单"_s,
@@ -193,6 +191,8 @@ private slots:
     void backupAndRestoreOpenTheirDialog();
     void commandOpensItsDialog_data();
     void commandOpensItsDialog();
+    void presetsReachTheWindow_data();
+    void presetsReachTheWindow();
     void passwordChangeNeedsTheUsersRow();
     void rightsCheckFailureIsShown();
     void helpEntries_data();
@@ -322,10 +322,6 @@ void TestMenu::commandAsksItsOwnRight()
     QAction *action = f.action(item);
     QVERIFY(action);
     action->setVisible(true);   // Qt triggers no hidden item
-    if (presetPending.contains(item)) {
-        QVERIFY(!action->isEnabled());
-        return;
-    }
     QVERIFY(action->isEnabled());
 
     auto userWith = [&f](const QString &name, const QStringList &rights) {
@@ -449,6 +445,57 @@ void TestMenu::backupAndRestoreOpenTheirDialog()
         f.action(item)->trigger();
     }
     QCOMPARE(captions, (QStringList{u"数据库备份"_s, u"数据库还原"_s}));
+    QVERIFY(f.messages.entries.isEmpty());
+}
+
+void TestMenu::presetsReachTheWindow_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("header");
+    const QDate today = QDate::currentDate();
+    QTest::newRow("purchase") << u"N40"_s << int(WindowKind::PurchaseEditor) << u"添加入库单"_s
+                              << QStringList{u"czr=经理"_s, u"jszt=未结算"_s, u"rkbh=R"_s + today.toString(u"yyyyMMdd"_s) + u"00001"_s,
+                                             u"rksj="_s + today.toString(Qt::ISODate), u"zxzt=未执行"_s, u"zzl=0"_s};
+    QTest::newRow("sale") << u"t1"_s << int(WindowKind::SalesEditor) << u"添加销售单"_s
+                          << QStringList{u"bzshl=0"_s, u"fhr=经理"_s, u"jszt=未结算"_s, u"xsbh=X"_s + today.toString(u"yyyyMMdd"_s) + u"00001"_s,
+                                         u"xsrq="_s + today.toString(Qt::ISODate), u"zxzt=未执行"_s, u"zzl=0"_s};
+    QTest::newRow("transfer") << u"N46"_s << int(WindowKind::TransferEditor) << u"添加调拨单"_s
+                              << QStringList{u"dbdh=D"_s + today.toString(u"yyyyMMdd"_s) + u"00001"_s, u"dbr=经理"_s,
+                                             u"dbrq="_s + today.toString(Qt::ISODate), u"zxzt=未执行"_s};
+    const QDate first(today.year(), today.month(), 1);
+    QTest::newRow("costs") << u"q1"_s << int(WindowKind::OtherCosts) << QString()
+                           << QStringList{u"from="_s + first.toString(Qt::ISODate),
+                                          u"to="_s + first.addMonths(1).addDays(-1).toString(Qt::ISODate)};
+}
+
+// The new documents open their editor in add mode with the prepared header; the
+// other costs open on the whole current month.
+void TestMenu::presetsReachTheWindow()
+{
+    QFETCH(QString, item);
+    QFETCH(int, kind);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, header);
+    Fixture f;
+    std::optional<WindowRequest> received;
+    f.app.windows().registerDialog(WindowKind(kind), [&](AppContext &, QWidget *owner, const WindowRequest &request) {
+        received = request;
+        auto *dialog = new QDialog(owner);
+        QTimer::singleShot(0, dialog, &QDialog::reject);
+        return dialog;
+    });
+    f.action(item)->trigger();
+    QVERIFY(received);
+    QCOMPARE(received->mode, kind == int(WindowKind::OtherCosts) ? WindowRequest::Mode::Default : WindowRequest::Mode::Add);
+    QCOMPARE(received->caption, caption);
+    QStringList got;
+    for (auto it = received->preset.cbegin(); it != received->preset.cend(); ++it) {
+        const QVariant v = it.value();
+        got << it.key() + u'=' + (v.typeId() == QMetaType::QDate ? v.toDate().toString(Qt::ISODate) : v.toString());
+    }
+    QCOMPARE(got, header);
     QVERIFY(f.messages.entries.isEmpty());
 }
 

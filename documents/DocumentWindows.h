@@ -1,0 +1,6 @@
+#pragma once
+
+class AppContext;
+
+// Registers the windows and choosers of the documents, settlement and synthesis with the shell.
+void registerDocumentWindows(AppContext &app);

@@ -1,0 +1,10 @@
+#include "MasterdataWindows.h"
+
+#include "AppContext.h"
+#include "WindowRegistry.h"
+
+void registerMasterdataWindows(AppContext &app)
+{
+    [[maybe_unused]] WindowRegistry &windows = app.windows();
+    [[maybe_unused]] Choosers &choosers = app.choosers();
+}

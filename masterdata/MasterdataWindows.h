@@ -1,0 +1,6 @@
+#pragma once
+
+class AppContext;
+
+// Registers the windows and choosers of the master data with the shell.
+void registerMasterdataWindows(AppContext &app);
