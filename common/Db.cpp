@@ -419,7 +419,8 @@ std::unique_ptr<Db> Db::open(const DbConfig &config)
         if (config.engine == Engine::SQLite) {
             db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
             db.setDatabaseName(config.file);
-            db.setConnectOptions(u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+            db.setConnectOptions(config.readOnly ? u"QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY"_s
+                                                 : u"QSQLITE_BUSY_TIMEOUT=5000"_s);
         } else {
             db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
             db.setHostName(config.host);

@@ -32,6 +32,7 @@ struct DbConfig
     QString password;
     QString database;
     QString schema;              // PostgreSQL: searched before public; empty for the default
+    bool readOnly = false;       // SQLite: an existing file only, never created or written
 };
 
 // A date or time read from the database: SQLite returns text, PostgreSQL a QDateTime.

@@ -126,13 +126,20 @@ QString IniFile::value(const QString &section, const QString &key, const QString
 
 QString IniFile::write(const QString &path, const QString &section, const QString &key, const QString &value)
 {
+    return write(path, section, Entries{{key, value}});
+}
+
+QString IniFile::write(const QString &path, const QString &section, const Entries &entries,
+                       const QString &basePath, Access access)
+{
     Encoding encoding = Encoding::Utf8;
     QString text;
     const bool exists = QFileInfo::exists(path);
-    if (exists) {
-        QFile in(path);
+    const QString source = exists || basePath.isEmpty() || !QFileInfo::exists(basePath) ? path : basePath;
+    if (QFileInfo::exists(source)) {
+        QFile in(source);
         if (!in.open(QIODevice::ReadOnly))
-            return u"无法读取文件%1: %2"_s.arg(QDir::toNativeSeparators(path), in.errorString());
+            return u"无法读取文件%1: %2"_s.arg(QDir::toNativeSeparators(source), in.errorString());
         text = decodeText(in.readAll(), &encoding);
     }
     const QString newline = text.contains(u"\r\n"_s) ? u"\r\n"_s : u"\n"_s;
@@ -146,48 +153,61 @@ QString IniFile::write(const QString &path, const QString &section, const QStrin
             line.chop(1);
     }
 
-    const QString wanted = section.trimmed().toLower();
-    const QString entry = key.trimmed() + u'=' + value;
-    qsizetype sectionLine = -1;
-    qsizetype lastEntry = -1;   // the last non-empty line of the section
-    bool done = false;
-    for (qsizetype i = 0; i < lines.size() && !done; ++i) {
-        const QString line = lines.at(i).trimmed();
-        const QString opened = sectionOf(line);
-        if (!opened.isNull()) {
-            if (sectionLine >= 0)
-                break;   // the section ends here
-            if (opened.trimmed().toLower() == wanted)
-                sectionLine = lastEntry = i;
-            continue;
-        }
-        if (sectionLine < 0 || line.isEmpty())
-            continue;
-        lastEntry = i;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq > 0 && line.left(eq).trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0) {
-            lines[i] = entry;
-            done = true;
-        }
+    for (const auto &[key, value] : entries) {
+        // A line break would end the line and start another key.
+        if (value.contains(u'\n') || value.contains(u'\r'))
+            return u"%1的值中不能含有换行符"_s.arg(key);
     }
-    if (!done) {
-        if (sectionLine >= 0) {
-            lines.insert(lastEntry + 1, entry);
-        } else {
-            if (!lines.isEmpty() && !lines.constLast().trimmed().isEmpty())
-                lines.append(QString());
-            lines.append(u'[' + section.trimmed() + u']');
-            lines.append(entry);
+    const QString wanted = section.trimmed().toLower();
+    for (const auto &[key, value] : entries) {
+        const QString entry = key.trimmed() + u'=' + value;
+        qsizetype sectionLine = -1;
+        qsizetype lastEntry = -1;   // the last non-empty line of the section
+        bool done = false;
+        for (qsizetype i = 0; i < lines.size() && !done; ++i) {
+            const QString line = lines.at(i).trimmed();
+            const QString opened = sectionOf(line);
+            if (!opened.isNull()) {
+                if (sectionLine >= 0)
+                    break;   // the section ends here
+                if (opened.trimmed().toLower() == wanted)
+                    sectionLine = lastEntry = i;
+                continue;
+            }
+            if (sectionLine < 0 || line.isEmpty())
+                continue;
+            lastEntry = i;
+            const qsizetype eq = line.indexOf(u'=');
+            if (eq > 0 && line.left(eq).trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0) {
+                lines[i] = entry;
+                done = true;
+            }
+        }
+        if (!done) {
+            if (sectionLine >= 0) {
+                lines.insert(lastEntry + 1, entry);
+            } else {
+                if (!lines.isEmpty() && !lines.constLast().trimmed().isEmpty())
+                    lines.append(QString());
+                lines.append(u'[' + section.trimmed() + u']');
+                lines.append(entry);
+            }
         }
     }
 
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // Written beside the old file and renamed over it, so a failure leaves the old one whole.
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return u"无法写入文件%1: %2"_s.arg(QDir::toNativeSeparators(path), out.errorString());
-    if (!exists)
-        out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    out.write(encodeText(lines.join(newline) + newline, encoding));
+    if ((!exists || access == Access::OwnerOnly)
+        && !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return u"无法设置文件%1的权限: %2"_s.arg(QDir::toNativeSeparators(path), out.errorString());
+    const QByteArray bytes = encodeText(lines.join(newline) + newline, encoding);
+    // A short write (a full disk) leaves no error on the file, and commit() would rename a
+    // cut file over the old one; the flush is what notices it.
+    if (out.write(bytes) != bytes.size() || !out.flush())
+        return u"无法写入文件%1: 磁盘已满或文件过大"_s.arg(QDir::toNativeSeparators(path));
     if (!out.commit())
         return u"无法写入文件%1: %2"_s.arg(QDir::toNativeSeparators(path), out.errorString());
     return {};

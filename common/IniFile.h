@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QString>
+
+#include <utility>
 
 // An INI file read the way the Windows profile functions read it: section and key
 // names without regard to case, values trimmed, a pair of enclosing quotes removed,
@@ -25,6 +28,15 @@ public:
     // file is created readable by its owner only, as it may hold a password.
     // Returns an empty text, or why the file could not be written.
     static QString write(const QString &path, const QString &section, const QString &key, const QString &value);
+
+    using Entries = QList<std::pair<QString, QString>>;   // key, value
+    enum class Access { Keep, OwnerOnly };
+    // Sets several keys of one section at once: either all of them land or the file
+    // stays as it was. A file that does not exist yet starts as a copy of basePath,
+    // when that exists. OwnerOnly leaves the file readable by its owner only, whatever
+    // it was before.
+    static QString write(const QString &path, const QString &section, const Entries &entries,
+                         const QString &basePath = {}, Access access = Access::Keep);
 
 private:
     Status m_status = Status::Missing;

@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QScreen>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Its size is known only once it is shown, so it is centred then.
@@ -56,7 +58,10 @@ bool WidgetMessages::show(Icon icon, const QString &caption, const QString &text
     case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
     }
     box.setWindowTitle(caption.isEmpty() ? m_programTitle : caption);
-    box.setText(text);
+    // A lone carriage return breaks the line in a Windows message box; here only "\n" does.
+    QString shown = text;
+    shown.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
+    box.setText(shown);
     if (yesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::No);

@@ -33,6 +33,8 @@ cleanup() {
 trap cleanup EXIT
 
 "${as_postgres[@]}" "$pgbin/initdb" -D "$cluster/data" -U postgres --auth=trust -E UTF8 --locale=C.UTF-8 >/dev/null
+# One login must give its password, for the tests of conn's connection test.
+"${as_postgres[@]}" sed -i '1i host all pldr_conn 127.0.0.1/32 scram-sha-256' "$cluster/data/pg_hba.conf"
 "${as_postgres[@]}" "$pgbin/pg_ctl" -D "$cluster/data" -l "$cluster/server.log" -w \
     -o "-p $port -k $cluster -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
     start >/dev/null
