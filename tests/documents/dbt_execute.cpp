@@ -45,10 +45,24 @@ struct Fixture
         products[u"X"_s] = 999999;
         supplier = db.insert(u"insert into gysInfo (gysmc, zhje) values (?, 1000)"_s, {u"华南铝材厂"_s});
         customer = db.insert(u"insert into KeHuInfo (dwmc, zhje, jf) values (?, 500, 10)"_s, {u"建材店"_s});
-        db.exec(u"update JfSetInfo set Heavy = ?"_s, {kgPerPoint});
         app.setDb(Db::open(t.config()));
         app.setLogin(db.scalar(u"select AutoID from userInfo where uname = ?"_s, {u"经理"_s}).toInt(), u"经理"_s);
+        reset(kgPerPoint);
+    }
+
+    // Empties stock and documents and puts the accounts and the points rule back, so
+    // that the cases of a table share one database.
+    void reset(double kgPerPoint)
+    {
+        Db &db = t.db();
+        for (const QString &table : {u"kcInfo"_s, u"rkd_m"_s, u"rkd_c"_s, u"xsd_m"_s, u"xsd_c"_s, u"dbd_m"_s, u"dbd_c"_s})
+            db.exec(u"delete from "_s + table);
+        db.exec(u"update gysInfo set zhje = 1000"_s);
+        db.exec(u"update KeHuInfo set zhje = 500, jf = 10"_s);
+        db.exec(u"update JfSetInfo set Heavy = ?"_s, {kgPerPoint});
         app.loadPointsRule();
+        messages.clear();
+        messages.answers.clear();
     }
 
     QString productName(int id) const { return products.key(id, u"?"_s); }
@@ -231,6 +245,7 @@ class TestExecute : public QObject
     Q_OBJECT
 private slots:
     void init() { PLDR_REQUIRE_ENGINE(); }
+    void cleanupTestCase() { m_shared.reset(); }
     void execution_data();
     void execution();
     void messagesAndRefusals_data();
@@ -240,6 +255,9 @@ private slots:
     void failureChangesNothing();
     void sameDocumentOnTwoWorkstations();
     void twoWorkstationsOnOneNewKey();
+
+private:
+    std::unique_ptr<Fixture> m_shared;
 };
 
 void TestExecute::execution_data()
@@ -362,7 +380,10 @@ void TestExecute::execution()
     QFETCH(double, balance);
     QFETCH(double, points);
 
-    Fixture f(kgPerPoint);
+    if (!m_shared)
+        m_shared = std::make_unique<Fixture>();
+    Fixture &f = *m_shared;
+    f.reset(kgPerPoint);
     for (const QString &row : before)
         f.addStock(row);
     const int id = f.addDocument(kind, isReturn, lines, rate, freight);
