@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataTable.h"
+#include "ExecuteDocument.h"
 
 #include <QDate>
 #include <QString>
@@ -8,8 +9,6 @@
 #include <optional>
 
 class Db;
-
-enum class DocumentKind { Purchase, Sales, Transfer };
 
 // The filter of a document list. Each set member narrows the list; ids come from the
 // names the user picked (a name that matches nothing gives -1 and lists nothing).

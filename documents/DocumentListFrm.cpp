@@ -27,12 +27,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-DocumentListFrm::Execute &executeHook()
-{
-    static DocumentListFrm::Execute execute;
-    return execute;
-}
-
 // A date edit that can be left empty: its lowest date shows as blank.
 QDateEdit *dateEdit(QWidget *parent, const QString &name)
 {
@@ -67,11 +61,6 @@ QComboBox *dropDown(QWidget *parent, const QString &name)
 }
 
 } // namespace
-
-void DocumentListFrm::setExecute(Execute execute)
-{
-    executeHook() = std::move(execute);
-}
 
 DocumentListFrm::DocumentListFrm(AppContext &app, DocumentKind kind, QWidget *parent)
     : QWidget(parent)
@@ -238,7 +227,6 @@ void DocumentListFrm::updateCommands()
     btnAdd->setEnabled(editor);
     btnEdit->setEnabled(editor);
     btnView->setEnabled(editor);
-    btnExec->setEnabled(bool(executeHook()));
 }
 
 void DocumentListFrm::showEvent(QShowEvent *event)
@@ -426,24 +414,18 @@ void DocumentListFrm::btnDelClick()
 
 void DocumentListFrm::btnExecClick()
 {
-    if (!executeHook())
-        return;
-    const int row = focusedRow();
-    const QString number = row < 0 ? QString() : m_model->table().value(row, 1).toString();
-    const bool isReturn = m_kind != DocumentKind::Transfer && focusedValue(u"lx"_s).toString() != u"正常"_s;
-    const bool executed = executeHook()(m_app, this, m_kind, row < 0 ? 0 : focusedValue(u"AutoID"_s).toInt(), number,
-                                        focusedValue(u"zxzt"_s).toString(), isReturn);
-    if (!executed)
-        return;
-    if (m_kind == DocumentKind::Transfer) {
-        loadDefault();
-    } else {
+    const int id = focusedRow() < 0 ? 0 : focusedValue(u"AutoID"_s).toInt();
+    ExecuteDocument(m_app).execute(m_kind, id, [this] {
+        if (m_kind == DocumentKind::Transfer) {
+            loadDefault();
+            return;
+        }
         ClearFilter();
-        // After an execution the month is shown whatever the state, so the executed document stays in view.
+        // The month whatever the state, so the executed document stays in view.
         DocumentListFilter filter = DocumentListFilter::defaultFor(m_kind);
         filter.state.reset();
         LoadList(filter);
-    }
+    });
 }
 
 void DocumentListFrm::btnSearchClick()

@@ -30,11 +30,6 @@ public:
     void FillFilterLists();
     DataGrid *grid() const { return cxTreeList1; }
 
-    // The execution the 执行 button runs; without one the button stays disabled.
-    using Execute = std::function<bool(AppContext &, QWidget *owner, DocumentKind, int documentId,
-                                       const QString &number, const QString &state, bool isReturn)>;
-    static void setExecute(Execute execute);
-
 protected:
     void showEvent(QShowEvent *event) override;
 

@@ -1,5 +1,6 @@
 #include "LineMath.h"
 
+#include "DocumentTotals.h"
 #include "Money.h"
 
 #include <cmath>
@@ -61,12 +62,13 @@ void calcHardwareLine(DocumentLine &line)
 
 double purchaseEditorTotal(const DocumentLines &lines, double freight)
 {
-    double total = 0;
+    QList<LineValues> values;
     for (const DocumentLine &line : lines.profiles)
-        total += line.amount;
+        values.append({1, line.price, line.quantity, line.actualWeight, 0});
     for (const DocumentLine &line : lines.hardware)
-        total += line.amount;
-    return total + freight;
+        values.append({2, line.price, line.quantity, 0, 0});
+    // The shown total adds the freight, which the supplier's account does not.
+    return DocumentTotals::purchaseTotal(values) + freight;
 }
 
 } // namespace LineMath

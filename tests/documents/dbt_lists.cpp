@@ -154,7 +154,6 @@ void TestLists::purchaseListWindow()
     QVERIFY(!add->isEnabled());
     registerDocumentWindows(app);
     QVERIFY(add->isEnabled());
-    QVERIFY(!list.findChild<QToolButton *>(u"btnExec"_s)->isEnabled());
     list.show();
     DataGrid *grid = list.grid();
     QCOMPARE(grid->model()->rowCount(), 2);
@@ -169,6 +168,15 @@ void TestLists::purchaseListWindow()
     // The reload shows what is now unexecuted this month.
     QCOMPARE(grid->model()->rowCount(), 1);
     QCOMPARE(db.scalar(u"select count(*) from rkd_m"_s).toInt(), 3);
+
+    // After an execution the list shows the month whatever the state.
+    messages.clear();
+    messages.answers = {true};
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    list.findChild<QToolButton *>(u"btnExec"_s)->click();
+    QCOMPARE(messages.texts().last(), u"入库单[R-old]执行入库成功!"_s);
+    QCOMPARE(db.scalar(u"select zxzt from rkd_m where rkbh = 'R-old'"_s).toString(), u"已执行"_s);
+    QCOMPARE(grid->model()->rowCount(), 2);
 }
 
 QTEST_MAIN(TestLists)

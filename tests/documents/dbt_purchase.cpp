@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QtTest>
 
+#include <cstdio>
+
 namespace {
 
 DocumentLine profileLine(const DocumentData &data, int product, double quantity, const QString &remark = {})
@@ -47,19 +49,21 @@ QStringList storedLines(const Db &db, int documentId)
 int saveNewDocuments(Db &db, int count)
 {
     for (int i = 0; i < count; ++i) {
-        PurchaseHeader h;
-        h.rkbh = DocumentNumbers(db).NewPurchaseNo();
-        h.zxzt = u"未执行"_s;
-        h.rksj = QDateTime::currentDateTime();
         // Two processes saving in a tight loop can wait past SQLite's busy timeout; the
         // user then saves again, and so does the worker.
         for (int attempt = 1;; ++attempt) {
             try {
+                PurchaseHeader h;
+                h.rkbh = DocumentNumbers(db).NewPurchaseNo();
+                h.zxzt = u"未执行"_s;
+                h.rksj = QDateTime::currentDateTime();
                 PurchaseStore(db).save(h, {});
                 break;
-            } catch (const DbError &) {
-                if (attempt == 20)
-                    throw;
+            } catch (const DbError &e) {
+                if (attempt == 50) {
+                    std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+                    return 1;
+                }
             }
         }
     }

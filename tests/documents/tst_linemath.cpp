@@ -109,7 +109,7 @@ void TestLineMath::hardwareAndEditorTotal()
     lines.hardware << hw << DocumentLine();
     lines.profiles << profile(6000, 1, 1, 10);
     LineMath::calcProfileLine(lines.profiles, 0, 0);
-    QCOMPARE(LineMath::purchaseEditorTotal(lines, 20), 60 + 2.33 + 20);
+    QCOMPARE(LineMath::purchaseEditorTotal(lines, 20), 60 + 7 * 0.333 + 20);
 }
 
 void TestLineMath::removingAndReplacingQueueStoredLines()
