@@ -90,8 +90,20 @@ int main(int argc, char *argv[])
                 q.value(c);
         }
     });
-    std::printf("purchase list, %d documents: %.1f ms; bare statement %.1f ms; ratio %.2f (goal <= 2)\n", rows, list,
-                bare, list / bare);
+    // The same statement with the names joined, read without building the list's table.
+    const double joined = bestMs(5, [&] {
+        QSqlQuery q = db->query(u"select m.AutoID, m.rkbh, m.rksj, g.gysmc, c.ckmc, m.zxzt, m.czr, m.isth from rkd_m m "
+                                "left join gysInfo g on g.AutoID = m.gysId left join ckInfo c on c.AutoID = m.ckId "
+                                "where m.zxzt = '未执行' and m.rksj >= ? and m.rksj < ? order by m.rksj desc"_s,
+                                {range.begin, range.end});
+        while (q.next()) {
+            for (int c = 0; c < 8; ++c)
+                q.value(c);
+        }
+    });
+    std::printf("purchase list, %d documents: %.1f ms; bare statement %.1f ms; ratio %.2f (goal <= 2); "
+                "bare statement with the names joined %.1f ms; ratio %.2f\n",
+                rows, list, bare, list / bare, joined, list / joined);
 
     PurchaseHeader header;
     header.rkbh = u"R2026033100001"_s;
