@@ -311,12 +311,11 @@ void TJieSuanF::HideOrderLabels()
     m_freight->hide();
 }
 
-void TJieSuanF::showLines(DataGrid *grid, DataTableModel *model, DataTable table, const QStringList &labels)
+void TJieSuanF::showLines(DataTableModel *model, DataTable table, const QStringList &labels)
 {
     for (int c = 0; c < labels.size() && c < table.columnCount(); ++c)
         table.setLabel(c, labels[c]);
     model->setTable(std::move(table));
-    Q_UNUSED(grid);
 }
 
 void TJieSuanF::ShowPurchaseOrder(int id)
@@ -333,7 +332,7 @@ void TJieSuanF::ShowPurchaseOrder(int id)
             for (int i = 0; i < 4; ++i)
                 m_valueLabels[i]->show();
         }
-        showLines(m_purchaseLines, m_purchaseModel, settlement.lines(m_docType, id),
+        showLines(m_purchaseModel, settlement.lines(m_docType, id),
                   {u"序号"_s, u"厂家"_s, u"系列"_s, u"名称"_s, u"型材长度"_s, u"入库数量"_s, u"实际重量"_s, u"单价"_s,
                    u"金额"_s, u"备注"_s});
     } catch (const DbError &e) {
@@ -366,7 +365,7 @@ void TJieSuanF::ShowSalesOrder(int id)
                                    m_valueLabels[4], static_cast<QLabel *>(m_freight), m_rate})
                 label->show();
         }
-        showLines(m_salesLines, m_salesModel, settlement.lines(m_docType, id),
+        showLines(m_salesModel, settlement.lines(m_docType, id),
                   {u"序号"_s, u"厂家"_s, u"系列"_s, u"名称"_s, u"型材长度"_s, u"销售长度"_s, u"数量"_s, u"理论重量"_s,
                    u"实际重量"_s, u"包装损耗率"_s, u"单价"_s, u"合计金额"_s, u"备注"_s});
     } catch (const DbError &e) {

@@ -49,7 +49,7 @@ private:
     void ShowSalesOrder(int id);
     void HideOrderLabels();
     void LoadSettlements(int id);
-    void showLines(DataGrid *grid, DataTableModel *model, DataTable table, const QStringList &labels);
+    void showLines(DataTableModel *model, DataTable table, const QStringList &labels);
     int focusedRow() const;
 
     AppContext &m_app;

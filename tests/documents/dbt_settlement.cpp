@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -87,6 +88,8 @@ private slots:
     void badAmountsAreRefused_data();
     void badAmountsAreRefused();
     void reminderOpensTheDueCustomersOrders();
+    void search_data();
+    void search();
 };
 
 void TestSettlement::roundMoney_data()
@@ -283,6 +286,64 @@ void TestSettlement::reminderOpensTheDueCustomersOrders()
     QCOMPARE(window->DocType(), u"销售订单"_s);
     // By customer id, whatever their dates; settled ones and other customers' are left out.
     QCOMPARE(listedNumbers(*window), (QStringList{u"X-A1"_s, u"X-B1"_s}));
+}
+
+void TestSettlement::search_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QDate>("from");  // invalid: the box emptied
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("message");
+    const QDate first(2024, 5, 1);
+    const QDate last(2024, 5, 10);
+    QTest::newRow("both days whole") << u"销售订单"_s << first << last << QString() << QString()
+                                     << QStringList{u"X-A"_s, u"X-B"_s} << QString();
+    QTest::newRow("customer by name") << u"销售订单"_s << first << last << u"乙公司"_s << QString()
+                                      << QStringList{u"X-B"_s} << QString();
+    QTest::newRow("the code wins over the name") << u"销售订单"_s << first << last << u"乙公司"_s << u"甲"_s
+                                                 << QStringList{u"X-A"_s} << QString();
+    QTest::newRow("a code of nobody") << u"销售订单"_s << first << last << QString() << u"无"_s << QStringList{}
+                                      << QString();
+    QTest::newRow("returns apart") << u"销售退货"_s << first << last << QString() << QString()
+                                   << QStringList{u"X-T"_s} << QString();
+    QTest::newRow("supplier by name") << u"采购订单"_s << first << last << u"乙厂"_s << QString()
+                                      << QStringList{u"R-1"_s} << QString();
+    QTest::newRow("no date") << u"销售订单"_s << QDate() << last << QString() << QString() << QStringList{}
+                             << u"请输入日期查询条件!"_s;
+    QTest::newRow("no type") << QString() << first << last << QString() << QString() << QStringList{}
+                             << u"请选择单据类型!"_s;
+}
+
+void TestSettlement::search()
+{
+    QFETCH(QString, type);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QString, name);
+    QFETCH(QString, code);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, message);
+    MoneyFixture f;
+    const int a = f.customer(u"甲公司"_s);
+    const int b = f.customer(u"乙公司"_s);
+    f.sale(u"X-A"_s, a, QDateTime(QDate(2024, 5, 1), QTime(0, 0)), 1, 1);
+    f.sale(u"X-B"_s, b, QDateTime(QDate(2024, 5, 10), QTime(23, 59, 59)), 1, 1);
+    f.sale(u"X-late"_s, a, QDateTime(QDate(2024, 5, 11), QTime(0, 0)), 1, 1);
+    f.sale(u"X-T"_s, a, QDateTime(QDate(2024, 5, 2), QTime(9, 0)), 1, 1, 0, 0, 1);
+    f.purchase(u"R-1"_s, f.supplier(u"乙厂"_s), QDateTime(QDate(2024, 5, 3), QTime(9, 0)), 1, 1);
+    TJieSuanF window(f.app);
+    window.findChild<QComboBox *>(u"cmbDjlx"_s)->setCurrentText(type);
+    auto *fromBox = window.findChild<QDateEdit *>(u"EditRq1"_s);
+    fromBox->setDate(from.isValid() ? from : fromBox->minimumDate());
+    window.findChild<QDateEdit *>(u"EditRq2"_s)->setDate(to);
+    window.findChild<QComboBox *>(u"cbbKH"_s)->setEditText(name);
+    window.findChild<QLineEdit *>(u"edtZJM"_s)->setText(code);
+    window.findChild<QPushButton *>(u"btnSearch"_s)->click();
+    QCOMPARE(listedNumbers(window), listed);
+    QCOMPARE(f.messages.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
 }
 
 QTEST_MAIN(TestSettlement)
