@@ -3,7 +3,7 @@
 #include "Choosers.h"
 #include "Db.h"
 #include "Lookups.h"
-#include "Money.h"
+#include "StockPosting.h"
 #include "Transaction.h"
 
 #include <QHash>
@@ -127,29 +127,36 @@ QString MaterialSynthesis::run(const QList<ScrapRow> &scrap, const QList<TargetR
         m_db.exec(u"update kcInfo set sl = sl - ? where AutoID = ?"_s, {row.sxsl, row.kcId});
 
     const Lookups lookups(m_db);
+    QList<int> warehouses;
+    QList<QPair<int, int>> keys;
     for (const TargetRow &row : targets) {
         const int ckId = lookups.GetWarehouseID(row.ck.trimmed());
         if (ckId == -1)
             throw DbError(u"仓库[%1]不存在!"_s.arg(row.ck));
-        const QVariantList key{row.cpId, ckId, row.xccd};
-        m_db.exec(u"update kcInfo set sl = sl where cpId = ? and ckId = ? and xccd = ?"_s, key);
-        QSqlQuery found = m_db.query(u"select AutoID, coalesce(sl, 0), coalesce(je, 0), coalesce(dgzl, 0) from kcInfo "
-                                     "where cpId = ? and ckId = ? and xccd = ? order by AutoID"_s,
-                                     key);
-        if (found.next()) {
-            const double s0 = found.value(1).toDouble();
-            const double j0 = found.value(2).toDouble();
-            const double sl = s0 + row.hcsl;
+        warehouses << ckId;
+        keys << qMakePair(row.cpId, ckId);
+    }
+    StockPosting posting(m_db);
+    posting.load(keys);
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        const TargetRow &row = targets[i];
+        const StockKey key{row.cpId, warehouses[i], row.xccd};
+        if (StockRow *found = posting.find(key)) {
+            const double s0 = found->quantity;
+            const double j0 = found->value;
+            found->quantity = s0 + row.hcsl;
             // A row without pieces has no value per piece: its value stays.
-            const double je = s0 != 0 ? Money::roundHalfEven(j0 + row.hcsl * (j0 / s0)) : j0;
-            m_db.exec(u"update kcInfo set sl = ?, je = ?, zzl = ? where AutoID = ?"_s,
-                      {sl, je, sl * found.value(3).toDouble(), found.value(0).toInt()});
+            if (s0 != 0)
+                found->value = j0 + row.hcsl * (j0 / s0);
+            found->weight = found->quantity * found->pieceWeightOr0();
         } else {
-            m_db.exec(u"insert into kcInfo (cpId, ckId, xccd, sl, zzl, dgzl, je) values (?, ?, ?, ?, ?, ?, ?)"_s,
-                      {row.cpId, ckId, row.xccd, row.hcsl, weight(row.llmz, row.hcsl, row.xccd),
-                       weight(row.llmz, 1, row.xccd), 0});
+            StockRow &added = posting.addProfile(key, row.llmz);
+            added.quantity = row.hcsl;
+            added.weight = weight(row.llmz, row.hcsl, row.xccd);
+            added.value = 0;
         }
     }
+    posting.write();
     tx.commit();
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "Dialect.h"
+#include "DocumentTotals.h"
 #include "Money.h"
 #include "Transaction.h"
 
@@ -156,19 +157,20 @@ DataTable Settlement::lines(const QString &type, int orderId) const
         const QVariant series = q.value(u"xlmc"_s);
         if (purchase) {
             const double sl = q.value(u"rksl"_s).toDouble();
+            const double amount = DocumentTotals::purchaseLineAmount({q.value(u"lx"_s).toInt(), dj, sl, sjzl, 0});
             table.appendRow({++xh, maker, series, name, profile ? q.value(u"xccd"_s).toDouble() : 0.0, sl,
-                             profile ? QVariant(sjzl) : QVariant(), dj, profile ? dj * sjzl : dj * sl,
-                             q.value(u"bz"_s)});
+                             profile ? QVariant(sjzl) : QVariant(), dj, amount, q.value(u"bz"_s)});
         } else {
             const double sl = q.value(u"xssl"_s).toDouble();
             const double xscd = q.value(u"xscd"_s).toDouble();
             const double rate = q.value(u"bzshl"_s).toDouble();
+            const double amount = DocumentTotals::salesLineAmount({q.value(u"lx"_s).toInt(), dj, sl, sjzl, rate});
             if (profile)
                 table.appendRow({++xh, maker, series, name, q.value(u"xccd"_s).toDouble(), xscd, sl,
-                                 q.value(u"mz"_s).toDouble() * xscd * sl / 1000, sjzl, rate, dj,
-                                 (rate + 1) * sjzl * dj, q.value(u"bz"_s)});
+                                 q.value(u"mz"_s).toDouble() * xscd * sl / 1000, sjzl, rate, dj, amount,
+                                 q.value(u"bz"_s)});
             else
-                table.appendRow({++xh, maker, series, name, 0.0, 0.0, sl, 0.0, 0.0, rate, dj, dj * sl,
+                table.appendRow({++xh, maker, series, name, 0.0, 0.0, sl, 0.0, 0.0, rate, dj, amount,
                                  q.value(u"bz"_s)});
         }
     }
@@ -188,20 +190,22 @@ DataTable Settlement::settlements(const QString &type, int orderId) const
 
 double Settlement::documentTotal(const QString &type, int orderId) const
 {
-    requireKnown(type);
-    if (SettlementType::isPurchase(type))
-        return m_db.scalar(u"select coalesce(sum(case when lx = 1 then dj * sjzl else dj * rksl end), 0) "
-                           "from rkd_c where rkdId = ?"_s,
-                           {orderId})
-            .toDouble();
-    QSqlQuery q = m_db.query(u"select coalesce(m.bzshl, 0), coalesce(m.yf, 0), "
-                             "(select coalesce(sum(case when l.lx = 1 then (1 + coalesce(l.bzshl, 0)) * l.sjzl * l.dj "
-                             "else l.dj * l.xssl end), 0) from xsd_c l where l.xsdId = m.AutoID) "
-                             "from xsd_m m where m.AutoID = ?"_s,
+    const Tables t = tablesOf(type);
+    const bool purchase = SettlementType::isPurchase(type);
+    QSqlQuery q = m_db.query(u"select lx, dj, %1, sjzl, %2 from %3 where %4 = ? order by AutoID"_s
+                                 .arg(purchase ? u"rksl"_s : u"xssl"_s, purchase ? u"0"_s : u"bzshl"_s, t.lines,
+                                      t.linkColumn),
                              {orderId});
-    if (!q.next())
+    QList<LineValues> lines;
+    while (q.next())
+        lines.append({q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(),
+                      q.value(4).toDouble()});
+    if (purchase)
+        return DocumentTotals::purchaseTotal(lines);
+    QSqlQuery header = m_db.query(u"select bzshl, yf from xsd_m where AutoID = ?"_s, {orderId});
+    if (!header.next())
         return 0;
-    return q.value(2).toDouble() * (1 + q.value(0).toDouble()) + q.value(1).toDouble();
+    return DocumentTotals::salesTotal(lines, header.value(0).toDouble(), header.value(1).toDouble());
 }
 
 double Settlement::openAmount(const QString &type, int orderId) const
