@@ -78,6 +78,7 @@ class TestSettlement : public QObject
     Q_OBJECT
 private slots:
     void init() { PLDR_REQUIRE_ENGINE(); }
+    void cleanupTestCase() { m_searched.reset(); }
     void roundMoney_data();
     void roundMoney();
     void paymentsUntilSettled();
@@ -90,6 +91,10 @@ private slots:
     void reminderOpensTheDueCustomersOrders();
     void search_data();
     void search();
+
+private:
+    // The documents the search cases look for, made once: searching writes nothing.
+    std::unique_ptr<MoneyFixture> m_searched;
 };
 
 void TestSettlement::roundMoney_data()
@@ -326,14 +331,19 @@ void TestSettlement::search()
     QFETCH(QString, code);
     QFETCH(QStringList, listed);
     QFETCH(QString, message);
-    MoneyFixture f;
-    const int a = f.customer(u"甲公司"_s);
-    const int b = f.customer(u"乙公司"_s);
-    f.sale(u"X-A"_s, a, QDateTime(QDate(2024, 5, 1), QTime(0, 0)), 1, 1);
-    f.sale(u"X-B"_s, b, QDateTime(QDate(2024, 5, 10), QTime(23, 59, 59)), 1, 1);
-    f.sale(u"X-late"_s, a, QDateTime(QDate(2024, 5, 11), QTime(0, 0)), 1, 1);
-    f.sale(u"X-T"_s, a, QDateTime(QDate(2024, 5, 2), QTime(9, 0)), 1, 1, 0, 0, 1);
-    f.purchase(u"R-1"_s, f.supplier(u"乙厂"_s), QDateTime(QDate(2024, 5, 3), QTime(9, 0)), 1, 1);
+    if (!m_searched) {
+        m_searched = std::make_unique<MoneyFixture>();
+        MoneyFixture &f = *m_searched;
+        const int a = f.customer(u"甲公司"_s);
+        const int b = f.customer(u"乙公司"_s);
+        f.sale(u"X-A"_s, a, QDateTime(QDate(2024, 5, 1), QTime(0, 0)), 1, 1);
+        f.sale(u"X-B"_s, b, QDateTime(QDate(2024, 5, 10), QTime(23, 59, 59)), 1, 1);
+        f.sale(u"X-late"_s, a, QDateTime(QDate(2024, 5, 11), QTime(0, 0)), 1, 1);
+        f.sale(u"X-T"_s, a, QDateTime(QDate(2024, 5, 2), QTime(9, 0)), 1, 1, 0, 0, 1);
+        f.purchase(u"R-1"_s, f.supplier(u"乙厂"_s), QDateTime(QDate(2024, 5, 3), QTime(9, 0)), 1, 1);
+    }
+    MoneyFixture &f = *m_searched;
+    f.messages.clear();
     TJieSuanF window(f.app);
     window.findChild<QComboBox *>(u"cmbDjlx"_s)->setCurrentText(type);
     auto *fromBox = window.findChild<QDateEdit *>(u"EditRq1"_s);
