@@ -163,7 +163,7 @@ void TCRKMXBFrm::btn1Click()
     options.caption = profile ? u"型材产品选择-入库"_s : u"五金产品选择-入库"_s;
     options.kindFilter = profile ? u"1"_s : u"2"_s;
     options.returnOnChoose = true;
-    const std::optional<ProductRow> product = m_app.choosers().product(this, options, {});
+    const std::optional<ProductRow> product = m_app.choosers().product(this, options, [](const ProductRow &) {});
     if (product)
         setChosenProduct(product->AutoID, product->pm);
 }

@@ -154,6 +154,8 @@ QueryWindow::QueryWindow(AppContext &app, GridKind gridKind, QWidget *parent)
     } else {
         m_grid = new DataGrid(this);
         m_grid->setObjectName(u"cxGrid1"_s);
+        // The summaries keep the statement's order.
+        m_grid->setSortingEnabled(false);
         m_grid->setModel(&m_model);
         connect(m_grid, &QAbstractItemView::doubleClicked, this,
                 [this](const QModelIndex &index) { openRow(m_grid->sourceRow(index.row())); });

@@ -40,6 +40,7 @@ private slots:
     void salesSummaryPerCustomer();
     void lineQueryGroupsAndExports();
     void inOutReportRefusesAndSums();
+    void inOutReportPicksOneProduct();
 };
 
 namespace {
@@ -276,6 +277,30 @@ void TestQueryWindows::inOutReportRefusesAndSums()
     QCOMPARE(grid->footerText(w.result().columnOf(u"金额"_s)), u"-108.00"_s);
     QCOMPARE(grid->footerText(w.result().columnOf(u"采购数量"_s)), u"20"_s);
     QCOMPARE(grid->model()->index(2, 0).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+}
+
+void TestQueryWindows::inOutReportPicksOneProduct()
+{
+    Fixture f;
+    std::optional<ChooserOptions> asked;
+    f.app.choosers().product = [&](QWidget *, const ChooserOptions &options, const Choosers::ProductPick &) {
+        asked = options;
+        ProductRow row;
+        row.AutoID = 42;
+        row.pm = u"合页"_s;
+        return std::optional<ProductRow>(row);
+    };
+    TCRKMXBFrm w(f.app);
+    w.findChild<QRadioButton *>(u"rb_wj"_s)->setChecked(true);
+    QToolButton *choose = w.findChild<QToolButton *>(u"btn1"_s);
+    QVERIFY(choose->isEnabled());
+    choose->click();
+    QVERIFY(asked);
+    QCOMPARE(asked->caption, u"五金产品选择-入库"_s);
+    QCOMPARE(asked->kindFilter, u"2"_s);
+    QVERIFY(asked->returnOnChoose);
+    QCOMPARE(w.findChild<QLineEdit *>(u"edtWZ"_s)->text(), u"合页"_s);
+    QCOMPARE(w.ChosenProductID(), u"42"_s);
 }
 
 QTEST_MAIN(TestQueryWindows)
