@@ -61,6 +61,7 @@ enum class WindowKind {
     DatabaseUpgrade,          // TsjksjF
     SystemReset,              // TReSystemF
     About,                    // TAbortF
+    ProductImport,            // TcpImportFrm
 };
 
 // Knows how to make each kind of window and how it is shown. A dialog is created with

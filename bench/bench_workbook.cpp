@@ -1,0 +1,147 @@
+// Reads a 10,000-row product sheet and imports it into a fresh SQLite database, and
+// prints the import's time against the reading alone and against the bare inserts
+// (one prepared statement in one transaction). The goal: the import costs no more
+// than three times the reading.
+
+#include "Db.h"
+#include "ProductImport.h"
+#include "Progress.h"
+#include "SchemaCreator.h"
+#include "WorkbookReader.h"
+#include "XlsxWriter.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int rowCount = 10000;
+
+bool writeSheet(const QString &file)
+{
+    XlsxWriter w(file);
+    const QStringList captions = {u"序号"_s, u"代码"_s, u"名称"_s, u"规格"_s, u"壁厚"_s, u"颜色"_s, u"包装方式"_s,
+                                  u"单位"_s, u"单包支数"_s, u"米重"_s, u"库存上限"_s, u"库存下限"_s, u"零售单价"_s};
+    for (int c = 0; c < captions.size(); ++c)
+        w.writeText(0, c, captions[c]);
+    for (int r = 1; r <= rowCount; ++r) {
+        w.writeNumber(r, 0, r);
+        w.writeText(r, 1, u"XC-%1"_s.arg(1000 + r));
+        w.writeText(r, 2, u"铝合金型材%1"_s.arg(r % 37));
+        w.writeText(r, 3, u"%1x%2"_s.arg(20 + r % 30).arg(10 + r % 20));
+        w.writeText(r, 4, u"1.%1"_s.arg(r % 9));
+        w.writeText(r, 5, r % 2 ? u"白"_s : u"香槟"_s);
+        w.writeText(r, 6, u"捆"_s);
+        w.writeText(r, 7, u"支"_s);
+        w.writeNumber(r, 8, 6 + r % 4);
+        w.writeNumber(r, 9, 0.3 + (r % 50) / 100.0);
+        w.writeNumber(r, 10, 500);
+        w.writeNumber(r, 11, 20);
+        w.writeNumber(r, 12, 18.5 + r % 7);
+    }
+    const QString error = w.save();
+    if (!error.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+    return error.isEmpty();
+}
+
+std::unique_ptr<Db> freshDatabase(const QString &file)
+{
+    DbConfig config;
+    config.file = file;
+    SchemaCreator::createFile(config, u"bench"_s);
+    return Db::open(config);
+}
+
+// The best of three runs, in seconds.
+double best(const std::function<void()> &run)
+{
+    double seconds = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        seconds = std::min(seconds, timer.nsecsElapsed() / 1e9);
+    }
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString sheetFile = dir.filePath(u"products.xlsx"_s);
+    if (!writeSheet(sheetFile))
+        return 1;
+
+    QList<ImportedProduct> products;
+    const double reading = best([&] {
+        WorkbookReader reader;
+        const QString error = reader.open(sheetFile);
+        if (!error.isEmpty())
+            qFatal("%s", qPrintable(error));
+        products = ProductImport::readRows(reader, ProductImportLayout(), nullptr);
+    });
+    if (products.size() != rowCount) {
+        std::fprintf(stderr, "read %lld rows, expected %d\n", qlonglong(products.size()), rowCount);
+        return 1;
+    }
+
+    // The databases are made before the clock runs: only the import is timed.
+    std::vector<std::unique_ptr<Db>> importDbs;
+    QStringList bareFiles;
+    for (int i = 0; i < 3; ++i) {
+        importDbs.push_back(freshDatabase(dir.filePath(u"import%1.db"_s.arg(i))));
+        bareFiles << dir.filePath(u"bare%1.db"_s.arg(i));
+        freshDatabase(bareFiles.last());
+    }
+
+    int run = 0;
+    NullProgress progress;
+    const double import = best([&] {
+        WorkbookReader reader;
+        reader.open(sheetFile);
+        ProductImport::insert(*importDbs.at(run++), ProductImport::readRows(reader, ProductImportLayout(), nullptr),
+                              1, 1, progress);
+    });
+
+    run = 0;
+    const double bare = best([&] {
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"bare"_s);
+            c.setDatabaseName(bareFiles.at(run++));
+            c.open();
+            c.transaction();
+            QSqlQuery q(c);
+            q.prepare(u"insert into cpInfo (xcdm, pm, gg, bh, ys, bzfs, dw, kcdw, bzdw, dbzzs, mz, xlID, xl, kcsl, "
+                      "MaxSL, MinSL, lsdj) values (?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, 1, 1, 0, ?, ?, ?)"_s);
+            for (const ImportedProduct &p : products) {
+                for (const QVariant &v : QVariantList{p.xcdm, p.pm, p.gg, p.bh, p.ys, p.bzfs, p.dw, p.dbzzs, p.mz,
+                                                      int(p.MaxSL), int(p.MinSL), p.lsdj})
+                    q.addBindValue(v);
+                if (!q.exec())
+                    qFatal("bare insert failed");
+            }
+            c.commit();
+        }
+        QSqlDatabase::removeDatabase(u"bare"_s);
+    });
+
+    std::printf("product sheet of %d rows (.xlsx), best of 3 runs on SQLite:\n", rowCount);
+    std::printf("  reading alone:      %.3f s\n", reading);
+    std::printf("  bare inserts:       %.3f s\n", bare);
+    std::printf("  import (read+save): %.3f s = %.2fx the reading (goal <= 3x), %.2fx the bare inserts\n", import,
+                import / reading, import / bare);
+    return 0;
+}

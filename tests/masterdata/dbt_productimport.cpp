@@ -1,0 +1,287 @@
+#include "AppContext.h"
+#include "Db.h"
+#include "ImportUnt.h"
+#include "MasterdataWindows.h"
+#include "ModalDriver.h"
+#include "Progress.h"
+#include "RecordingMessages.h"
+#include "TestDb.h"
+#include "TestFiles.h"
+#include "WindowRegistry.h"
+#include "XlsxWriter.h"
+#include "cpImportUnt.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+class RecordingProgress : public Progress
+{
+public:
+    void showProgress() override { visible = true; }
+    void UpdateMessage(const QString &text) override { texts << text; }
+    void hideProgress() override { visible = false; }
+    bool visible = false;
+    QStringList texts;
+};
+
+// One sheet row from column A; the default layout reads columns B to M.
+using SheetRow = QList<QVariant>;
+
+struct Fixture
+{
+    TestDb t;
+    RecordingMessages messages;
+    RecordingProgress progress;
+    AppContext app{messages, progress};
+    int maker = 0;
+    int series = 0;
+
+    Fixture()
+    {
+        app.setDb(Db::open(t.config()));
+        maker = t.db().insert(u"insert into cjInfo (cjmc, lx) values (?, 1)"_s, {u"甲厂"_s});
+        t.db().insert(u"insert into cjInfo (cjmc, lx) values (?, 2)"_s, {u"五金厂"_s});
+        series = t.db().insert(u"insert into xlInfo (xlmc, cjInfoId, xl) values (?, ?, 1)"_s, {u"60系列"_s, maker});
+    }
+
+    QString writeSheet(const QList<SheetRow> &rows)
+    {
+        const QString file = t.folder() + u"/products.xlsx"_s;
+        XlsxWriter w(file);
+        w.writeText(0, 2, u"名称"_s);
+        for (int r = 0; r < rows.size(); ++r) {
+            for (int c = 0; c < rows[r].size(); ++c) {
+                const QVariant &v = rows[r][c];
+                if (v.typeId() == QMetaType::Double)
+                    w.writeNumber(r + 1, c, v.toDouble());
+                else if (v.isValid())
+                    w.writeText(r + 1, c, v.toString());
+            }
+        }
+        if (!w.save().isEmpty())
+            qFatal("cannot write the sheet");
+        return file;
+    }
+
+    // Opens the dialog on profiles, picks the maker and the series, names the file.
+    std::unique_ptr<TcpImportFrm> dialog(const QString &file)
+    {
+        auto d = std::make_unique<TcpImportFrm>(app);
+        d->setKind(1);
+        d->show();
+        auto *makers = d->findChild<QComboBox *>(u"cbbCJ"_s);
+        makers->setCurrentIndex(makers->findData(maker));
+        auto *list = d->findChild<QComboBox *>(u"cbbXL"_s);
+        list->setCurrentIndex(list->findData(series));
+        d->findChild<QLineEdit *>(u"edtFile"_s)->setText(file);
+        return d;
+    }
+
+    int products() { return t.db().scalar(u"select count(*) from cpInfo"_s).toInt(); }
+};
+
+void clickOk(QDialog &dialog)
+{
+    dialog.findChild<QPushButton *>(u"btnOK"_s)->click();
+}
+
+} // namespace
+
+class TestProductImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { PLDR_REQUIRE_ENGINE(); }
+    void importsRowsUpToFirstBlankName();
+    void refusedRowWritesNothing_data();
+    void refusedRowWritesNothing();
+    void refusedBeforeAsking_data();
+    void refusedBeforeAsking();
+    void kindReloadsMakersAndEmptiesSeries();
+    void openedByKindFromRegistry();
+    void stockImportParameters();
+};
+
+void TestProductImport::importsRowsUpToFirstBlankName()
+{
+    Fixture f;
+    const QString file = f.writeSheet({
+        {QVariant(), 1001.0, u" 铝方管 "_s, u"20x20"_s, u"1.2"_s, u"白"_s, u"捆"_s, u"支"_s, 6.0, 0.45, 100.0, 10.0, 12.5},
+        {QVariant(), u"A-2"_s, u"角铝"_s, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+         u"12,5"_s, u"abc"_s, u"7.9"_s, QVariant(), u" 3.25 "_s},
+        {QVariant(), QVariant(), u"合页"_s},
+        {QVariant(), u"X"_s, u"  "_s},
+        {QVariant(), u"Y"_s, u"不导入"_s},
+    });
+    auto d = f.dialog(file);
+    f.messages.answers = {true};
+    clickOk(*d);
+
+    QCOMPARE(f.messages.texts(), QStringList{u"请不要重复导入数据！确认导入？"_s});
+    QCOMPARE(f.messages.entries.first().caption, u"提示"_s);
+    QCOMPARE(d->result(), int(QDialog::Accepted));
+    QVERIFY(!f.progress.visible);
+    QCOMPARE(f.progress.texts.first(), u"导入数据中，请稍候..."_s);
+    QCOMPARE(f.progress.texts.last(), u"导入产品信息...[3]"_s);
+
+    QSqlQuery q = f.t.db().query(u"select xcdm, pm, gg, bh, ys, bzfs, dw, kcdw, bzdw, dbzzs, mz, xlID, xl, kcsl, "
+                                 "MaxSL, MinSL, lsdj from cpInfo order by AutoID"_s);
+    // Texts as stored, numbers as numbers, whatever type each engine hands back.
+    const auto row = [&q]() {
+        QStringList values;
+        for (int i = 0; i < 17; ++i)
+            values << (i < 9 ? q.value(i).toString() : QString::number(q.value(i).toDouble()));
+        return values;
+    };
+    const QString s = QString::number(f.series);
+    QVERIFY(q.next());
+    QCOMPARE(row(), (QStringList{u"1001"_s, u"铝方管"_s, u"20x20"_s, u"1.2"_s, u"白"_s, u"捆"_s, u"支"_s, QString(),
+                                 QString(), u"6"_s, u"0.45"_s, s, u"1"_s, u"0"_s, u"100"_s, u"10"_s, u"12.5"_s}));
+    QVERIFY(q.next());
+    // A number cell that is not a number counts as 0.
+    QCOMPARE(row(), (QStringList{u"A-2"_s, u"角铝"_s, QString(), QString(), QString(), QString(), QString(), QString(),
+                                 QString(), u"0"_s, u"0"_s, s, u"1"_s, u"0"_s, u"7"_s, u"0"_s, u"3.25"_s}));
+    QVERIFY(q.next());
+    QCOMPARE(q.value(1).toString(), u"合页"_s);
+    QVERIFY(!q.next());
+}
+
+void TestProductImport::refusedRowWritesNothing_data()
+{
+    QTest::addColumn<bool>("trigger");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("database refuses row 3") << true << u"第3行导入失败："_s;
+    QTest::newRow("limit beyond an integer") << false << u"第3行：库存上限 1e+20 超出范围"_s;
+}
+
+void TestProductImport::refusedRowWritesNothing()
+{
+    QFETCH(bool, trigger);
+    QFETCH(QString, message);
+    Fixture f;
+    if (trigger) {
+        if (f.t.engine() == Engine::SQLite) {
+            f.t.db().exec(u"create trigger refuse_bad before insert on cpInfo when new.pm = '坏' "
+                          "begin select raise(abort, 'refused'); end"_s);
+        } else {
+            f.t.db().exec(u"create function refuse_bad() returns trigger language plpgsql as $$ begin "
+                          "if new.pm = '坏' then raise exception 'refused'; end if; return new; end $$"_s);
+            f.t.db().exec(u"create trigger refuse_bad before insert on cpInfo for each row "
+                          "execute function refuse_bad()"_s);
+        }
+    }
+    const QString file = f.writeSheet({
+        {QVariant(), u"A"_s, u"好"_s},
+        {QVariant(), u"B"_s, u"坏"_s, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+         QVariant(), trigger ? QVariant() : QVariant(1e20)},
+        {QVariant(), u"C"_s, u"好"_s},
+    });
+    auto d = f.dialog(file);
+    f.messages.answers = {true};
+    clickOk(*d);
+
+    QCOMPARE(f.messages.entries.size(), 2);
+    QVERIFY2(f.messages.entries.last().text.startsWith(message), qPrintable(f.messages.entries.last().text));
+    QCOMPARE(f.messages.entries.last().caption, u"错误"_s);
+    QCOMPARE(f.products(), 0);
+    QVERIFY(d->isVisible());
+    QVERIFY(d->findChild<QPushButton *>(u"btnOK"_s)->isEnabled());
+    QVERIFY(!f.progress.visible);
+}
+
+void TestProductImport::refusedBeforeAsking_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no file") << u"missing"_s << u"导入文件不存在！"_s;
+    QTest::newRow("no series chosen") << u"unchosen"_s << u"必须指定系列！"_s;
+    QTest::newRow("series gone since") << u"deleted"_s << u"必须指定系列！"_s;
+}
+
+void TestProductImport::refusedBeforeAsking()
+{
+    QFETCH(QString, problem);
+    QFETCH(QString, message);
+    Fixture f;
+    const QString file = f.writeSheet({{QVariant(), u"A"_s, u"好"_s}});
+    auto d = f.dialog(problem == u"missing"_s ? file + u".gone"_s : file);
+    if (problem == u"unchosen"_s)
+        d->findChild<QComboBox *>(u"cbbXL"_s)->setCurrentIndex(-1);
+    if (problem == u"deleted"_s)
+        f.t.db().exec(u"delete from xlInfo"_s);
+    f.messages.answers = {true};
+    clickOk(*d);
+
+    QCOMPARE(f.messages.texts(), QStringList{message});
+    QCOMPARE(f.messages.entries.first().caption, u"错误"_s);
+    QCOMPARE(f.messages.entries.first().icon, Messages::Icon::Critical);
+    QCOMPARE(f.products(), 0);
+    QVERIFY(d->isVisible());
+}
+
+void TestProductImport::kindReloadsMakersAndEmptiesSeries()
+{
+    Fixture f;
+    auto d = f.dialog(QString());
+    auto *makers = d->findChild<QComboBox *>(u"cbbCJ"_s);
+    auto *list = d->findChild<QComboBox *>(u"cbbXL"_s);
+    QCOMPARE(list->count(), 1);
+    d->findChild<QComboBox *>(u"cbbCP"_s)->setCurrentIndex(1);
+    QCOMPARE(makers->count(), 1);
+    QCOMPARE(makers->itemText(0), u"五金厂"_s);
+    QCOMPARE(makers->currentIndex(), -1);
+    QCOMPARE(list->count(), 0);
+}
+
+void TestProductImport::openedByKindFromRegistry()
+{
+    Fixture f;
+    registerMasterdataWindows(f.app);
+    int shownKind = -1;
+    whenModal<TcpImportFrm>([&shownKind](TcpImportFrm *d) {
+        shownKind = d->findChild<QComboBox *>(u"cbbCP"_s)->currentIndex();
+        d->reject();
+    });
+    const auto result = f.app.windows().exec(WindowKind::ProductImport, WindowRequest::add({{u"kind"_s, 2}}));
+    QCOMPARE(result, std::optional<int>(QDialog::Rejected));
+    QCOMPARE(shownKind, 1);
+}
+
+void TestProductImport::stockImportParameters()
+{
+    Fixture f;
+    registerMasterdataWindows(f.app);
+    QVERIFY(f.app.choosers().stockImportParams);
+    const QString file = f.writeSheet({});
+    whenModal<TImportFrm>([&](TImportFrm *d) {
+        QVERIFY(d->findChild<QLineEdit *>(u"edtFile"_s)->isReadOnly());
+        QCOMPARE(d->findChild<QSpinBox *>(u"SpinEdit1"_s)->value(), 9);
+        d->findChild<QPushButton *>(u"btnOk"_s)->click();
+        QCOMPARE(f.messages.texts(), QStringList{u" 选择的文件不存在！"_s});
+        QCOMPARE(f.messages.entries.first().caption, u"错误"_s);
+        QVERIFY(d->isVisible());
+        d->findChild<QLineEdit *>(u"edtFile"_s)->setText(u" "_s + file + u" "_s);
+        d->findChild<QSpinBox *>(u"seEnd"_s)->setValue(50);
+        d->findChild<QPushButton *>(u"btnOk"_s)->click();
+    });
+    const std::optional<StockImportParams> p = f.app.choosers().stockImportParams(nullptr);
+    QVERIFY(p);
+    QCOMPARE(p->file, file);
+    QCOMPARE((QList<int>{p->firstRow, p->lastRow, p->idColumn, p->quantityColumn, p->weightColumn}),
+             (QList<int>{2, 50, 1, 10, 13}));
+
+    whenModal<TImportFrm>([](TImportFrm *d) { d->findChild<QPushButton *>(u"btnCancel"_s)->click(); });
+    QVERIFY(!f.app.choosers().stockImportParams(nullptr));
+}
+
+QTEST_MAIN(TestProductImport)
+#include "dbt_productimport.moc"
