@@ -640,9 +640,9 @@ void Db::begin()
     if (engine() == Engine::PostgreSQL) {
         exec(u"BEGIN"_s);
     } else {
-        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-        if (!db.transaction())
-            fail(errorText(db.lastError()));
+        // Every transaction here writes: taking the write lock at the start makes a second
+        // workstation wait (up to the busy timeout) instead of failing when it upgrades.
+        exec(u"BEGIN IMMEDIATE"_s);
     }
     m_txDepth = 1;
 }

@@ -48,7 +48,9 @@ void AppContext::loadPointsRule()
     m_pointsRule = {};
     QSqlQuery q = db().query(u"select Heavy, fentormb from JfSetInfo order by AutoID"_s);
     if (q.next()) {
-        m_pointsRule.kgPerPoint = q.value(0).toDouble();
+        // An empty weight is no rule at all, not a rule of 0.
+        if (!q.value(0).isNull())
+            m_pointsRule.kgPerPoint = q.value(0).toDouble();
         m_pointsRule.moneyPerPoint = q.value(1).toDouble();
     }
 }

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class Db;
+
+// The key of a stock row: one row per product, warehouse and bar length (0 for hardware).
+struct StockKey
+{
+    int productId = 0;
+    int warehouseId = 0;
+    double barLength = 0;
+};
+
+// One row of kcInfo as the posting module holds it. Empty quantity, weight and value
+// read as 0, so a movement onto an empty column is never lost.
+struct StockRow
+{
+    int id = 0;                        // 0 until a new row is written
+    StockKey key;
+    double quantity = 0;               // sl: bars of a profile, pieces of hardware
+    std::optional<double> weight;      // zzl, kilograms; empty on hardware rows
+    double value = 0;                  // je, at cost
+    std::optional<double> pieceWeight; // dgzl, kilograms per bar
+    std::optional<double> area;        // dgmj, written only when a new row sets it
+
+    double weightOr0() const { return weight.value_or(0); }
+    double pieceWeightOr0() const { return pieceWeight.value_or(0); }
+    // A profile's value is carried per kilogram, hardware's per piece; 0 when there
+    // is nothing to divide by.
+    double unitValue(bool profile) const;
+    // Adds to quantity, weight and value at once.
+    void move(double quantityDelta, double weightDelta, double valueDelta);
+};
+
+// The stock rows a change touches, read by key inside the caller's transaction,
+// changed in memory in the order of the caller's lines and written back at the end:
+// material synthesis, the stock correction and import, and execution all write
+// stock rows through it. Cost grows with the rows touched, not with kcInfo.
+//
+// load() first; on PostgreSQL it takes a transaction-scoped advisory lock on each
+// product and warehouse in a fixed order (so a row that is still missing cannot be
+// created twice by two workstations) and locks the rows it reads. On SQLite the
+// caller's transaction already holds the write lock.
+class StockPosting
+{
+public:
+    explicit StockPosting(const Db &db);
+    ~StockPosting();
+    Q_DISABLE_COPY_MOVE(StockPosting)
+
+    // Reads every row of these products in these warehouses, whatever the bar length.
+    void load(QList<QPair<int, int>> productWarehouses);
+
+    // The row of the key; nullptr when there is none, loaded or added.
+    StockRow *find(const StockKey &key);
+    // The product's first row in the warehouse whatever its bar length, as hardware
+    // is found; nullptr when there is none.
+    StockRow *findAnyLength(int productId, int warehouseId);
+    // A new row of the key, written by write(). A profile row takes its bar weight
+    // from the product's metre weight.
+    StockRow &add(const StockKey &key);
+    StockRow &addProfile(const StockKey &key, double metreWeight);
+
+    // Writes the rows that were found or added since load().
+    void write();
+
+    // The weight of one bar: metre weight × bar length ÷ 1000.
+    static double pieceWeight(double metreWeight, double barLength);
+
+private:
+    StockRow &append(std::unique_ptr<StockRow> row, bool touched);
+
+    const Db &m_db;
+    std::vector<std::unique_ptr<StockRow>> m_rows;
+    std::vector<bool> m_touched;
+    // (product, warehouse) -> rows in id order, new rows last.
+    std::map<std::pair<int, int>, std::vector<std::size_t>> m_index;
+};

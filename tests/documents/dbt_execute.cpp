@@ -1,0 +1,602 @@
+#include "AppContext.h"
+#include "Db.h"
+#include "ExecuteDocument.h"
+#include "Money.h"
+#include "Progress.h"
+#include "RecordingMessages.h"
+#include "TestDb.h"
+#include "Transaction.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QThread>
+#include <QtTest>
+
+#include <cstdio>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString workerSwitch = u"--execute-worker"_s;
+
+// A database with two warehouses, a profile "P" (1.5 kg/m), a hardware product "H",
+// a supplier, a customer and the program's context on a connection of its own.
+// "X" names a product that no longer exists.
+struct Fixture
+{
+    TestDb t;
+    RecordingMessages messages;
+    NullProgress progress;
+    AppContext app{messages, progress};
+    int warehouses[2] = {};
+    QHash<QString, int> products;
+    int supplier = 0;
+    int customer = 0;
+
+    explicit Fixture(double kgPerPoint = 10)
+    {
+        Db &db = t.db();
+        warehouses[0] = db.insert(u"insert into ckInfo (ckmc) values (?)"_s, {u"总仓"_s});
+        warehouses[1] = db.insert(u"insert into ckInfo (ckmc) values (?)"_s, {u"分仓"_s});
+        products[u"P"_s] = db.insert(u"insert into cpInfo (xcdm, xl, mz) values (?, 1, 1.5)"_s, {u"XC-1"_s});
+        products[u"H"_s] = db.insert(u"insert into cpInfo (xcdm, xl) values (?, 2)"_s, {u"WJ-1"_s});
+        products[u"Q"_s] = db.insert(u"insert into cpInfo (xcdm, xl, mz) values (?, 1, 2)"_s, {u"XC-2"_s});
+        products[u"X"_s] = 999999;
+        supplier = db.insert(u"insert into gysInfo (gysmc, zhje) values (?, 1000)"_s, {u"华南铝材厂"_s});
+        customer = db.insert(u"insert into KeHuInfo (dwmc, zhje, jf) values (?, 500, 10)"_s, {u"建材店"_s});
+        app.setDb(Db::open(t.config()));
+        app.setLogin(db.scalar(u"select AutoID from userInfo where uname = ?"_s, {u"经理"_s}).toInt(), u"经理"_s);
+        reset(kgPerPoint);
+    }
+
+    // Empties stock and documents and puts the accounts and the points rule back, so
+    // that the cases of a table share one database.
+    void reset(double kgPerPoint)
+    {
+        Db &db = t.db();
+        for (const QString &table : {u"kcInfo"_s, u"rkd_m"_s, u"rkd_c"_s, u"xsd_m"_s, u"xsd_c"_s, u"dbd_m"_s, u"dbd_c"_s})
+            db.exec(u"delete from "_s + table);
+        db.exec(u"update gysInfo set zhje = 1000"_s);
+        db.exec(u"update KeHuInfo set zhje = 500, jf = 10"_s);
+        db.exec(u"update JfSetInfo set Heavy = ?"_s, {kgPerPoint});
+        app.loadPointsRule();
+        messages.clear();
+        messages.answers.clear();
+    }
+
+    QString productName(int id) const { return products.key(id, u"?"_s); }
+
+    // "P/1/6000 sl=10 zzl=90 je=1800 dgzl=9": product, warehouse 1 or 2, bar length,
+    // then the columns that are not empty.
+    void addStock(const QString &text)
+    {
+        const QStringList parts = text.split(u' ', Qt::SkipEmptyParts);
+        const QStringList key = parts.first().split(u'/');
+        QHash<QString, QVariant> columns;
+        for (const QString &part : parts.mid(1))
+            columns[part.section(u'=', 0, 0)] = part.section(u'=', 1).toDouble();
+        t.db().exec(u"insert into kcInfo (cpId, ckId, xccd, sl, zzl, je, dgzl, dgmj) values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                    {products.value(key.at(0)), warehouses[key.at(1).toInt() - 1], key.at(2).toDouble(),
+                     columns.value(u"sl"_s), columns.value(u"zzl"_s), columns.value(u"je"_s),
+                     columns.value(u"dgzl"_s), columns.value(u"dgmj"_s)});
+    }
+
+    static QString number(double value)
+    {
+        const double rounded = Money::round(value);
+        return QString::number(rounded == 0 ? 0.0 : rounded);
+    }
+
+    // Every stock row in the form addStock() takes, sorted.
+    QStringList stock()
+    {
+        QStringList rows;
+        QSqlQuery q = t.db().query(u"select cpId, ckId, xccd, sl, zzl, je, dgzl, dgmj from kcInfo"_s);
+        const QStringList names{u"sl"_s, u"zzl"_s, u"je"_s, u"dgzl"_s, u"dgmj"_s};
+        while (q.next()) {
+            const int warehouse = q.value(1).toInt() == warehouses[0] ? 1 : 2;
+            QString row = u"%1/%2/%3"_s.arg(productName(q.value(0).toInt())).arg(warehouse).arg(number(q.value(2).toDouble()));
+            for (int i = 0; i < names.size(); ++i) {
+                if (!q.value(3 + i).isNull())
+                    row += u' ' + names.at(i) + u'=' + number(q.value(3 + i).toDouble());
+            }
+            rows << row;
+        }
+        rows.sort();
+        return rows;
+    }
+
+    // A document of the kind ("purchase", "sale", "transfer") with its lines, each as
+    // "P n=2 dj=20 w=18.5 l=6000 s=4000 r=0.05" (quantity, price, actual weight, bar
+    // length, sold length, rate); what a line does not name is saved empty, as the
+    // editors save hardware lines. A transfer goes from warehouse 1 to warehouse 2.
+    int addDocument(const QString &kind, bool isReturn, const QStringList &lines, double rate = 0, double freight = 0)
+    {
+        Db &db = t.db();
+        int id = 0;
+        if (kind == u"purchase"_s) {
+            id = db.insert(u"insert into rkd_m (rkbh, ckId, gysId, zxzt, isth) values (?, ?, ?, ?, ?)"_s,
+                           {u"R0001"_s, warehouses[0], supplier, u"未执行"_s, isReturn ? 1 : 0});
+        } else if (kind == u"sale"_s) {
+            id = db.insert(u"insert into xsd_m (xsbh, ckId, khId, zxzt, isth, bzshl, yf) values (?, ?, ?, ?, ?, ?, ?)"_s,
+                           {u"X0001"_s, warehouses[0], customer, u"未执行"_s, isReturn ? 1 : 0, rate, freight});
+        } else {
+            id = db.insert(u"insert into dbd_m (dbdh, dcckId, drckId, zxzt) values (?, ?, ?, ?)"_s,
+                           {u"D0001"_s, warehouses[0], warehouses[1], u"未执行"_s});
+        }
+        for (const QString &text : lines) {
+            const QStringList parts = text.split(u' ', Qt::SkipEmptyParts);
+            QHash<QString, QVariant> v;
+            for (const QString &part : parts.mid(1))
+                v[part.section(u'=', 0, 0)] = part.section(u'=', 1).toDouble();
+            const int product = products.value(parts.first());
+            const int lx = parts.first() == u"H"_s ? 2 : 1;
+            if (kind == u"purchase"_s) {
+                db.exec(u"insert into rkd_c (rkdId, cpId, lx, rksl, dj, sjzl, xccd) values (?, ?, ?, ?, ?, ?, ?)"_s,
+                        {id, product, lx, v.value(u"n"_s), v.value(u"dj"_s), v.value(u"w"_s), v.value(u"l"_s)});
+            } else if (kind == u"sale"_s) {
+                db.exec(u"insert into xsd_c (xsdId, cpId, lx, xssl, dj, sjzl, xccd, xscd, bzshl) "
+                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                        {id, product, lx, v.value(u"n"_s), v.value(u"dj"_s), v.value(u"w"_s), v.value(u"l"_s),
+                         v.value(u"s"_s), v.value(u"r"_s, 0.0)});
+            } else {
+                db.exec(u"insert into dbd_c (dbdId, cpId, lx, sl, xccd) values (?, ?, ?, ?, ?)"_s,
+                        {id, product, lx, v.value(u"n"_s), v.value(u"l"_s)});
+            }
+        }
+        return id;
+    }
+
+    double supplierBalance() { return t.db().scalar(u"select zhje from gysInfo where AutoID = ?"_s, {supplier}).toDouble(); }
+    double customerBalance() { return t.db().scalar(u"select zhje from KeHuInfo where AutoID = ?"_s, {customer}).toDouble(); }
+    double points() { return t.db().scalar(u"select jf from KeHuInfo where AutoID = ?"_s, {customer}).toDouble(); }
+    QString state(const QString &table, int id)
+    {
+        return t.db().scalar(u"select zxzt from %1 where AutoID = ?"_s.arg(table), {id}).toString();
+    }
+};
+
+DocumentKind kindOf(const QString &kind)
+{
+    if (kind == u"purchase"_s)
+        return DocumentKind::Purchase;
+    return kind == u"sale"_s ? DocumentKind::Sales : DocumentKind::Transfer;
+}
+
+QString headerTable(const QString &kind)
+{
+    if (kind == u"purchase"_s)
+        return u"rkd_m"_s;
+    return kind == u"sale"_s ? u"xsd_m"_s : u"dbd_m"_s;
+}
+
+// Runs this test program as a second workstation: executes the documents named on
+// the command line one after the other, answering Yes, and exits with 0 when all
+// were executed, 1 when one was refused as executed, 2 on any other message.
+int runWorker(const QStringList &args)
+{
+    // --execute-worker <engine> <file or schema> <purchase|sale|transfer> <id,id,…>
+    DbConfig config;
+    if (args.at(2) == u"postgresql"_s) {
+        config = TestDb::postgresServer();
+        config.schema = args.at(3);
+    } else {
+        config.file = args.at(3);
+    }
+    RecordingMessages messages;
+    NullProgress progress;
+    AppContext app(messages, progress);
+    int result = 0;
+    try {
+        app.setDb(Db::open(config));
+        app.setLogin(app.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {u"经理"_s}).toInt(), u"经理"_s);
+        app.loadPointsRule();
+        for (const QString &id : args.at(5).split(u',')) {
+            messages.answers = {true};
+            if (!ExecuteDocument(app).execute(kindOf(args.at(4)), id.toInt())) {
+                const bool refused = messages.entries.last().text.contains(u"已执行"_s);
+                result = std::max(result, refused ? 1 : 2);
+            }
+        }
+    } catch (const DbError &e) {
+        messages.error(e.text());
+        result = 2;
+    }
+    for (const RecordingMessages::Entry &entry : std::as_const(messages.entries)) {
+        if (entry.icon != Messages::Icon::Question && entry.icon != Messages::Icon::Information)
+            std::printf("%s\n", qPrintable(entry.text));
+    }
+    return result;
+}
+
+QProcess *startWorker(Fixture &f, const QString &kind, const QList<int> &ids)
+{
+    QStringList idTexts;
+    for (int id : ids)
+        idTexts << QString::number(id);
+    auto *process = new QProcess;
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(QCoreApplication::applicationFilePath(),
+                   {workerSwitch, f.t.engine() == Engine::PostgreSQL ? u"postgresql"_s : u"sqlite"_s,
+                    f.t.engine() == Engine::PostgreSQL ? f.t.config().schema : f.t.config().file, kind,
+                    idTexts.join(u',')});
+    return process;
+}
+
+int finish(QProcess *process)
+{
+    std::unique_ptr<QProcess> owner(process);
+    if (!process->waitForFinished(60000)) {
+        process->kill();
+        return -1;
+    }
+    const QByteArray output = process->readAll();
+    if (!output.isEmpty())
+        qInfo("worker: %s", output.constData());
+    return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+}
+
+} // namespace
+
+// Executing purchase, sales and transfer documents into stock, the accounts and points.
+class TestExecute : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { PLDR_REQUIRE_ENGINE(); }
+    void cleanupTestCase() { m_shared.reset(); }
+    void execution_data();
+    void execution();
+    void messagesAndRefusals_data();
+    void messagesAndRefusals();
+    void missingPointsRuleRefusesSale_data();
+    void missingPointsRuleRefusesSale();
+    void failureChangesNothing();
+    void sameDocumentOnTwoWorkstations();
+    void twoWorkstationsOnOneNewKey();
+
+private:
+    std::unique_ptr<Fixture> m_shared;
+};
+
+void TestExecute::execution_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("isReturn");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<double>("rate");
+    QTest::addColumn<double>("freight");
+    QTest::addColumn<double>("kgPerPoint");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<double>("balance");   // change of the supplier's or customer's balance
+    QTest::addColumn<double>("points");
+
+    const QString bars = u"P/1/6000 sl=10 zzl=90 je=1800 dgzl=9"_s;
+    const QString profileIn = u"P n=2 dj=20 w=18.5 l=6000"_s;
+    const QString hardwareIn = u"H n=3 dj=5"_s;
+    const auto row = [](const char *text) { return QString::fromUtf8(text); };
+    const auto purchase = [&](const char *name, bool isReturn, const QStringList &before, const QStringList &lines,
+                              const QStringList &after, double balance) {
+        QTest::newRow(name) << u"purchase"_s << isReturn << before << lines << 0.0 << 0.0 << 10.0 << after << balance
+                            << 0.0;
+    };
+    purchase("purchase profile, row found", false, {bars}, {profileIn},
+             {row("P/1/6000 sl=12 zzl=108.5 je=2170 dgzl=9")}, 370);
+    purchase("purchase profile, new row", false, {}, {profileIn}, {row("P/1/6000 sl=2 zzl=18.5 je=370 dgzl=9")}, 370);
+    purchase("purchase return profile, row found", true, {bars}, {profileIn},
+             {row("P/1/6000 sl=8 zzl=71.5 je=1430 dgzl=9")}, -370);
+    purchase("purchase return profile, new row", true, {}, {profileIn},
+             {row("P/1/6000 sl=-2 zzl=-18.5 je=-370 dgzl=9")}, -370);
+    purchase("purchase hardware, found at any length", false, {row("H/1/100 sl=4 je=20"), row("H/2/0 sl=1 je=5")},
+             {hardwareIn}, {row("H/1/100 sl=7 je=35"), row("H/2/0 sl=1 je=5")}, 15);
+    purchase("purchase hardware, new row", false, {}, {hardwareIn}, {row("H/1/0 sl=3 je=15")}, 15);
+    purchase("purchase return hardware, row found", true, {row("H/1/0 sl=4 je=20")}, {hardwareIn},
+             {row("H/1/0 sl=1 je=5")}, -15);
+    purchase("purchase return hardware, new row", true, {}, {hardwareIn}, {row("H/1/0 sl=-3 je=-15")}, -15);
+    purchase("purchase onto empty stock columns", false, {row("P/1/6000")}, {profileIn},
+             {row("P/1/6000 sl=2 zzl=18.5 je=370")}, 370);
+    purchase("purchase, two lines on each new key", false, {},
+             {profileIn, row("P n=1 dj=20 w=9 l=6000"), row("H n=1 dj=5"), row("H n=2 dj=5")},
+             {row("H/1/0 sl=3 je=15"), row("P/1/6000 sl=3 zzl=27.5 je=550 dgzl=9")}, 565);
+    purchase("purchase without lines", false, {bars}, {}, {bars}, 0);
+    purchase("purchase, product gone", false, {}, {row("X n=2 dj=20 w=18.5 l=6000"), row("H n=1 dj=5")},
+             {row("H/1/0 sl=1 je=5")}, 5);
+
+    const QString profileOut = u"P n=2 dj=30 w=18 l=6000 s=6000"_s;
+    const QString cut = u"P n=2 dj=30 w=12 l=6000 s=4000"_s;
+    const QString hardwareOut = u"H n=1 dj=8"_s;
+    const auto sale = [&](const char *name, bool isReturn, const QStringList &before, const QStringList &lines,
+                          const QStringList &after, double balance, double points, double kgPerPoint = 10,
+                          double rate = 0, double freight = 0) {
+        QTest::newRow(name) << u"sale"_s << isReturn << before << lines << rate << freight << kgPerPoint << after
+                            << balance << points;
+    };
+    sale("sale profile", false, {bars}, {profileOut}, {row("P/1/6000 sl=8 zzl=72 je=1440 dgzl=9")}, -540, 1.8);
+    sale("sales return profile", true, {bars}, {profileOut}, {row("P/1/6000 sl=12 zzl=108 je=2160 dgzl=9")}, 540,
+         -1.8);
+    sale("sale profile, row without weight", false, {row("P/1/6000 sl=10 zzl=0 je=500 dgzl=9")}, {profileOut},
+         {row("P/1/6000 sl=8 zzl=-18 je=500 dgzl=9")}, -540, 1.8);
+    sale("sale profile, no row", false, {}, {profileOut}, {row("P/1/6000 sl=-2 zzl=-18 je=0 dgzl=9 dgmj=0")}, -540,
+         1.8);
+    sale("sale profile, points rule 0", false, {bars}, {profileOut}, {row("P/1/6000 sl=8 zzl=72 je=1440 dgzl=9")},
+         -540, 0, 0);
+    sale("sale hardware", false, {row("H/1/0 sl=4 je=20")}, {hardwareOut}, {row("H/1/0 sl=3 je=15")}, -8, 0);
+    sale("sale hardware, quantity 0", false, {row("H/1/0 sl=0 je=7")}, {hardwareOut}, {row("H/1/0 sl=-1 je=0")}, -8,
+         0);
+    sale("sales return hardware", true, {row("H/1/0 sl=4 je=20")}, {hardwareOut}, {row("H/1/0 sl=5 je=25")}, 8, 0);
+    sale("sales return hardware, quantity 0", true, {row("H/1/0 sl=0 je=7")}, {hardwareOut}, {row("H/1/0 sl=1 je=8")},
+         8, 0);
+    sale("sale hardware, no row", false, {}, {hardwareOut}, {row("H/1/0 sl=-1 zzl=0 je=0 dgzl=0 dgmj=0")}, -8, 0);
+    // The remainder pieces weigh 2 × 1.5 kg/m × 2 m = 6 kg, valued at 20 per kg.
+    sale("sale cut 6000 to 4000", false, {bars}, {cut},
+         {row("P/1/2000 sl=2 zzl=6 je=120 dgzl=3"), row("P/1/6000 sl=8 zzl=72 je=1440 dgzl=9")}, -360, 1.2);
+    sale("sale cut 6000 to 4000 onto earlier remainder", false, {bars, row("P/1/2000 sl=2 zzl=6 je=120 dgzl=3")},
+         {cut}, {row("P/1/2000 sl=4 zzl=12 je=240 dgzl=3"), row("P/1/6000 sl=8 zzl=72 je=1440 dgzl=9")}, -360, 1.2);
+    sale("sale cut 6000 to 4000 twice", false, {bars}, {cut, cut},
+         {row("P/1/2000 sl=4 zzl=12 je=240 dgzl=3"), row("P/1/6000 sl=6 zzl=54 je=1080 dgzl=9")}, -720, 2.4);
+    sale("sales return of a cut", true,
+         {row("P/1/2000 sl=2 zzl=6 je=120 dgzl=3"), row("P/1/6000 sl=8 zzl=72 je=1440 dgzl=9")}, {cut},
+         {row("P/1/2000 sl=0 zzl=0 je=0 dgzl=3"), bars}, 360, -1.2);
+    // (30 × 9 × 1.05 + 30 × 9 × 1.02 + 8 × 2) × 1.1 + 20
+    sale("sales total with rates and freight", false, {bars, row("H/1/0 sl=4 je=20")},
+         {row("P n=1 dj=30 w=9 l=6000 s=6000 r=0.05"), row("P n=1 dj=30 w=9 l=6000 s=6000 r=0.02"), row("H n=2 dj=8")},
+         {row("H/1/0 sl=2 je=10"), row("P/1/6000 sl=8 zzl=72 je=1440 dgzl=9")}, -652.39, 1.8, 10, 0.1, 20);
+    sale("sale without lines", false, {bars}, {}, {bars}, 0, 0, 10, 0.1, 20);
+    sale("sale, product gone", false, {row("H/1/0 sl=4 je=20")}, {row("X n=2 dj=30 w=18 l=6000 s=6000"), hardwareOut},
+         {row("H/1/0 sl=3 je=15")}, -8, 0);
+
+    const auto transfer = [&](const char *name, const QStringList &before, const QStringList &lines,
+                              const QStringList &after) {
+        QTest::newRow(name) << u"transfer"_s << false << before << lines << 0.0 << 0.0 << 10.0 << after << 0.0 << 0.0;
+    };
+    transfer("transfer into an empty warehouse", {bars}, {row("P n=3 l=6000")},
+             {row("P/1/6000 sl=7 zzl=63 je=1260 dgzl=9"), row("P/2/6000 sl=3 zzl=27 je=540 dgzl=9")});
+    // The value per kilogram of the actual weight travels; the weights become theoretical.
+    transfer("transfer at the source's unit value", {row("P/1/6000 sl=10 zzl=100 je=2000 dgzl=9")},
+             {row("P n=3 l=6000")},
+             {row("P/1/6000 sl=7 zzl=63 je=1460 dgzl=9"), row("P/2/6000 sl=3 zzl=27 je=540 dgzl=9")});
+    transfer("transfer out of a warehouse without a row", {row("P/2/6000 sl=10 zzl=88 je=1800 dgzl=9")},
+             {row("P n=3 l=6000")},
+             {row("P/1/6000 sl=-3 zzl=-27 je=0 dgzl=9"), row("P/2/6000 sl=13 zzl=117 je=1800 dgzl=9")});
+    transfer("transfer hardware", {row("H/1/0 sl=4 je=20")}, {row("H n=1")},
+             {row("H/1/0 sl=3 zzl=0 je=15"), row("H/2/0 sl=1 zzl=0 je=5 dgzl=0")});
+    transfer("transfer, two lines on one new key", {bars}, {row("P n=1 l=6000"), row("P n=2 l=6000")},
+             {row("P/1/6000 sl=7 zzl=63 je=1260 dgzl=9"), row("P/2/6000 sl=3 zzl=27 je=540 dgzl=9")});
+    transfer("transfer without lines", {bars}, {}, {bars});
+}
+
+void TestExecute::execution()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, isReturn);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, lines);
+    QFETCH(double, rate);
+    QFETCH(double, freight);
+    QFETCH(double, kgPerPoint);
+    QFETCH(QStringList, after);
+    QFETCH(double, balance);
+    QFETCH(double, points);
+
+    if (!m_shared)
+        m_shared = std::make_unique<Fixture>();
+    Fixture &f = *m_shared;
+    f.reset(kgPerPoint);
+    for (const QString &row : before)
+        f.addStock(row);
+    const int id = f.addDocument(kind, isReturn, lines, rate, freight);
+    const double supplierBefore = f.supplierBalance();
+    const double customerBefore = f.customerBalance();
+    const double pointsBefore = f.points();
+    f.messages.answers = {true};
+
+    QVERIFY(ExecuteDocument(f.app).execute(kindOf(kind), id));
+
+    QCOMPARE(f.state(headerTable(kind), id), u"已执行"_s);
+    QCOMPARE(f.stock(), after);
+    const double supplierMoved = f.supplierBalance() - supplierBefore;
+    const double customerMoved = f.customerBalance() - customerBefore;
+    QCOMPARE(Fixture::number(kind == u"purchase"_s ? supplierMoved : customerMoved), Fixture::number(balance));
+    QCOMPARE(Fixture::number(kind == u"purchase"_s ? customerMoved : supplierMoved), u"0"_s);
+    QCOMPARE(Fixture::number(f.points() - pointsBefore), Fixture::number(points));
+}
+
+void TestExecute::messagesAndRefusals_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("success");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<bool>("needsRight");
+
+    QTest::newRow("purchase") << u"purchase"_s
+                              << u"执行入库后无法再进行修改,库存将会改变,您确定要对入库单[R0001]进行入库操作吗?"_s
+                              << u"入库单[R0001]执行入库成功!"_s
+                              << u"入库单[R0001]已执行,无法再次进行执行入库操作!"_s << true;
+    QTest::newRow("sale") << u"sale"_s
+                          << u"执行销售出库后无法再进行修改,库存将会改变,您确定要对销售单[X0001]进行出库操作吗?"_s
+                          << u"销售单[X0001]执行出库成功!"_s << u"销售单[X0001]已执行,无法再次进行执行销售操作!"_s
+                          << true;
+    QTest::newRow("transfer") << u"transfer"_s
+                              << u"执行调拨后无法再进行修改,库存将会改变,您确定要对调拨单[D0001]进行入库操作吗?"_s
+                              << u"调拨单[D0001]执行调拨成功!"_s
+                              << u"调拨单[D0001]已执行,无法再次进行执行调拨操作!"_s << false;
+}
+
+void TestExecute::messagesAndRefusals()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, question);
+    QFETCH(QString, success);
+    QFETCH(QString, refusal);
+    QFETCH(bool, needsRight);
+
+    Fixture f;
+    const int id = f.addDocument(kind, false, {u"P n=2 dj=20 w=18 l=6000 s=6000"_s});
+    using Icon = Messages::Icon;
+    const auto last = [&] { return f.messages.entries.last(); };
+
+    QVERIFY(!ExecuteDocument(f.app).execute(kindOf(kind), 0));
+    QCOMPARE(f.messages.texts(), QStringList{u"请选择一条记录!"_s});
+    QCOMPARE(last().icon, Icon::Warning);
+    QCOMPARE(last().caption, u"提示"_s);
+
+    // A user without the right is refused before anything else; the transfer asks no right.
+    const int user = f.t.db().insert(u"insert into userInfo (uname, utruename) values (?, ?)"_s, {u"张三"_s, u"张三"_s});
+    const int manager = f.app.LoginUserID();
+    f.app.setLogin(user, u"张三"_s);
+    f.messages.clear();
+    QVERIFY(!ExecuteDocument(f.app).execute(kindOf(kind), id));
+    QCOMPARE(f.messages.texts().value(0), needsRight ? u"您没有此权限,请联系管理员"_s : question);
+    f.app.setLogin(manager, u"经理"_s);
+
+    f.messages.clear();
+    f.messages.answers = {false};
+    QVERIFY(!ExecuteDocument(f.app).execute(kindOf(kind), id));
+    QCOMPARE(f.messages.texts(), QStringList{question});
+    QCOMPARE(last().icon, Icon::Question);
+    QCOMPARE(last().caption, u"询问"_s);
+    QCOMPARE(f.state(headerTable(kind), id), u"未执行"_s);
+    QVERIFY(f.stock().isEmpty());
+
+    // The list refreshes after the commit and before the success message.
+    f.messages.clear();
+    f.messages.answers = {true};
+    QStringList seenByRefresh;
+    QVERIFY(ExecuteDocument(f.app).execute(kindOf(kind), id, [&] {
+        seenByRefresh = f.messages.texts();
+        QCOMPARE(f.state(headerTable(kind), id), u"已执行"_s);
+    }));
+    QCOMPARE(seenByRefresh, QStringList{question});
+    QCOMPARE(f.messages.texts(), QStringList({question, success}));
+    QCOMPARE(last().icon, Icon::Information);
+    QCOMPARE(last().caption, u"提示"_s);
+    const QStringList stock = f.stock();
+
+    f.messages.clear();
+    f.messages.answers = {true};
+    QVERIFY(!ExecuteDocument(f.app).execute(kindOf(kind), id));
+    QCOMPARE(f.messages.texts(), QStringList{refusal});
+    QCOMPARE(last().icon, Icon::Warning);
+    QCOMPARE(last().caption, u"提示"_s);
+    QCOMPARE(f.stock(), stock);
+}
+
+void TestExecute::missingPointsRuleRefusesSale_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::newRow("no settings row") << u"delete from JfSetInfo"_s;
+    QTest::newRow("empty weight") << u"update JfSetInfo set Heavy = null"_s;
+}
+
+void TestExecute::missingPointsRuleRefusesSale()
+{
+    QFETCH(QString, rule);
+    Fixture f;
+    f.addStock(u"P/1/6000 sl=10 zzl=90 je=1800 dgzl=9"_s);
+    const int id = f.addDocument(u"sale"_s, false, {u"P n=2 dj=30 w=18 l=6000 s=6000"_s});
+    f.t.db().exec(rule);
+    f.app.loadPointsRule();
+    f.messages.answers = {true};
+
+    QVERIFY(!ExecuteDocument(f.app).execute(DocumentKind::Sales, id));
+    QCOMPARE(f.messages.entries.last().icon, Messages::Icon::Warning);
+    QVERIFY(f.messages.entries.last().text.contains(u"积分"_s));
+    QCOMPARE(f.state(u"xsd_m"_s, id), u"未执行"_s);
+    QCOMPARE(f.stock(), QStringList{u"P/1/6000 sl=10 zzl=90 je=1800 dgzl=9"_s});
+    QCOMPARE(f.customerBalance(), 500.0);
+    QCOMPARE(f.points(), 10.0);
+}
+
+void TestExecute::failureChangesNothing()
+{
+    Fixture f;
+    const QStringList before{u"H/1/0 sl=4 je=20"_s, u"P/1/6000 sl=10 zzl=90 je=1800 dgzl=9"_s};
+    for (const QString &row : before)
+        f.addStock(row);
+    const int id = f.addDocument(u"sale"_s, false,
+                                 {u"P n=2 dj=30 w=18 l=6000 s=6000"_s, u"H n=1 dj=8"_s, u"Q n=1 dj=30 w=12 l=6000 s=6000"_s});
+    // The third line's new row cannot be written, after the first two rows were.
+    const int failing = f.products.value(u"Q"_s);
+    if (f.t.engine() == Engine::PostgreSQL) {
+        f.t.db().exec(u"create function forced_failure() returns trigger as $$ begin raise exception 'forced failure'; "
+                      "end $$ language plpgsql"_s);
+        f.t.db().exec(u"create trigger forced_failure before insert or update on kcInfo for each row "
+                      "when (new.cpId = %1) execute function forced_failure()"_s.arg(failing));
+    } else {
+        f.t.db().exec(u"create trigger forced_failure before insert on kcInfo when new.cpId = %1 "
+                      "begin select raise(abort, 'forced failure'); end"_s.arg(failing));
+    }
+    f.messages.answers = {true};
+
+    QVERIFY(!ExecuteDocument(f.app).execute(DocumentKind::Sales, id));
+
+    QCOMPARE(f.messages.entries.last().icon, Messages::Icon::Critical);
+    QVERIFY2(f.messages.entries.last().text.contains(u"forced failure"_s), qPrintable(f.messages.entries.last().text));
+    QCOMPARE(f.messages.entries.size(), 2);
+    QCOMPARE(f.state(u"xsd_m"_s, id), u"未执行"_s);
+    QCOMPARE(f.stock(), before);
+    QCOMPARE(f.customerBalance(), 500.0);
+    QCOMPARE(f.points(), 10.0);
+}
+
+void TestExecute::sameDocumentOnTwoWorkstations()
+{
+    Fixture f;
+    f.addStock(u"P/1/6000 sl=10 zzl=90 je=1800 dgzl=9"_s);
+    const int id = f.addDocument(u"purchase"_s, false, {u"P n=2 dj=20 w=18.5 l=6000"_s});
+    QProcess *first = nullptr;
+    QProcess *second = nullptr;
+    {
+        // Both workstations have asked and wait for the document while a third holds it.
+        Transaction hold(f.t.db());
+        f.t.db().query(f.t.engine() == Engine::PostgreSQL ? u"select AutoID from rkd_m where AutoID = ? for update"_s
+                                                           : u"select AutoID from rkd_m where AutoID = ?"_s,
+                       {id});
+        first = startWorker(f, u"purchase"_s, {id});
+        second = startWorker(f, u"purchase"_s, {id});
+        QThread::msleep(1500);
+        hold.commit();
+    }
+    QList<int> results{finish(first), finish(second)};
+    std::sort(results.begin(), results.end());
+    QCOMPARE(results, QList<int>({0, 1}));
+    QCOMPARE(f.stock(), QStringList{u"P/1/6000 sl=12 zzl=108.5 je=2170 dgzl=9"_s});
+    QCOMPARE(f.supplierBalance(), 1370.0);
+}
+
+void TestExecute::twoWorkstationsOnOneNewKey()
+{
+    Fixture f(10);
+    QList<int> purchases;
+    QList<int> sales;
+    const int rounds = 50;
+    for (int i = 0; i < rounds; ++i) {
+        purchases << f.addDocument(u"purchase"_s, false, {u"P n=3 dj=20 w=22.5 l=5000"_s});
+        sales << f.addDocument(u"sale"_s, false, {u"P n=1 dj=30 w=7.5 l=5000 s=5000"_s});
+    }
+    QProcess *buyer = startWorker(f, u"purchase"_s, purchases);
+    QProcess *seller = startWorker(f, u"sale"_s, sales);
+    QCOMPARE(finish(buyer), 0);
+    QCOMPARE(finish(seller), 0);
+
+    QCOMPARE(f.t.db().scalar(u"select count(*) from kcInfo"_s).toInt(), 1);
+    QCOMPARE(f.t.db().scalar(u"select sl from kcInfo"_s).toDouble(), 100.0);
+    QCOMPARE(f.supplierBalance(), 1000.0 + rounds * 450);
+    QCOMPARE(f.customerBalance(), 500.0 - rounds * 225);
+    QCOMPARE(Fixture::number(f.points()), Fixture::number(10 + rounds * 0.75));
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    if (app.arguments().value(1) == workerSwitch)
+        return runWorker(app.arguments());
+    TestExecute test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "dbt_execute.moc"
