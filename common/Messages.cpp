@@ -44,24 +44,50 @@ WidgetMessages::WidgetMessages(const QString &programTitle)
 {
 }
 
-bool WidgetMessages::show(Icon icon, const QString &caption, const QString &text, bool yesNo)
+namespace {
+
+void prepare(QMessageBox &box, Messages::Icon icon, const QString &caption, const QString &text)
 {
-    QWidget *owner = QApplication::activeModalWidget();
-    if (!owner)
-        owner = QApplication::activeWindow();
-    CentredMessageBox box(owner);
     switch (icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Question: box.setIcon(QMessageBox::Question); break;
-    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Messages::Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Messages::Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Messages::Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Messages::Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Messages::Icon::Critical: box.setIcon(QMessageBox::Critical); break;
     }
-    box.setWindowTitle(caption.isEmpty() ? m_programTitle : caption);
+    box.setWindowTitle(caption);
     // A lone carriage return breaks the line in a Windows message box; here only "\n" does.
     QString shown = text;
     shown.replace(u"\r\n"_s, u"\n"_s).replace(u'\r', u'\n');
     box.setText(shown);
+}
+
+QWidget *boxOwner()
+{
+    QWidget *owner = QApplication::activeModalWidget();
+    return owner ? owner : QApplication::activeWindow();
+}
+
+} // namespace
+
+Messages::Answer WidgetMessages::askYesNoCancel(const QString &text, const QString &caption, Icon icon)
+{
+    CentredMessageBox box(boxOwner());
+    prepare(box, icon, caption.isEmpty() ? m_programTitle : caption, text);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel;
+    }
+}
+
+bool WidgetMessages::show(Icon icon, const QString &caption, const QString &text, bool yesNo)
+{
+    CentredMessageBox box(boxOwner());
+    prepare(box, icon, caption.isEmpty() ? m_programTitle : caption, text);
     if (yesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton(QMessageBox::No);

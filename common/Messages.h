@@ -11,6 +11,7 @@ class Messages
 {
 public:
     enum class Icon { None, Information, Warning, Question, Critical };
+    enum class Answer { Yes, No, Cancel };
 
     virtual ~Messages() = default;
 
@@ -35,6 +36,12 @@ public:
     {
         return show(Icon::Question, caption, text, true);
     }
+    // A Yes/No/Cancel box; closing it answers Cancel.
+    virtual Answer askYesNoCancel(const QString &text, const QString &caption = QStringLiteral("询问"),
+                                  Icon icon = Icon::None)
+    {
+        return show(icon, caption, text, true) ? Answer::Yes : Answer::No;
+    }
 };
 
 // Message boxes on the screen, each owned by and centred on the window it belongs
@@ -45,6 +52,7 @@ public:
     // programTitle is the caption of a box that has none of its own.
     explicit WidgetMessages(const QString &programTitle = QString());
     bool show(Icon icon, const QString &caption, const QString &text, bool yesNo) override;
+    Answer askYesNoCancel(const QString &text, const QString &caption, Icon icon) override;
 
 private:
     QString m_programTitle;

@@ -4,6 +4,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -49,6 +50,18 @@ void WindowRegistry::registerMdiChild(WindowKind kind, PlainChildFactory factory
 bool WindowRegistry::isRegistered(WindowKind kind) const
 {
     return m_entries.contains(kind);
+}
+
+bool WindowRegistry::isOpen(WindowKind kind) const
+{
+    if (!m_area)
+        return false;
+    const QList<QMdiSubWindow *> open = m_area->subWindowList(QMdiArea::CreationOrder);
+    return std::any_of(open.begin(), open.end(), [kind](const QMdiSubWindow *sub) {
+        // A closed window stays in the list, hidden, until it has been deleted.
+        const QVariant openKind = sub->property(kindProperty);
+        return !sub->isHidden() && openKind.isValid() && openKind.toInt() == int(kind);
+    });
 }
 
 void WindowRegistry::setHost(QWidget *mainWindow, QMdiArea *area)

@@ -89,6 +89,8 @@ public:
     void registerDialog(WindowKind kind, PlainDialogFactory factory);
     void registerMdiChild(WindowKind kind, PlainChildFactory factory);
     bool isRegistered(WindowKind kind) const;
+    // True when an MDI child of the kind is open.
+    bool isOpen(WindowKind kind) const;
 
     // The owner of dialogs opened without one, and the area that holds the MDI children.
     void setHost(QWidget *mainWindow, QMdiArea *area);

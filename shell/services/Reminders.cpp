@@ -19,8 +19,10 @@ ReminderCounts compute(const Db &db, const QDateTime &now)
         "GROUP BY xsd_m.khId, KeHuInfo.dwmc ORDER BY KeHuInfo.dwmc"_s,
         {u"已执行"_s, u"未结算"_s, now.addDays(-1), now.addDays(2)});
     QStringList ids;
-    while (due.next())
+    while (due.next()) {
         ids << due.value(0).toString();
+        counts.customerIdList << due.value(0).toInt();
+    }
     counts.dueCustomers = int(ids.size());
     if (!ids.isEmpty())
         counts.customerIds = u'(' + ids.join(u',') + u')';

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 class Db;
@@ -11,6 +12,7 @@ struct ReminderCounts
 {
     int dueCustomers = 0;     // customers with executed, unsettled sales and a settlement date near
     QString customerIds;      // their ids as "(3,7,12)"; empty when there are none
+    QList<int> customerIdList; // the same ids
     int belowMin = 0;         // stock rows under the product's lower limit
     int aboveMax = 0;         // stock rows over the product's upper limit
 

@@ -70,30 +70,7 @@ void StockPosting::load(QList<QPair<int, int>> productWarehouses)
     productWarehouses.erase(std::unique(productWarehouses.begin(), productWarehouses.end()), productWarehouses.end());
     if (productWarehouses.isEmpty())
         return;
-    const bool postgres = m_db.engine() == Engine::PostgreSQL;
-    if (postgres) {
-        QList<int> products;
-        QList<int> warehouses;
-        for (const auto &[product, warehouse] : std::as_const(productWarehouses)) {
-            products << product;
-            warehouses << warehouse;
-        }
-        m_db.query(u"select pg_advisory_xact_lock(p, w) from "
-                   "(select p, w from unnest(?::int4[], ?::int4[]) as k(p, w) order by p, w) ordered"_s,
-                   {intArray(products), intArray(warehouses)});
-    }
-    for (qsizetype start = 0; start < productWarehouses.size(); start += chunkSize) {
-        const qsizetype end = std::min(start + chunkSize, productWarehouses.size());
-        QStringList conditions;
-        QVariantList params;
-        for (qsizetype i = start; i < end; ++i) {
-            conditions << u"(cpId = ? and ckId = ?)"_s;
-            params << productWarehouses.at(i).first << productWarehouses.at(i).second;
-        }
-        QSqlQuery q = m_db.query(u"select AutoID, cpId, ckId, xccd, sl, zzl, je, dgzl from kcInfo where "_s
-                                     + conditions.join(u" or "_s) + u" order by AutoID"_s
-                                     + (postgres ? u" for update"_s : QString()),
-                                 params);
+    const auto read = [this](QSqlQuery q) {
         while (q.next()) {
             auto row = std::make_unique<StockRow>();
             row->id = q.value(0).toInt();
@@ -104,6 +81,36 @@ void StockPosting::load(QList<QPair<int, int>> productWarehouses)
             row->pieceWeight = optionalDouble(q.value(7));
             append(std::move(row), false);
         }
+    };
+    if (m_db.engine() == Engine::PostgreSQL) {
+        QList<int> products;
+        QList<int> warehouses;
+        for (const auto &[product, warehouse] : std::as_const(productWarehouses)) {
+            products << product;
+            warehouses << warehouse;
+        }
+        const QVariantList arrays{intArray(products), intArray(warehouses)};
+        m_db.query(u"select pg_advisory_xact_lock(p, w) from "
+                   "(select p, w from unnest(?::int4[], ?::int4[]) as k(p, w) order by p, w) ordered"_s,
+                   arrays);
+        // A nested loop over the index, one probe per product and warehouse.
+        read(m_db.query(u"select s.AutoID, s.cpId, s.ckId, s.xccd, s.sl, s.zzl, s.je, s.dgzl "
+                        "from unnest(?::int4[], ?::int4[]) as k(p, w) "
+                        "join kcInfo s on s.cpId = k.p and s.ckId = k.w order by s.AutoID for update of s"_s,
+                        arrays));
+        return;
+    }
+    for (qsizetype start = 0; start < productWarehouses.size(); start += chunkSize) {
+        const qsizetype end = std::min(start + chunkSize, productWarehouses.size());
+        QStringList conditions;
+        QVariantList params;
+        for (qsizetype i = start; i < end; ++i) {
+            conditions << u"(cpId = ? and ckId = ?)"_s;
+            params << productWarehouses.at(i).first << productWarehouses.at(i).second;
+        }
+        read(m_db.query(u"select AutoID, cpId, ckId, xccd, sl, zzl, je, dgzl from kcInfo where "_s
+                            + conditions.join(u" or "_s) + u" order by AutoID"_s,
+                        params));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "Reminders.h"
+#include "WindowRegistry.h"
 
 #include "ui_ShowMessageUnt.h"
 
@@ -35,12 +36,14 @@ void TShowMessageFrm::FormCreate()
     m_ui->lblMin->clear();
     m_ui->lblMax->clear();
     m_customerIds.clear();
+    m_customerIdList.clear();
     placeAtBottomRight();
 }
 
 void TShowMessageFrm::setReminders(const ReminderCounts &counts)
 {
     m_customerIds = counts.dueCustomers > 0 ? counts.customerIds : QString();
+    m_customerIdList = counts.dueCustomers > 0 ? counts.customerIdList : QList<int>();
     if (counts.dueCustomers > 0)
         m_ui->lblJS->setText(u"有[%1]个客户需要近期结算！"_s.arg(counts.dueCustomers));
     if (counts.belowMin > 0)
@@ -98,7 +101,7 @@ void TShowMessageFrm::time1Timer()
 void TShowMessageFrm::lblJSClick()
 {
     if (m_app.checkPermission(u"结算"_s))
-        emit settlementRequested(m_customerIds);
+        emit settlementRequested(m_customerIdList);
 }
 
 void TShowMessageFrm::lblMinClick()
@@ -118,5 +121,12 @@ void showReminderPopup(AppContext &app, QWidget *mainWindow, const ReminderCount
     // Owned by the main window; closing only hides it.
     auto *popup = new TShowMessageFrm(app, mainWindow);
     popup->setReminders(counts);
+    QObject::connect(popup, &TShowMessageFrm::settlementRequested, popup, [&app, popup](const QList<int> &ids) {
+        const bool wasOpen = app.windows().isOpen(WindowKind::Settlement);
+        WindowRequest request;
+        request.ids = ids;
+        if (app.windows().open(WindowKind::Settlement, request, popup->parentWidget()) && !wasOpen)
+            popup->close();
+    });
     popup->show();
 }

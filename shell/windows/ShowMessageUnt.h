@@ -30,7 +30,7 @@ public:
 
 signals:
     // A line was clicked by a user with the right: the windows connect here.
-    void settlementRequested(const QString &customerIds);
+    void settlementRequested(const QList<int> &customerIds);
     // limitItem 1 is "低于限额", 2 "高于限额" of the stock warning query.
     void stockWarningRequested(int limitItem);
 
@@ -51,7 +51,10 @@ private:
     std::unique_ptr<Ui::TShowMessageFrm> m_ui;
     QTimer *m_time1 = nullptr;
     QString m_customerIds;
+    QList<int> m_customerIdList;
 };
 
-// Shows the start-up reminder over the main window, without waiting.
+// Shows the start-up reminder over the main window, without waiting. Its settlement
+// line opens the settlement window on the due customers and closes the reminder,
+// unless a settlement window was open already: that one comes to the front.
 void showReminderPopup(AppContext &app, QWidget *mainWindow, const ReminderCounts &counts);

@@ -550,11 +550,9 @@ void TestExecute::sameDocumentOnTwoWorkstations()
     QProcess *first = nullptr;
     QProcess *second = nullptr;
     {
-        // Both workstations have asked and wait for the document while a third holds it.
+        // Both workstations have asked and wait for the document while a third one writes it.
         Transaction hold(f.t.db());
-        f.t.db().query(f.t.engine() == Engine::PostgreSQL ? u"select AutoID from rkd_m where AutoID = ? for update"_s
-                                                           : u"select AutoID from rkd_m where AutoID = ?"_s,
-                       {id});
+        f.t.db().exec(u"update rkd_m set rkbh = rkbh where AutoID = ?"_s, {id});
         first = startWorker(f, u"purchase"_s, {id});
         second = startWorker(f, u"purchase"_s, {id});
         QThread::msleep(1500);
@@ -577,8 +575,18 @@ void TestExecute::twoWorkstationsOnOneNewKey()
         purchases << f.addDocument(u"purchase"_s, false, {u"P n=3 dj=20 w=22.5 l=5000"_s});
         sales << f.addDocument(u"sale"_s, false, {u"P n=1 dj=30 w=7.5 l=5000 s=5000"_s});
     }
-    QProcess *buyer = startWorker(f, u"purchase"_s, purchases);
-    QProcess *seller = startWorker(f, u"sale"_s, sales);
+    QProcess *buyer = nullptr;
+    QProcess *seller = nullptr;
+    {
+        // Released at once, the first purchase and the first sale both find the key missing.
+        Transaction hold(f.t.db());
+        f.t.db().exec(u"update rkd_m set rkbh = rkbh where AutoID = ?"_s, {purchases.first()});
+        f.t.db().exec(u"update xsd_m set xsbh = xsbh where AutoID = ?"_s, {sales.first()});
+        buyer = startWorker(f, u"purchase"_s, purchases);
+        seller = startWorker(f, u"sale"_s, sales);
+        QThread::msleep(1500);
+        hold.commit();
+    }
     QCOMPARE(finish(buyer), 0);
     QCOMPARE(finish(seller), 0);
 

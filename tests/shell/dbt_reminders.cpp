@@ -73,6 +73,7 @@ void TestReminders::dueCustomerAndLowStock()
     QCOMPARE(counts.dueCustomers, 2);
     // Ordered by the customer name.
     QCOMPARE(counts.customerIds, u"(%1,%2)"_s.arg(a).arg(b));
+    QCOMPARE(counts.customerIdList, (QList<int>{a, b}));
     QCOMPARE(counts.belowMin, 1);
     QCOMPARE(counts.aboveMax, 0);
 }

@@ -47,6 +47,7 @@ void TestSharedWindowsDb::linesAskTheirRights()
     ReminderCounts counts;
     counts.dueCustomers = 1;
     counts.customerIds = u"(3,7)"_s;
+    counts.customerIdList = {3, 7};
     counts.belowMin = 1;
     popup.setReminders(counts);
     popup.show();
@@ -57,7 +58,7 @@ void TestSharedWindowsDb::linesAskTheirRights()
     QCOMPARE(popup.findChild<QLabel *>(u"lblJS"_s)->text(), u"有[1]个客户需要近期结算！"_s);
     click(popup.findChild<QLabel *>(u"lblJS"_s));
     QCOMPARE(settlement.size(), 1);
-    QCOMPARE(settlement.at(0).at(0).toString(), u"(3,7)"_s);
+    QCOMPARE(settlement.at(0).at(0).value<QList<int>>(), (QList<int>{3, 7}));
     QVERIFY(messages.entries.isEmpty());
 
     click(popup.findChild<QLabel *>(u"lblMin"_s));

@@ -8,6 +8,12 @@ bool RecordingMessages::show(Icon icon, const QString &caption, const QString &t
     return answers.isEmpty() ? false : answers.takeFirst();
 }
 
+Messages::Answer RecordingMessages::askYesNoCancel(const QString &text, const QString &caption, Icon icon)
+{
+    entries.append({icon, caption, text});
+    return choices.isEmpty() ? Answer::Cancel : choices.takeFirst();
+}
+
 QStringList RecordingMessages::texts() const
 {
     QStringList result;

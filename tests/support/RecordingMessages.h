@@ -18,9 +18,12 @@ public:
     };
 
     bool show(Icon icon, const QString &caption, const QString &text, bool yesNo) override;
+    Answer askYesNoCancel(const QString &text, const QString &caption, Icon icon) override;
 
     QList<Entry> entries;
     QList<bool> answers;
+    // The answers of Yes/No/Cancel boxes (Cancel once used up).
+    QList<Answer> choices;
 
     QStringList texts() const;
     void clear() { entries.clear(); }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "MaterialSynthesis.h"
+
+#include <QDialog>
+
+class AppContext;
+class DataGrid;
+class DataTableModel;
+struct ProductRow;
+
+// Material synthesis: scrap stock rows picked in the stock-row chooser are used up
+// and the bars made of them, picked in the product chooser, are added to stock.
+class TClhcF : public QDialog
+{
+    Q_OBJECT
+public:
+    TClhcF(AppContext &app, QWidget *owner = nullptr);
+    ~TClhcF() override;
+
+    // Called for each pick of the stock-row chooser; an unknown id adds nothing.
+    void AddScrapStockRow(int kcId);
+    // Called for each pick of the product chooser.
+    void AddTargetProductRow(const ProductRow &product);
+
+    QList<ScrapRow> scrapRows() const;
+    QList<TargetRow> targetRows() const;
+
+    void RzBitBtn1Click();
+
+private:
+    void cxTreeList_llDblClick();
+    void cxTreeList_clDblClick();
+    void cxTreeList_llEdited(const QModelIndex &index);
+    void cxTreeList_clEdited(const QModelIndex &index);
+
+    AppContext &m_app;
+    DataGrid *m_scrap;
+    DataTableModel *m_scrapModel;
+    DataGrid *m_targets;
+    DataTableModel *m_targetModel;
+};

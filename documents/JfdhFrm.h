@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QDialog>
+
+class AppContext;
+class DataGrid;
+class DataTableModel;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// The points exchange of one customer: its points are exchanged for money at the
+// member-points rule's rate, and an exchange can be deleted with or without giving
+// the points back.
+class TJfdhF : public QDialog
+{
+    Q_OBJECT
+public:
+    TJfdhF(AppContext &app, int customerId, QWidget *owner = nullptr);
+    ~TJfdhF() override;
+
+    int CustomerID() const { return m_customerId; }
+    void LoadExchangeHistory();
+
+private:
+    void FormShow();
+    void EditDhjfChange();
+    void RzBitBtn1Click();
+    void RzBitBtn2Click();
+
+    AppContext &m_app;
+    int m_customerId;
+    QDateEdit *m_date;
+    QLineEdit *m_customer;
+    QLabel *m_available;
+    QLineEdit *m_points;
+    QLabel *m_rate;
+    QLabel *m_money;
+    QLineEdit *m_remark;
+    DataGrid *m_grid;
+    DataTableModel *m_model;
+};

@@ -1,0 +1,74 @@
+#include "LineMath.h"
+
+#include "DocumentTotals.h"
+#include "Money.h"
+
+#include <cmath>
+
+namespace LineMath {
+
+double theoreticalWeight(double lengthMm, double meterWeight, double quantity)
+{
+    return Money::round(lengthMm * meterWeight * quantity / 1000, 4);
+}
+
+double sumTheoryWeight(const QList<DocumentLine> &profiles)
+{
+    // Ten-thousandths as integers, so the sum does not pick up binary fractions.
+    qint64 sum = 0;
+    for (const DocumentLine &line : profiles)
+        sum += std::llround(line.weight * 10000);
+    return double(sum) / 10000;
+}
+
+double actualTotalOf(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? value : 0;
+}
+
+void distributeActualWeight(QList<DocumentLine> &profiles, double theoryTotal, double price, double actualTotal)
+{
+    for (DocumentLine &line : profiles) {
+        if (line.isEntry())
+            continue;
+        if (price != 0 && line.price == 0)
+            line.price = price;
+        if (theoryTotal == 0)
+            line.actualWeight = 0;
+        else if (actualTotal == 0)
+            line.actualWeight = line.weight;
+        else
+            line.actualWeight = line.length / 1000 * line.meterWeight / theoryTotal * actualTotal * line.quantity;
+        line.amount = line.price * line.actualWeight;
+    }
+}
+
+void calcProfileLine(QList<DocumentLine> &profiles, int row, double actualTotal)
+{
+    if (row < 0 || row >= profiles.size())
+        return;
+    DocumentLine &line = profiles[row];
+    line.weight = theoreticalWeight(line.length, line.meterWeight, line.quantity);
+    const double price = line.price;
+    distributeActualWeight(profiles, sumTheoryWeight(profiles), price, actualTotal);
+}
+
+void calcHardwareLine(DocumentLine &line)
+{
+    line.amount = Money::round(line.quantity * line.price, 2);
+}
+
+double purchaseEditorTotal(const DocumentLines &lines, double freight)
+{
+    QList<LineValues> values;
+    for (const DocumentLine &line : lines.profiles)
+        values.append({1, line.price, line.quantity, line.actualWeight, 0});
+    for (const DocumentLine &line : lines.hardware)
+        values.append({2, line.price, line.quantity, 0, 0});
+    // The shown total adds the freight, which the supplier's account does not.
+    return DocumentTotals::purchaseTotal(values) + freight;
+}
+
+} // namespace LineMath

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "OtherCosts.h"
+
+#include <QDialog>
+
+class AppContext;
+class DataGrid;
+class DataTableModel;
+class QDateEdit;
+class QLineEdit;
+
+// The list of other costs with its filter, print and export; costs are added and
+// changed in TCostEditF.
+class TOtherMoneyF : public QDialog
+{
+    Q_OBJECT
+public:
+    TOtherMoneyF(AppContext &app, QWidget *owner = nullptr);
+    ~TOtherMoneyF() override;
+
+    // Shows the costs the filter selects; the last filter is kept for reloads.
+    void LoadCosts(const CostFilter &filter);
+    const DataTable &costs() const;
+
+    void btnAddClick();
+    void btnEditClick();
+    void btnDelClick();
+    void btnExportClick();
+    void btnPrintClick();
+    void RzBitBtn1Click();
+    void RzBitBtn2Click();
+
+private:
+    int currentId() const;
+
+    AppContext &m_app;
+    CostFilter m_filter;
+    QLineEdit *m_name;
+    QDateEdit *m_date1;
+    QDateEdit *m_date2;
+    DataGrid *m_grid;
+    DataTableModel *m_model;
+};

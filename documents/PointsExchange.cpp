@@ -1,0 +1,65 @@
+#include "PointsExchange.h"
+
+#include "Db.h"
+#include "Money.h"
+#include "Transaction.h"
+
+using namespace Qt::StringLiterals;
+
+PointsExchange::PointsExchange(Db &db)
+    : m_db(db)
+{
+}
+
+double PointsExchange::money(double points, double moneyPerPoint)
+{
+    return points * moneyPerPoint;
+}
+
+DataTable PointsExchange::history(int customerId) const
+{
+    QSqlQuery q = m_db.query(u"select AutoID, khid, khmc, dhrq, dhjf, dqdhje, bz from jfdh where khid = ? "
+                             "order by AutoID"_s,
+                             {customerId});
+    DataTable table = DataTable::fromQuery(q);
+    for (QVariantList &row : table.rows())
+        row[3] = dbDateTime(row[3]);
+    return table;
+}
+
+QString PointsExchange::customerName(int customerId) const
+{
+    return m_db.scalar(u"select dwmc from KeHuInfo where AutoID = ?"_s, {customerId}).toString();
+}
+
+double PointsExchange::availablePoints(int customerId) const
+{
+    return m_db.scalar(u"select coalesce(jf, 0) from KeHuInfo where AutoID = ?"_s, {customerId}).toDouble();
+}
+
+int PointsExchange::exchange(int customerId, const QString &customerName, const QDateTime &date, double points,
+                             double moneyPaid, const QString &remark)
+{
+    Transaction tx(m_db);
+    const int id = m_db.insert(u"insert into jfdh (khid, khmc, dhrq, dhjf, dqdhje, bz) values (?, ?, ?, ?, ?, ?)"_s,
+                               {customerId, customerName, date, points, Money::round(moneyPaid), remark});
+    if (m_db.exec(u"update KeHuInfo set jf = coalesce(jf, 0) - ? where AutoID = ?"_s, {points, customerId}) == 0)
+        throw DbError(u"客户不存在,无法兑换积分!"_s);
+    tx.commit();
+    return id;
+}
+
+double PointsExchange::remove(int exchangeId, bool refund)
+{
+    Transaction tx(m_db);
+    QSqlQuery q = m_db.query(u"select khid, dhjf from jfdh where AutoID = ?"_s, {exchangeId});
+    if (!q.next())
+        return 0;
+    const int customerId = q.value(0).toInt();
+    const double points = q.value(1).toDouble();
+    if (refund)
+        m_db.exec(u"update KeHuInfo set jf = coalesce(jf, 0) + ? where AutoID = ?"_s, {points, customerId});
+    m_db.exec(u"delete from jfdh where AutoID = ?"_s, {exchangeId});
+    tx.commit();
+    return refund ? points : 0;
+}

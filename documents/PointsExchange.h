@@ -1,0 +1,35 @@
+#pragma once
+
+#include "DataTable.h"
+
+#include <QDateTime>
+#include <QString>
+
+class Db;
+
+// A customer's member points exchanged for money, and exchanges taken back. Each
+// exchange and each deletion is written in one transaction with the points it moves.
+class PointsExchange
+{
+public:
+    explicit PointsExchange(Db &db);
+
+    // The money the points are worth at the rule's money per point.
+    static double money(double points, double moneyPerPoint);
+
+    // The customer's exchanges (jfdh rows), oldest first.
+    DataTable history(int customerId) const;
+    // The customer's name and available points; an empty name when there is no such customer.
+    QString customerName(int customerId) const;
+    double availablePoints(int customerId) const;
+
+    // Writes the jfdh row and lowers the customer's points; returns the new row's id.
+    int exchange(int customerId, const QString &customerName, const QDateTime &date, double points,
+                 double moneyPaid, const QString &remark);
+    // Deletes the exchange, giving its points back when refund is set; returns the
+    // points given back (0 without refund or when the row is gone).
+    double remove(int exchangeId, bool refund);
+
+private:
+    Db &m_db;
+};

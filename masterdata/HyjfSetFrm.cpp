@@ -1,0 +1,73 @@
+#include "HyjfSetFrm.h"
+#include "ui_HyjfSetFrm.h"
+
+#include "AppContext.h"
+#include "Db.h"
+#include "Messages.h"
+#include "RuleStore.h"
+
+#include <QLocale>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString shown(const QVariant &value)
+{
+    return value.isNull() ? QString() : QString::number(value.toDouble(), 'g', 15);
+}
+
+// Empty or unreadable text counts as 0, which the rule refuses.
+double typed(const QLineEdit *edit)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(edit->text().trimmed(), &ok);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+THyjfSetF::THyjfSetF(AppContext &app, QWidget *owner)
+    : QDialog(owner)
+    , m_app(app)
+    , m_ui(std::make_unique<Ui::THyjfSetF>())
+{
+    m_ui->setupUi(this);
+    setFixedSize(sizeHint());
+    connect(m_ui->RzBitBtn1, &QPushButton::clicked, this, &THyjfSetF::RzBitBtn1Click);
+    try {
+        const PointsRuleRow rule = RuleStore(m_app.db()).points();
+        m_ui->EditA->setText(shown(rule.Heavy));
+        m_ui->EditB->setText(shown(rule.fentormb));
+    } catch (const DbError &e) {
+        m_app.messages().error(e.text());
+    }
+}
+
+THyjfSetF::~THyjfSetF() = default;
+
+void THyjfSetF::RzBitBtn1Click()
+{
+    const double heavy = typed(m_ui->EditA);
+    if (!(heavy > 0)) {
+        m_app.messages().warn(u"请填写正确的信息!"_s);
+        m_ui->EditA->setFocus();
+        return;
+    }
+    const double fentormb = typed(m_ui->EditB);
+    if (!(fentormb > 0)) {
+        m_app.messages().warn(u"请填写正确的信息!"_s);
+        m_ui->EditB->setFocus();
+        return;
+    }
+    try {
+        RuleStore(m_app.db()).savePoints(heavy, fentormb);
+        // Only a stored rule is cached: sales would otherwise earn points by a rule
+        // the database does not hold.
+        m_app.loadPointsRule();
+    } catch (const DbError &e) {
+        m_app.messages().error(e.text());
+        return;
+    }
+    accept();
+}

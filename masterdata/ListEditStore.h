@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class Db;
+
+// One row of a list editor: the stored row's AutoID, or -1 for a row not saved yet,
+// and the texts of the table's columns in their order.
+struct ListEditRow
+{
+    int id = -1;
+    QStringList values;
+};
+
+// Reads and writes one flat master table of text columns for the list editors.
+class ListEditStore
+{
+public:
+    // table and columns are fixed by the program, never typed by a user.
+    ListEditStore(Db &db, QString table, QStringList columns);
+
+    // Every row in table order; with a filter, only the rows whose first column
+    // contains it.
+    QList<ListEditRow> load(const QString &filter = {}) const;
+
+    // Inserts the rows with id -1, updates the others (a row deleted meanwhile is
+    // skipped) and deletes deletedIds, in one transaction. Returns the rows' ids in
+    // their order, the new ones filled in, once the transaction has committed.
+    QList<int> save(const QList<ListEditRow> &rows, const QList<int> &deletedIds) const;
+
+private:
+    Db &m_db;
+    QString m_table;
+    QStringList m_columns;
+};

@@ -1,0 +1,44 @@
+#include "OptionalDateEdit.h"
+
+#include <QKeyEvent>
+
+using namespace Qt::StringLiterals;
+
+OptionalDateEdit::OptionalDateEdit(QWidget *parent)
+    : QDateEdit(parent)
+{
+    // The minimum stands for "no date" and shows as the blank special value.
+    setMinimumDate(QDate(1900, 1, 1));
+    setSpecialValueText(u" "_s);
+    setDisplayFormat(u"yyyy-MM-dd"_s);
+    setCalendarPopup(true);
+    setOptionalDate({});
+}
+
+QDate OptionalDateEdit::optionalDate() const
+{
+    return isEmpty() ? QDate() : date();
+}
+
+void OptionalDateEdit::setOptionalDate(const QDate &value)
+{
+    setDate(value.isValid() && value > minimumDate() ? value : minimumDate());
+}
+
+void OptionalDateEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete || (event->key() == Qt::Key_Backspace && isEmpty())) {
+        setOptionalDate({});
+        return;
+    }
+    if (isEmpty() && !event->text().trimmed().isEmpty())
+        setDate(QDate::currentDate());
+    QDateEdit::keyPressEvent(event);
+}
+
+void OptionalDateEdit::mousePressEvent(QMouseEvent *event)
+{
+    if (isEmpty())
+        setDate(QDate::currentDate());
+    QDateEdit::mousePressEvent(event);
+}

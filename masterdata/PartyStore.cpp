@@ -1,0 +1,206 @@
+#include "PartyStore.h"
+
+#include "Db.h"
+#include "Money.h"
+
+#include <QStringList>
+
+using namespace Qt::StringLiterals;
+
+QString storedText(const QString &text)
+{
+    // A null QString binds as NULL.
+    return text.isNull() ? u""_s : text;
+}
+
+namespace {
+
+QVariant storedDate(const QDate &date)
+{
+    return date.isValid() ? QVariant(date) : QVariant();
+}
+
+QVariant number(const QVariant &value)
+{
+    // PostgreSQL hands numeric columns over as text.
+    return value.isNull() ? QVariant() : QVariant(value.toDouble());
+}
+
+void compare(QVariantMap &changes, const QString &column, const QString &before, const QString &after)
+{
+    if (before != after)
+        changes.insert(column, storedText(after));
+}
+
+void compare(QVariantMap &changes, const QString &column, double before, double after)
+{
+    if (before != after)
+        changes.insert(column, Money::round(after));
+}
+
+const QString customerColumns = u"AutoID, dwmc, zjm, zhje, AccountDate, jlr, lxr, lxdh, cz, sj, yx, jf"_s;
+
+} // namespace
+
+PartyStore::PartyStore(const Db &db)
+    : m_db(db)
+{
+}
+
+DataTable PartyStore::suppliers() const
+{
+    QSqlQuery q = m_db.query(u"select AutoID, gysmc, zhje, lxr, lxdh, lxdz from gysInfo order by AutoID"_s);
+    DataTable table = DataTable::fromQuery(q);
+    const int zhje = table.columnOf(u"zhje"_s);
+    for (QVariantList &row : table.rows())
+        row[zhje] = number(row[zhje]);
+    return table;
+}
+
+std::optional<SupplierFields> PartyStore::supplier(int id) const
+{
+    QSqlQuery q = m_db.query(u"select gysmc, lxr, lxdh, lxdz, zhje from gysInfo where AutoID = ?"_s, {id});
+    if (!q.next())
+        return std::nullopt;
+    return SupplierFields{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                          q.value(3).toString(), q.value(4).toDouble()};
+}
+
+int PartyStore::addSupplier(const SupplierFields &f) const
+{
+    return m_db.insert(u"insert into gysInfo (gysmc, lxr, lxdh, lxdz, zhje) values (?, ?, ?, ?, ?)"_s,
+                       {storedText(f.gysmc), storedText(f.lxr), storedText(f.lxdh), storedText(f.lxdz),
+                        Money::round(f.zhje)});
+}
+
+QVariantMap PartyStore::changes(const SupplierFields &before, const SupplierFields &after)
+{
+    QVariantMap c;
+    compare(c, u"gysmc"_s, before.gysmc, after.gysmc);
+    compare(c, u"lxr"_s, before.lxr, after.lxr);
+    compare(c, u"lxdh"_s, before.lxdh, after.lxdh);
+    compare(c, u"lxdz"_s, before.lxdz, after.lxdz);
+    compare(c, u"zhje"_s, before.zhje, after.zhje);
+    return c;
+}
+
+bool PartyStore::updateSupplier(int id, const SupplierFields &before, const SupplierFields &after) const
+{
+    return update(u"gysInfo"_s, id, changes(before, after));
+}
+
+void PartyStore::deleteSupplier(int id) const
+{
+    m_db.exec(u"delete from gysInfo where AutoID = ?"_s, {id});
+}
+
+DataTable PartyStore::customers(const CustomerSearch &search) const
+{
+    QString sql = u"select "_s + customerColumns + u" from KeHuInfo where 1=1"_s;
+    QVariantList params;
+    // Typed texts are bound, with LIKE's own characters escaped, so "50%" finds just that.
+    const std::pair<const std::optional<QString> &, QString> filters[] = {
+        {search.dwmc, u"dwmc"_s}, {search.jlr, u"jlr"_s}, {search.lxr, u"lxr"_s}};
+    for (const auto &[text, column] : filters) {
+        if (!text)
+            continue;
+        sql += u" and "_s + Dialect::likeClause(column);
+        params << Dialect::likeContains(*text);
+    }
+    sql += u" order by AutoID"_s;
+    QSqlQuery q = m_db.query(sql, params);
+    DataTable table = DataTable::fromQuery(q);
+    const int date = table.columnOf(u"AccountDate"_s);
+    const int zhje = table.columnOf(u"zhje"_s);
+    const int jf = table.columnOf(u"jf"_s);
+    for (QVariantList &row : table.rows()) {
+        row[date] = row[date].isNull() ? QVariant() : QVariant(dbDate(row[date]));
+        row[zhje] = number(row[zhje]);
+        row[jf] = number(row[jf]);
+    }
+    return table;
+}
+
+std::optional<CustomerFields> PartyStore::customer(int id) const
+{
+    QSqlQuery q = m_db.query(
+        u"select dwmc, zjm, jlr, lxr, lxdh, cz, sj, yx, zhje, AccountDate from KeHuInfo where AutoID = ?"_s, {id});
+    if (!q.next())
+        return std::nullopt;
+    CustomerFields f;
+    f.dwmc = q.value(0).toString();
+    f.zjm = q.value(1).toString();
+    f.zjmIsNull = q.value(1).isNull();
+    f.jlr = q.value(2).toString();
+    f.lxr = q.value(3).toString();
+    f.lxdh = q.value(4).toString();
+    f.cz = q.value(5).toString();
+    f.sj = q.value(6).toString();
+    f.yx = q.value(7).toString();
+    f.zhje = q.value(8).toDouble();
+    if (!q.value(9).isNull())
+        f.accountDate = dbDate(q.value(9));
+    return f;
+}
+
+bool PartyStore::IsZjmDuplicate(const QString &zjm, std::optional<int> ownId) const
+{
+    const QVariant count = ownId
+        ? m_db.scalar(u"select count(*) from KeHuInfo where zjm = ? and AutoID <> ?"_s, {storedText(zjm), *ownId})
+        : m_db.scalar(u"select count(*) from KeHuInfo where zjm = ?"_s, {storedText(zjm)});
+    return count.toInt() > 0;
+}
+
+int PartyStore::addCustomer(const CustomerFields &f) const
+{
+    return m_db.insert(u"insert into KeHuInfo (dwmc, zjm, jlr, lxr, lxdh, cz, sj, yx, zhje, AccountDate) "
+                       "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                       {storedText(f.dwmc), storedText(f.zjm), storedText(f.jlr), storedText(f.lxr),
+                        storedText(f.lxdh), storedText(f.cz), storedText(f.sj), storedText(f.yx),
+                        Money::round(f.zhje), storedDate(f.accountDate)});
+}
+
+QVariantMap PartyStore::changes(const CustomerFields &before, const CustomerFields &after)
+{
+    QVariantMap c;
+    compare(c, u"dwmc"_s, before.dwmc, after.dwmc);
+    compare(c, u"jlr"_s, before.jlr, after.jlr);
+    compare(c, u"lxr"_s, before.lxr, after.lxr);
+    compare(c, u"lxdh"_s, before.lxdh, after.lxdh);
+    compare(c, u"cz"_s, before.cz, after.cz);
+    compare(c, u"sj"_s, before.sj, after.sj);
+    compare(c, u"yx"_s, before.yx, after.yx);
+    compare(c, u"zhje"_s, before.zhje, after.zhje);
+    if (before.accountDate != after.accountDate)
+        c.insert(u"AccountDate"_s, storedDate(after.accountDate));
+    // A NULL mnemonic becomes empty text, which the duplicate check can see.
+    if (before.zjm != after.zjm || before.zjmIsNull)
+        c.insert(u"zjm"_s, storedText(after.zjm));
+    return c;
+}
+
+bool PartyStore::updateCustomer(int id, const CustomerFields &before, const CustomerFields &after) const
+{
+    return update(u"KeHuInfo"_s, id, changes(before, after));
+}
+
+void PartyStore::deleteCustomer(int id) const
+{
+    m_db.exec(u"delete from KeHuInfo where AutoID = ?"_s, {id});
+}
+
+bool PartyStore::update(const QString &table, int id, const QVariantMap &changes) const
+{
+    if (changes.isEmpty())
+        return false;
+    // The column names come from changes() above, never from input.
+    QStringList sets;
+    QVariantList params;
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        sets << it.key() + u" = ?"_s;
+        params << it.value();
+    }
+    params << id;
+    m_db.exec(u"update "_s + table + u" set "_s + sets.join(u", "_s) + u" where AutoID = ?"_s, params);
+    return true;
+}

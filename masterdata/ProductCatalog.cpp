@@ -1,0 +1,237 @@
+#include "ProductCatalog.h"
+
+#include "DataTable.h"
+#include "Db.h"
+#include "Money.h"
+#include "Transaction.h"
+
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QVariant nullIfEmpty(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+} // namespace
+
+ProductCatalog::ProductCatalog(Db &db)
+    : m_db(db)
+{
+}
+
+const QStringList &ProductCatalog::productColumns()
+{
+    static const QStringList columns{
+        u"AutoID"_s, u"xcdm"_s, u"pm"_s, u"gg"_s, u"ys"_s, u"bh"_s, u"bzfs"_s, u"dw"_s, u"kcdw"_s,
+        u"bzdw"_s, u"dbzzs"_s, u"xlID"_s, u"mz"_s, u"lsdj"_s, u"MinSL"_s, u"MaxSL"_s, u"xl"_s, u"kcsl"_s,
+    };
+    return columns;
+}
+
+Refusal ProductCatalog::checkMaker(const QString &name, Mode mode, int ownId) const
+{
+    if (name.isEmpty())
+        return {u"请输入厂家名称!"_s, Messages::Icon::Warning};
+    const QVariant taken = mode == Mode::Add
+        ? m_db.scalar(u"select count(*) from cjInfo where cjmc = ?"_s, {name})
+        : m_db.scalar(u"select count(*) from cjInfo where cjmc = ? and AutoID <> ?"_s, {name, ownId});
+    if (taken.toInt() > 0)
+        return {u"厂家名称["_s + name + u"],已经存在!"_s, Messages::Icon::Information};
+    return {};
+}
+
+Refusal ProductCatalog::checkSeries(const QString &name, int makerId, Mode mode, int ownId) const
+{
+    if (makerId < 0)
+        return {u"请选择品名对用的厂家!"_s, Messages::Icon::Warning};
+    if (name.isEmpty())
+        return {u"请添加系列!"_s, Messages::Icon::Warning};
+    const QVariant taken = mode == Mode::Add
+        ? m_db.scalar(u"select count(*) from xlInfo where xlmc = ? and cjInfoId = ?"_s, {name, makerId})
+        : m_db.scalar(u"select count(*) from xlInfo where xlmc = ? and AutoID <> ? and cjInfoId = ?"_s,
+                      {name, ownId, makerId});
+    if (taken.toInt() > 0)
+        return {u"系列有重复!"_s, Messages::Icon::Warning};
+    return {};
+}
+
+MakerRow ProductCatalog::maker(int id) const
+{
+    MakerRow row;
+    QSqlQuery q = m_db.query(u"select AutoID, cjmc, dh, dz, bz, lx from cjInfo where AutoID = ?"_s, {id});
+    if (q.next())
+        row = {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+               q.value(4).toString(), q.value(5).toInt()};
+    return row;
+}
+
+SeriesRow ProductCatalog::series(int id) const
+{
+    SeriesRow row;
+    QSqlQuery q = m_db.query(u"select AutoID, xlmc, bz, cjInfoId, xl from xlInfo where AutoID = ?"_s, {id});
+    if (q.next())
+        row = {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+               q.value(3).isNull() ? -1 : q.value(3).toInt(), q.value(4).toInt()};
+    return row;
+}
+
+ProductValues ProductCatalog::product(int id) const
+{
+    ProductValues row;
+    QSqlQuery q = m_db.query(u"select AutoID, xcdm, pm, gg, bh, ys, bzfs, dw, kcdw, bzdw, dbzzs, mz, xlID, xl, "
+                             "kcsl, MaxSL, MinSL, lsdj from cpInfo where AutoID = ?"_s,
+                             {id});
+    if (!q.next())
+        return row;
+    row.AutoID = q.value(0).toInt();
+    row.xcdm = q.value(1).toString();
+    row.pm = q.value(2).toString();
+    row.gg = q.value(3).toString();
+    row.bh = q.value(4).toString();
+    row.ys = q.value(5).toString();
+    row.bzfs = q.value(6).toString();
+    row.dw = q.value(7).toString();
+    row.kcdw = q.value(8).toString();
+    row.bzdw = q.value(9).toString();
+    row.dbzzs = q.value(10);
+    row.mz = q.value(11);
+    row.xlID = q.value(12).toInt();
+    row.xl = q.value(13).toInt();
+    row.kcsl = q.value(14);
+    row.MaxSL = q.value(15);
+    row.MinSL = q.value(16);
+    row.lsdj = q.value(17);
+    return row;
+}
+
+int ProductCatalog::saveMaker(const MakerRow &row)
+{
+    const QVariantList values{row.cjmc, nullIfEmpty(row.dh), nullIfEmpty(row.dz), nullIfEmpty(row.bz), row.lx};
+    if (row.AutoID <= 0)
+        return m_db.insert(u"insert into cjInfo (cjmc, dh, dz, bz, lx) values (?, ?, ?, ?, ?)"_s, values);
+    m_db.exec(u"update cjInfo set cjmc = ?, dh = ?, dz = ?, bz = ?, lx = ? where AutoID = ?"_s,
+              values + QVariantList{row.AutoID});
+    return row.AutoID;
+}
+
+int ProductCatalog::saveSeries(const SeriesRow &row)
+{
+    const QVariantList values{row.xlmc, nullIfEmpty(row.bz), row.cjInfoId, row.xl};
+    if (row.AutoID <= 0)
+        return m_db.insert(u"insert into xlInfo (xlmc, bz, cjInfoId, xl) values (?, ?, ?, ?)"_s, values);
+    m_db.exec(u"update xlInfo set xlmc = ?, bz = ?, cjInfoId = ?, xl = ? where AutoID = ?"_s,
+              values + QVariantList{row.AutoID});
+    return row.AutoID;
+}
+
+int ProductCatalog::saveProduct(const ProductValues &row)
+{
+    const QVariant price = row.lsdj.isNull() ? QVariant(0.0) : QVariant(Money::round(row.lsdj.toDouble()));
+    const QVariantList values{
+        nullIfEmpty(row.xcdm), row.pm, nullIfEmpty(row.gg), nullIfEmpty(row.bh), nullIfEmpty(row.ys),
+        nullIfEmpty(row.bzfs), nullIfEmpty(row.dw), nullIfEmpty(row.kcdw), nullIfEmpty(row.bzdw),
+        row.dbzzs, row.mz, row.xlID, row.xl, row.kcsl.isNull() ? QVariant(0) : row.kcsl,
+        row.MaxSL, row.MinSL, price,
+    };
+    if (row.AutoID <= 0)
+        return m_db.insert(u"insert into cpInfo (xcdm, pm, gg, bh, ys, bzfs, dw, kcdw, bzdw, dbzzs, mz, xlID, xl, "
+                           "kcsl, MaxSL, MinSL, lsdj) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+                           values);
+    m_db.exec(u"update cpInfo set xcdm = ?, pm = ?, gg = ?, bh = ?, ys = ?, bzfs = ?, dw = ?, kcdw = ?, bzdw = ?, "
+              "dbzzs = ?, mz = ?, xlID = ?, xl = ?, kcsl = ?, MaxSL = ?, MinSL = ?, lsdj = ? where AutoID = ?"_s,
+              values + QVariantList{row.AutoID});
+    return row.AutoID;
+}
+
+QList<MakerNode> ProductCatalog::makerTree(int kind) const
+{
+    QList<MakerNode> makers;
+    QHash<int, qsizetype> position;
+    QSqlQuery q = m_db.query(u"select AutoID, cjmc from cjInfo where lx = ? order by AutoID"_s, {kind});
+    while (q.next()) {
+        position.insert(q.value(0).toInt(), makers.size());
+        makers.append({q.value(0).toInt(), q.value(1).toString(), {}});
+    }
+    QSqlQuery s = m_db.query(u"select x.AutoID, x.xlmc, x.cjInfoId from xlInfo x join cjInfo c on c.AutoID = x.cjInfoId "
+                             "where c.lx = ? order by x.AutoID"_s,
+                             {kind});
+    while (s.next()) {
+        const auto it = position.constFind(s.value(2).toInt());
+        if (it != position.constEnd())
+            makers[*it].series.append({s.value(0).toInt(), s.value(1).toString()});
+    }
+    return makers;
+}
+
+DataTable ProductCatalog::products(const QString &where, const QVariantList &params) const
+{
+    QSqlQuery q = m_db.query(u"select "_s + productColumns().join(u", "_s) + u" from cpInfo where "_s + where
+                                 + u" order by AutoID"_s,
+                             params);
+    DataTable table(productColumns());
+    while (q.next()) {
+        QVariantList values;
+        for (int i = 0; i < productColumns().size(); ++i)
+            values << q.value(i);
+        table.appendRow(values);
+    }
+    return table;
+}
+
+DataTable ProductCatalog::productsOfMaker(int makerId) const
+{
+    return products(u"xlID in (select AutoID from xlInfo where cjInfoId = ?)"_s, {makerId});
+}
+
+DataTable ProductCatalog::productsOfSeries(int seriesId) const
+{
+    return products(u"xlID = ?"_s, {seriesId});
+}
+
+int ProductCatalog::copySeries(int seriesId, int targetMakerId, const QString &newName)
+{
+    // Series and products stand or fall together: a failed product copy leaves no empty series.
+    Transaction tx(m_db);
+    const int newId = m_db.insert(u"insert into xlInfo (xlmc, bz, cjInfoId, xl) "
+                                  "select ?, bz, ?, xl from xlInfo where AutoID = ?"_s,
+                                  {newName, targetMakerId, seriesId});
+    m_db.exec(u"insert into cpInfo (xcdm, pm, gg, bh, ys, bzfs, dw, kcdw, bzdw, dbzzs, mz, xlID, xl, kcsl, MaxSL, MinSL) "
+              "select xcdm, pm, gg, bh, ys, bzfs, dw, kcdw, bzdw, dbzzs, mz, ?, xl, kcsl, MaxSL, MinSL "
+              "from cpInfo where xlID = ? order by AutoID"_s,
+              {newId, seriesId});
+    tx.commit();
+    return newId;
+}
+
+void ProductCatalog::deleteMaker(int makerId)
+{
+    Transaction tx(m_db);
+    m_db.exec(u"delete from cpInfo where xlID in (select AutoID from xlInfo where cjInfoId = ?)"_s, {makerId});
+    m_db.exec(u"delete from xlInfo where cjInfoId = ?"_s, {makerId});
+    m_db.exec(u"delete from cjInfo where AutoID = ?"_s, {makerId});
+    tx.commit();
+}
+
+void ProductCatalog::deleteSeries(int seriesId)
+{
+    Transaction tx(m_db);
+    m_db.exec(u"delete from cpInfo where xlID = ?"_s, {seriesId});
+    m_db.exec(u"delete from xlInfo where AutoID = ?"_s, {seriesId});
+    tx.commit();
+}
+
+ProductCatalog::ProductDelete ProductCatalog::deleteProduct(int productId)
+{
+    // The check and the delete in one transaction, so a stock row booked in between
+    // cannot be left naming a deleted product.
+    Transaction tx(m_db);
+    if (m_db.scalar(u"select count(*) from kcInfo where cpId = ?"_s, {productId}).toInt() > 0)
+        return ProductDelete::InStock;
+    m_db.exec(u"delete from cpInfo where AutoID = ?"_s, {productId});
+    tx.commit();
+    return ProductDelete::Deleted;
+}

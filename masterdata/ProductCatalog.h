@@ -1,0 +1,122 @@
+#pragma once
+
+#include "Messages.h"
+
+#include <QList>
+#include <QPair>
+#include <QStringList>
+#include <QString>
+#include <QVariant>
+
+class DataTable;
+class Db;
+
+// Why an entry was refused: the message and the icon it is shown with. An empty
+// text means the entry was accepted.
+struct Refusal
+{
+    QString text;
+    Messages::Icon icon = Messages::Icon::Warning;
+
+    bool refused() const { return !text.isEmpty(); }
+};
+
+struct MakerRow
+{
+    int AutoID = 0;
+    QString cjmc;
+    QString dh;
+    QString dz;
+    QString bz;
+    int lx = 1;
+};
+
+struct SeriesRow
+{
+    int AutoID = 0;
+    QString xlmc;
+    QString bz;
+    int cjInfoId = -1;
+    int xl = 1;
+};
+
+// The columns of cpInfo that the product dialog writes. Numbers left empty are null;
+// the retail price, which the table requires, is then 0.
+struct ProductValues
+{
+    int AutoID = 0;
+    QString xcdm;
+    QString pm;
+    QString gg;
+    QString bh;
+    QString ys;
+    QString bzfs;
+    QString dw;
+    QString kcdw;
+    QString bzdw;
+    QVariant dbzzs;
+    QVariant mz;
+    int xlID = 0;
+    int xl = 1;
+    QVariant kcsl;
+    QVariant MaxSL;
+    QVariant MinSL;
+    QVariant lsdj;
+};
+
+// A maker with its series, as the product tree shows them.
+struct MakerNode
+{
+    int id = 0;
+    QString name;
+    QList<QPair<int, QString>> series;
+};
+
+// The rules of the product catalogue: makers, their series and the series' products.
+// Every write that must stand or fall together runs in one transaction; failures are
+// thrown as DbError.
+class ProductCatalog
+{
+public:
+    enum class Mode { Add = 1, Edit = 2 };
+    enum class ProductDelete { Deleted, InStock };
+
+    explicit ProductCatalog(Db &db);
+
+    // Maker names are unique over both kinds; the maker's own row does not count in an edit.
+    Refusal checkMaker(const QString &name, Mode mode, int ownId) const;
+    // Series names are unique under one maker; makerId -1 means none was chosen.
+    Refusal checkSeries(const QString &name, int makerId, Mode mode, int ownId) const;
+
+    MakerRow maker(int id) const;
+    SeriesRow series(int id) const;
+    ProductValues product(int id) const;
+
+    // New rows return their AutoID; an update returns the row's own.
+    int saveMaker(const MakerRow &row);
+    int saveSeries(const SeriesRow &row);
+    int saveProduct(const ProductValues &row);
+
+    // The makers of one kind in the order they were made, each with its series (of
+    // whatever kind the series itself has).
+    QList<MakerNode> makerTree(int kind) const;
+    // The products of every series of the maker, or of the one series.
+    DataTable productsOfMaker(int makerId) const;
+    DataTable productsOfSeries(int seriesId) const;
+
+    // Copies the series under the target maker with a new name, with its products
+    // (their retail price left at the column default); returns the new series' AutoID.
+    int copySeries(int seriesId, int targetMakerId, const QString &newName);
+    void deleteMaker(int makerId);
+    void deleteSeries(int seriesId);
+    // A product named by any stock row stays, whatever the row's quantity.
+    ProductDelete deleteProduct(int productId);
+
+    // The cpInfo columns in the order the product grid shows them.
+    static const QStringList &productColumns();
+
+private:
+    DataTable products(const QString &where, const QVariantList &params) const;
+
+    Db &m_db;
+};

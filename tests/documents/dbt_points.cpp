@@ -1,0 +1,164 @@
+#include "DocumentWindows.h"
+#include "JfdhFrm.h"
+#include "ModalDriver.h"
+#include "MoneyFixture.h"
+#include "PointsExchange.h"
+
+#include <QAbstractItemView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+void click(QWidget *window, const QString &button)
+{
+    window->findChild<QPushButton *>(button)->click();
+}
+
+void setRate(MoneyFixture &f, double moneyPerPoint)
+{
+    f.db().exec(u"delete from JfSetInfo"_s);
+    f.db().exec(u"insert into JfSetInfo (Heavy, fentormb) values (100, ?)"_s, {moneyPerPoint});
+}
+
+QString label(QWidget *window, const QString &name)
+{
+    return window->findChild<QLabel *>(name)->text();
+}
+
+} // namespace
+
+// Member points exchanged for money, and exchanges taken back.
+class TestPoints : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { PLDR_REQUIRE_ENGINE(); }
+    void exchangeAtTheRulesRate();
+    void exchangeStandsOrFallsWithThePoints();
+    void refusals_data();
+    void refusals();
+    void deleteAsksWhetherToRefund_data();
+    void deleteAsksWhetherToRefund();
+};
+
+void TestPoints::exchangeAtTheRulesRate()
+{
+    MoneyFixture f;
+    setRate(f, 0.5);
+    f.app.loadPointsRule();
+    const int kh = f.customer(u"甲公司"_s, 0, 8);
+    registerDocumentWindows(f.app);
+    QVERIFY(f.app.choosers().pointsExchange);
+
+    f.messages.answers = {true};
+    QStringList shown;
+    whenModal<TJfdhF>([&](TJfdhF *dialog) {
+        shown << dialog->findChild<QLineEdit *>(u"cmbKh"_s)->text() << label(dialog, u"labKyjf"_s)
+              << label(dialog, u"labDhbl"_s);
+        dialog->findChild<QLineEdit *>(u"EditDhjf"_s)->setText(u"10"_s);
+        shown << label(dialog, u"LabRMB"_s);
+        dialog->findChild<QLineEdit *>(u"EditBz"_s)->setText(u"换购'; --"_s);
+        click(dialog, u"RzBitBtn1"_s);
+        // A refused exchange leaves the dialog open.
+        dialog->close();
+    });
+    f.app.choosers().pointsExchange(nullptr, kh);
+    QCOMPARE(shown, (QStringList{u"甲公司"_s, u"8"_s, u"1分=0.5元"_s, u"5"_s}));
+
+    QCOMPARE(f.messages.texts(),
+             (QStringList{u"兑换信息:\n\r[甲公司]兑换[10]分\n\r[5]元\n\r您确定兑换吗?"_s, u"积分成功兑换!"_s}));
+    // More points than available are accepted: the balance goes below 0.
+    QCOMPARE(f.number(u"select jf from KeHuInfo where AutoID = ?"_s, {kh}), -2.0);
+    QCOMPARE(f.number(u"select dqdhje from jfdh where khid = ?"_s, {kh}), 5.0);
+    QCOMPARE(f.number(u"select dhjf from jfdh where khid = ?"_s, {kh}), 10.0);
+    QCOMPARE(f.text(u"select bz from jfdh where khid = ?"_s, {kh}), u"换购'; --"_s);
+}
+
+void TestPoints::exchangeStandsOrFallsWithThePoints()
+{
+    MoneyFixture f;
+    const int kh = f.customer(u"甲公司"_s, 0, 100);
+    f.db().exec(u"alter table KeHuInfo rename column jf to jf_gone"_s);
+    PointsExchange exchange(f.app.db());
+    QVERIFY_THROWS_EXCEPTION(DbError, exchange.exchange(kh, u"甲公司"_s, QDateTime::currentDateTime(), 10, 5, {}));
+    QCOMPARE(f.number(u"select count(*) from jfdh"_s), 0.0);
+}
+
+void TestPoints::refusals_data()
+{
+    QTest::addColumn<bool>("rule");
+    QTest::addColumn<QString>("points");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no points") << true << u"0"_s << u"请输入一个有效的兑换积分数!"_s;
+    QTest::newRow("not a number") << true << u"十"_s << u"请输入一个有效的兑换积分数!"_s;
+    QTest::newRow("no rule") << false << u"10"_s << u"没有设置会员积分规则(每分兑换金额),无法兑换积分!"_s;
+}
+
+void TestPoints::refusals()
+{
+    QFETCH(bool, rule);
+    QFETCH(QString, points);
+    QFETCH(QString, message);
+    MoneyFixture f;
+    if (rule)
+        setRate(f, 0.5);
+    else
+        f.db().exec(u"delete from JfSetInfo"_s);
+    f.app.loadPointsRule();
+    const int kh = f.customer(u"甲公司"_s, 0, 100);
+    TJfdhF dialog(f.app, kh);
+    dialog.findChild<QLineEdit *>(u"EditDhjf"_s)->setText(points);
+    click(&dialog, u"RzBitBtn1"_s);
+    QCOMPARE(f.messages.texts(), QStringList{message});
+    QCOMPARE(f.number(u"select count(*) from jfdh"_s), 0.0);
+    QCOMPARE(f.number(u"select jf from KeHuInfo where AutoID = ?"_s, {kh}), 100.0);
+}
+
+void TestPoints::deleteAsksWhetherToRefund_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("rowsLeft");
+    QTest::addColumn<QStringList>("after");
+    QTest::newRow("yes refunds") << int(Messages::Answer::Yes) << 100.0 << u"100"_s << 0 << QStringList{u"删除成功!"_s};
+    QTest::newRow("no keeps them spent") << int(Messages::Answer::No) << 70.0 << u"70"_s << 0
+                                         << QStringList{u"删除成功!"_s};
+    QTest::newRow("cancel changes nothing") << int(Messages::Answer::Cancel) << 70.0 << u"70"_s << 1 << QStringList{};
+}
+
+void TestPoints::deleteAsksWhetherToRefund()
+{
+    QFETCH(int, answer);
+    QFETCH(double, points);
+    QFETCH(QString, shown);
+    QFETCH(int, rowsLeft);
+    QFETCH(QStringList, after);
+    MoneyFixture f;
+    const int kh = f.customer(u"甲公司"_s, 0, 100);
+    PointsExchange(f.app.db()).exchange(kh, u"甲公司"_s, QDateTime::currentDateTime(), 30, 15, {});
+    TJfdhF dialog(f.app, kh);
+    QCOMPARE(dialog.findChild<QAbstractItemView *>(u"cxGrid1"_s)->model()->rowCount(), 1);
+    f.messages.choices = {Messages::Answer(answer)};
+    click(&dialog, u"RzBitBtn2"_s);
+    QCOMPARE(f.messages.texts().mid(1), after);
+    QCOMPARE(f.messages.entries.value(0).caption, u"询问"_s);
+    QCOMPARE(f.number(u"select jf from KeHuInfo where AutoID = ?"_s, {kh}), points);
+    QCOMPARE(label(&dialog, u"labKyjf"_s), shown);
+    QCOMPARE(f.number(u"select count(*) from jfdh"_s), double(rowsLeft));
+    QCOMPARE(dialog.findChild<QAbstractItemView *>(u"cxGrid1"_s)->model()->rowCount(), rowsLeft);
+
+    f.messages.clear();
+    if (rowsLeft == 0) {
+        click(&dialog, u"RzBitBtn2"_s);
+        QCOMPARE(f.messages.texts(), QStringList{u"请选择一个兑换积分记录!"_s});
+    }
+}
+
+QTEST_MAIN(TestPoints)
+#include "dbt_points.moc"

@@ -1,0 +1,360 @@
+#include "DocumentWindows.h"
+#include "JieSuanFrm.h"
+#include "JsEditFrm.h"
+#include "ModalDriver.h"
+#include "MoneyFixture.h"
+#include "Settlement.h"
+#include "ShowMessageUnt.h"
+#include "Reminders.h"
+#include "Transaction.h"
+#include "WindowRegistry.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QtTest>
+
+#include <atomic>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList listedNumbers(TJieSuanF &window)
+{
+    QStringList numbers;
+    const QAbstractItemModel *model = window.findChild<QAbstractItemView *>(u"cxTreeList_ddlb"_s)->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        numbers << model->index(r, 2).data().toString();
+    return numbers;
+}
+
+void focusOrder(TJieSuanF &window, int row)
+{
+    auto *list = window.findChild<QAbstractItemView *>(u"cxTreeList_ddlb"_s);
+    list->setCurrentIndex(list->model()->index(row, 2));
+}
+
+// Pays through the dialog as a user does; returns what the dialog offered as open.
+QString payThroughDialog(MoneyFixture &f, TJieSuanF &window, const QString &amount, const QString &discount)
+{
+    QString offered;
+    f.messages.answers = {true};
+    whenModal<TJsEditF>([&](TJsEditF *dialog) {
+        offered = dialog->findChild<QLineEdit *>(u"EditWjsje"_s)->text();
+        dialog->findChild<QLineEdit *>(u"EditJsje"_s)->setText(amount);
+        dialog->findChild<QLineEdit *>(u"EditYhje"_s)->setText(discount);
+        dialog->findChild<QPushButton *>(u"RzBitBtn1"_s)->click();
+    });
+    window.findChild<QPushButton *>(u"btnAdd"_s)->click();
+    return offered;
+}
+
+SettlementPayment payment(const QString &type, int id, double shownOpen, double amount, double discount = 0)
+{
+    SettlementPayment p;
+    p.type = type;
+    p.orderId = id;
+    p.shownOpen = shownOpen;
+    p.amount = amount;
+    p.discount = discount;
+    p.method = u"现金"_s;
+    p.date = QDateTime(QDate(2024, 3, 5), QTime(10, 0));
+    return p;
+}
+
+} // namespace
+
+// Settlement of executed documents against the supplier and customer accounts.
+class TestSettlement : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { PLDR_REQUIRE_ENGINE(); }
+    void cleanupTestCase() { m_searched.reset(); }
+    void roundMoney_data();
+    void roundMoney();
+    void paymentsUntilSettled();
+    void eachTypeMovesItsAccount_data();
+    void eachTypeMovesItsAccount();
+    void failedBalanceUpdateWritesNothing();
+    void twoWorkstationsSettleOneDocument();
+    void badAmountsAreRefused_data();
+    void badAmountsAreRefused();
+    void reminderOpensTheDueCustomersOrders();
+    void search_data();
+    void search();
+
+private:
+    // The documents the search cases look for, made once: searching writes nothing.
+    std::unique_ptr<MoneyFixture> m_searched;
+};
+
+void TestSettlement::roundMoney_data()
+{
+    QTest::addColumn<double>("amount");
+    QTest::addColumn<double>("rounded");
+    QTest::newRow("half down to even") << 0.125 << 0.12;
+    QTest::newRow("half up to even") << 0.375 << 0.38;
+    QTest::newRow("not a half") << 1049.996 << 1050.0;
+    QTest::newRow("negative half") << -0.125 << -0.12;
+    QTest::newRow("decimal half held inexactly") << 2.675 << 2.68;
+}
+
+void TestSettlement::roundMoney()
+{
+    QFETCH(double, amount);
+    QFETCH(double, rounded);
+    QCOMPARE(RoundMoney(amount), rounded);
+}
+
+void TestSettlement::paymentsUntilSettled()
+{
+    MoneyFixture f;
+    const int kh = f.customer(u"甲公司"_s, 0);
+    // Lines worth 1000 at a header rate of 0, freight 50.
+    const int id = f.sale(u"X2024030500001"_s, kh, QDateTime::currentDateTime(), 10, 100, 50);
+    TJieSuanF window(f.app);
+    window.findChild<QComboBox *>(u"cmbDjlx"_s)->setCurrentText(u"销售订单"_s);
+    window.btnSearchClick();
+    QCOMPARE(listedNumbers(window), QStringList{u"X2024030500001"_s});
+    focusOrder(window, 0);
+    QCOMPARE(window.OrderID(), id);
+
+    QCOMPARE(payThroughDialog(f, window, u"600"_s, QString()), u"1050.00"_s);
+    QCOMPARE(f.number(u"select zhje from KeHuInfo where AutoID = ?"_s, {kh}), 600.0);
+    QCOMPARE(f.text(u"select jszt from xsd_m where AutoID = ?"_s, {id}), u"未结算"_s);
+    QCOMPARE(listedNumbers(window), QStringList{u"X2024030500001"_s});
+
+    focusOrder(window, 0);
+    QCOMPARE(payThroughDialog(f, window, u"430"_s, u"20"_s), u"450.00"_s);
+    QCOMPARE(f.number(u"select zhje from KeHuInfo where AutoID = ?"_s, {kh}), 1030.0);
+    QCOMPARE(f.text(u"select jszt from xsd_m where AutoID = ?"_s, {id}), u"已结算"_s);
+    QCOMPARE(f.number(u"select wjsje from jsInfo where ddid = ? order by AutoID desc"_s, {id}), 0.0);
+    QCOMPARE(f.number(u"select count(*) from jsInfo where ddid = ? and lx = ?"_s, {id, u"销售订单"_s}), 2.0);
+    // A settled document leaves the list.
+    QVERIFY(listedNumbers(window).isEmpty());
+    QCOMPARE(f.messages.texts(), (QStringList{u"确定要结算该订单?"_s, u"确定要结算该订单?"_s}));
+}
+
+void TestSettlement::eachTypeMovesItsAccount_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<double>("balanceAfter");  // from 1000, paying 100 of a document worth 300
+    QTest::newRow("purchase lowers what is owed") << u"采购订单"_s << 900.0;
+    QTest::newRow("purchase return raises it") << u"采购退货"_s << 1100.0;
+    QTest::newRow("sale raises the customer's balance") << u"销售订单"_s << 1100.0;
+    QTest::newRow("sales return lowers it") << u"销售退货"_s << 900.0;
+}
+
+void TestSettlement::eachTypeMovesItsAccount()
+{
+    QFETCH(QString, type);
+    QFETCH(double, balanceAfter);
+    MoneyFixture f;
+    const bool purchase = SettlementType::isPurchase(type);
+    const int isReturn = type.endsWith(u"退货"_s) ? 1 : 0;
+    const int party = purchase ? f.supplier(u"乙厂"_s, 1000) : f.customer(u"甲公司"_s, 1000);
+    // Freight counts for sales only.
+    const int id = purchase ? f.purchase(u"R1"_s, party, QDateTime::currentDateTime(), 3, 100, 40, isReturn)
+                            : f.sale(u"X1"_s, party, QDateTime::currentDateTime(), 2.6, 100, 40, 0, isReturn);
+    Settlement settlement(f.app.db());
+    QCOMPARE(settlement.openAmount(type, id), 300.0);
+    const SettlementResult result = settlement.confirm(payment(type, id, 300, 100));
+    QVERIFY2(result.refusal.isEmpty(), qPrintable(result.refusal));
+    QCOMPARE(result.remaining, 200.0);
+    const QString balance = purchase ? u"select zhje from gysInfo where AutoID = ?"_s
+                                     : u"select zhje from KeHuInfo where AutoID = ?"_s;
+    QCOMPARE(f.number(balance, {party}), balanceAfter);
+    // The other type of the same table does not list it.
+    const QString other = purchase ? (isReturn ? u"采购订单"_s : u"采购退货"_s) : (isReturn ? u"销售订单"_s : u"销售退货"_s);
+    const QDate today = QDate::currentDate();
+    QCOMPARE(settlement.findOrders(type, today, today, 0).size(), 1);
+    QCOMPARE(settlement.findOrders(other, today, today, 0).size(), 0);
+}
+
+void TestSettlement::failedBalanceUpdateWritesNothing()
+{
+    MoneyFixture f;
+    const int kh = f.customer(u"甲公司"_s, 0);
+    const int id = f.sale(u"X1"_s, kh, QDateTime::currentDateTime(), 10, 100, 50);
+    f.db().exec(u"alter table KeHuInfo rename column zhje to zhje_gone"_s);
+    Settlement settlement(f.app.db());
+    QVERIFY_THROWS_EXCEPTION(DbError, settlement.confirm(payment(u"销售订单"_s, id, 1050, 1050)));
+    QCOMPARE(f.number(u"select count(*) from jsInfo"_s), 0.0);
+    QCOMPARE(f.text(u"select jszt from xsd_m where AutoID = ?"_s, {id}), u"未结算"_s);
+}
+
+void TestSettlement::twoWorkstationsSettleOneDocument()
+{
+    MoneyFixture f;
+    const int kh = f.customer(u"甲公司"_s, 0);
+    const int id = f.sale(u"X1"_s, kh, QDateTime::currentDateTime(), 10, 100, 50);
+    Db &first = f.app.db();
+    SettlementResult second;
+    std::atomic<bool> secondDone = false;
+    {
+        Transaction held(first);
+        const SettlementResult firstResult = Settlement(first).confirm(payment(u"销售订单"_s, id, 1050, 600));
+        QVERIFY(firstResult.refusal.isEmpty());
+        // The other workstation opened its dialog on the same 1050 and pays it all.
+        std::thread other([&] {
+            try {
+                std::unique_ptr<Db> db = Db::open(f.t.config());
+                second = Settlement(*db).confirm(payment(u"销售订单"_s, id, 1050, 1050));
+            } catch (const DbError &e) {
+                second.refusal = e.text();
+            }
+            secondDone = true;
+        });
+        QTest::qWait(400);
+        const bool waited = !secondDone;
+        held.commit();
+        other.join();
+        QVERIFY2(waited, "the second settlement did not wait for the first");
+    }
+    QCOMPARE(second.refusal, u"此订单的未结算金额已变为[450.00],请重新结算!"_s);
+    QCOMPARE(f.number(u"select count(*) from jsInfo where ddid = ?"_s, {id}), 1.0);
+    QCOMPARE(f.number(u"select zhje from KeHuInfo where AutoID = ?"_s, {kh}), 600.0);
+    QCOMPARE(f.text(u"select jszt from xsd_m where AutoID = ?"_s, {id}), u"未结算"_s);
+}
+
+void TestSettlement::badAmountsAreRefused_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("discount");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("blank amount") << QString() << QString() << u"请输入正确的结算金额!"_s;
+    QTest::newRow("amount not a number") << u"六百"_s << QString() << u"请输入正确的结算金额!"_s;
+    QTest::newRow("discount not a number") << u"600"_s << u"1O"_s << u"请输入正确的优惠金额!"_s;
+}
+
+void TestSettlement::badAmountsAreRefused()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, discount);
+    QFETCH(QString, message);
+    MoneyFixture f;
+    const int kh = f.customer(u"甲公司"_s, 0);
+    const int id = f.sale(u"X1"_s, kh, QDateTime::currentDateTime(), 10, 100, 50);
+    TJsEditF dialog(f.app, u"销售订单"_s, id, u"X1"_s, 1050);
+    dialog.show();
+    dialog.findChild<QLineEdit *>(u"EditJsje"_s)->setText(amount);
+    dialog.findChild<QLineEdit *>(u"EditYhje"_s)->setText(discount);
+    dialog.findChild<QPushButton *>(u"RzBitBtn1"_s)->click();
+    QCOMPARE(f.messages.texts(), QStringList{message});
+    QCOMPARE(f.messages.entries.value(0).icon, Messages::Icon::Warning);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(f.number(u"select count(*) from jsInfo"_s), 0.0);
+    QCOMPARE(f.number(u"select zhje from KeHuInfo where AutoID = ?"_s, {kh}), 0.0);
+}
+
+void TestSettlement::reminderOpensTheDueCustomersOrders()
+{
+    MoneyFixture f;
+    const int a = f.customer(u"甲公司"_s);
+    const int b = f.customer(u"乙公司"_s);
+    const int c = f.customer(u"丙公司"_s);
+    const QDateTime longAgo(QDate(2020, 1, 2), QTime(9, 0));
+    f.sale(u"X-B1"_s, b, longAgo, 1, 1);
+    f.sale(u"X-A1"_s, a, longAgo, 1, 1);
+    f.sale(u"X-C1"_s, c, longAgo, 1, 1);
+    const int settled = f.sale(u"X-A2"_s, a, longAgo, 1, 1);
+    f.db().exec(u"update xsd_m set jszt = ? where AutoID = ?"_s, {u"已结算"_s, settled});
+    f.db().exec(u"update KeHuInfo set AccountDate = ? where AutoID in (?, ?)"_s, {QDateTime::currentDateTime(), a, b});
+
+    QMainWindow mainWindow;
+    auto *area = new QMdiArea(&mainWindow);
+    mainWindow.setCentralWidget(area);
+    f.app.windows().setHost(&mainWindow, area);
+    registerDocumentWindows(f.app);
+    const ReminderCounts counts = Reminders::compute(f.app.db(), QDateTime::currentDateTime());
+    showReminderPopup(f.app, &mainWindow, counts);
+    auto *popup = mainWindow.findChild<TShowMessageFrm *>();
+    QVERIFY(popup);
+    QVERIFY(QTest::qWaitForWindowExposed(popup));
+    auto *line = popup->findChild<QLabel *>(u"lblJS"_s);
+    QTest::mouseClick(line, Qt::LeftButton, {}, line->rect().center());
+
+    QCOMPARE(area->subWindowList().size(), 1);
+    auto *window = qobject_cast<TJieSuanF *>(area->subWindowList().first()->widget());
+    QVERIFY(window);
+    QVERIFY(!popup->isVisible());
+    QCOMPARE(window->findChild<QComboBox *>(u"cmbDjlx"_s)->currentText(), u"销售订单"_s);
+    QCOMPARE(window->DocType(), u"销售订单"_s);
+    // By customer id, whatever their dates; settled ones and other customers' are left out.
+    QCOMPARE(listedNumbers(*window), (QStringList{u"X-A1"_s, u"X-B1"_s}));
+}
+
+void TestSettlement::search_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QDate>("from");  // invalid: the box emptied
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("message");
+    const QDate first(2024, 5, 1);
+    const QDate last(2024, 5, 10);
+    QTest::newRow("both days whole") << u"销售订单"_s << first << last << QString() << QString()
+                                     << QStringList{u"X-A"_s, u"X-B"_s} << QString();
+    QTest::newRow("customer by name") << u"销售订单"_s << first << last << u"乙公司"_s << QString()
+                                      << QStringList{u"X-B"_s} << QString();
+    QTest::newRow("the code wins over the name") << u"销售订单"_s << first << last << u"乙公司"_s << u"甲"_s
+                                                 << QStringList{u"X-A"_s} << QString();
+    QTest::newRow("a code of nobody") << u"销售订单"_s << first << last << QString() << u"无"_s << QStringList{}
+                                      << QString();
+    QTest::newRow("returns apart") << u"销售退货"_s << first << last << QString() << QString()
+                                   << QStringList{u"X-T"_s} << QString();
+    QTest::newRow("supplier by name") << u"采购订单"_s << first << last << u"乙厂"_s << QString()
+                                      << QStringList{u"R-1"_s} << QString();
+    QTest::newRow("no date") << u"销售订单"_s << QDate() << last << QString() << QString() << QStringList{}
+                             << u"请输入日期查询条件!"_s;
+    QTest::newRow("no type") << QString() << first << last << QString() << QString() << QStringList{}
+                             << u"请选择单据类型!"_s;
+}
+
+void TestSettlement::search()
+{
+    QFETCH(QString, type);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(QString, name);
+    QFETCH(QString, code);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, message);
+    if (!m_searched) {
+        m_searched = std::make_unique<MoneyFixture>();
+        MoneyFixture &f = *m_searched;
+        const int a = f.customer(u"甲公司"_s);
+        const int b = f.customer(u"乙公司"_s);
+        f.sale(u"X-A"_s, a, QDateTime(QDate(2024, 5, 1), QTime(0, 0)), 1, 1);
+        f.sale(u"X-B"_s, b, QDateTime(QDate(2024, 5, 10), QTime(23, 59, 59)), 1, 1);
+        f.sale(u"X-late"_s, a, QDateTime(QDate(2024, 5, 11), QTime(0, 0)), 1, 1);
+        f.sale(u"X-T"_s, a, QDateTime(QDate(2024, 5, 2), QTime(9, 0)), 1, 1, 0, 0, 1);
+        f.purchase(u"R-1"_s, f.supplier(u"乙厂"_s), QDateTime(QDate(2024, 5, 3), QTime(9, 0)), 1, 1);
+    }
+    MoneyFixture &f = *m_searched;
+    f.messages.clear();
+    TJieSuanF window(f.app);
+    window.findChild<QComboBox *>(u"cmbDjlx"_s)->setCurrentText(type);
+    auto *fromBox = window.findChild<QDateEdit *>(u"EditRq1"_s);
+    fromBox->setDate(from.isValid() ? from : fromBox->minimumDate());
+    window.findChild<QDateEdit *>(u"EditRq2"_s)->setDate(to);
+    window.findChild<QComboBox *>(u"cbbKH"_s)->setEditText(name);
+    window.findChild<QLineEdit *>(u"edtZJM"_s)->setText(code);
+    window.findChild<QPushButton *>(u"btnSearch"_s)->click();
+    QCOMPARE(listedNumbers(window), listed);
+    QCOMPARE(f.messages.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+}
+
+QTEST_MAIN(TestSettlement)
+#include "dbt_settlement.moc"

@@ -1,0 +1,227 @@
+#include "Choosers.h"
+#include "ClhcFrm.h"
+#include "MaterialSynthesis.h"
+#include "MoneyFixture.h"
+
+#include <QAbstractItemView>
+#include <QPushButton>
+#include <QSqlRecord>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+enum ScrapColumn { LlSxsl = 14, LlZl = 16 };
+enum TargetColumn { ClXccd = 11, ClHcsl = 13, ClZl = 15, ClCk = 16 };
+
+struct Stock
+{
+    double sl;
+    double je;
+    double zzl;
+    double dgzl;
+};
+
+int addStock(MoneyFixture &f, int cpId, int ckId, double length, double sl, double je, double dgzl)
+{
+    return f.db().insert(u"insert into kcInfo (cpId, ckId, xccd, sl, je, zzl, dgzl) values (?, ?, ?, ?, ?, ?, ?)"_s,
+                         {cpId, ckId, length, sl, je, sl * dgzl, dgzl});
+}
+
+Stock stockRow(MoneyFixture &f, int id)
+{
+    QSqlQuery q = f.db().query(u"select sl, je, zzl, dgzl from kcInfo where AutoID = ?"_s, {id});
+    if (!q.next())
+        return {-1, -1, -1, -1};
+    return {q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble()};
+}
+
+ProductRow product(MoneyFixture &f, int id)
+{
+    QSqlQuery q = f.db().query(u"select * from cpInfo where AutoID = ?"_s, {id});
+    q.next();
+    return ProductRow::fromRecord(q.record());
+}
+
+ScrapRow scrap(int kcId, double stock, double use)
+{
+    ScrapRow row;
+    row.kcId = kcId;
+    row.xc = u"废料"_s;
+    row.kcsl = stock;
+    row.sxsl = use;
+    return row;
+}
+
+TargetRow target(int cpId, const QString &warehouse, double quantity, double length = 6000, double meterWeight = 1)
+{
+    TargetRow row;
+    row.cpId = cpId;
+    row.xc = u"新料"_s;
+    row.ck = warehouse;
+    row.hcsl = quantity;
+    row.xccd = length;
+    row.llmz = meterWeight;
+    return row;
+}
+
+void setCell(QAbstractItemView *grid, int row, int column, const QVariant &value)
+{
+    QVERIFY(grid->model()->setData(grid->model()->index(row, column), value));
+}
+
+} // namespace
+
+// Scrap stock turned into new bars.
+class TestSynthesis : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { PLDR_REQUIRE_ENGINE(); }
+    void refusals_data();
+    void refusals();
+    void synthesisThroughTheWindow();
+    void foundRowTakesTheNewBarsAtItsValue_data();
+    void foundRowTakesTheNewBarsAtItsValue();
+    void failureLeavesTheScrapUnchanged();
+    void stockLoweredMeanwhileIsRefused();
+};
+
+void TestSynthesis::refusals_data()
+{
+    QTest::addColumn<QList<ScrapRow>>("scrapRows");
+    QTest::addColumn<QList<TargetRow>>("targets");
+    QTest::addColumn<QString>("message");
+    const QList<TargetRow> valid{target(1, u"一号库"_s, 1)};
+    QTest::newRow("one row picked twice uses more than it holds")
+        << QList<ScrapRow>{scrap(7, 5, 3), scrap(7, 5, 3)} << valid << u"库存数量不足,无法合成材料,请重新检查库存数量."_s;
+    QTest::newRow("negative use") << QList<ScrapRow>{scrap(7, 5, 1), scrap(8, 5, -1)} << valid
+                                  << u"第2行零料[废料]的所需数量不能小于0."_s;
+    QTest::newRow("nothing made") << QList<ScrapRow>{} << QList<TargetRow>{target(1, u"一号库"_s, 0)}
+                                  << u"请填写正确的合成材料数量."_s;
+    QTest::newRow("no warehouse") << QList<ScrapRow>{} << QList<TargetRow>{target(1, QString(), 2)}
+                                  << u"仓库未填写."_s;
+    QTest::newRow("no bar length") << QList<ScrapRow>{} << QList<TargetRow>{target(1, u"一号库"_s, 2, 0)}
+                                   << u"第1行合成产品[新料]的型材长度必须大于0."_s;
+}
+
+void TestSynthesis::refusals()
+{
+    QFETCH(QList<ScrapRow>, scrapRows);
+    QFETCH(QList<TargetRow>, targets);
+    QFETCH(QString, message);
+    QCOMPARE(MaterialSynthesis::check(scrapRows, targets), message);
+    // A use that equals the stock passes.
+    QVERIFY(MaterialSynthesis::check({scrap(7, 6, 3), scrap(7, 6, 3)}, {target(1, u"一号库"_s, 1)}).isEmpty());
+}
+
+void TestSynthesis::synthesisThroughTheWindow()
+{
+    MoneyFixture f;
+    const int ck = f.warehouse(u"一号库"_s);
+    const int old = f.profile(u"旧料"_s, 0.5);
+    const int made = f.profile(u"新料"_s, 1.2);
+    const int offcut = addStock(f, old, ck, 2000, 5, 100, 1);
+    TClhcF window(f.app);
+    window.AddScrapStockRow(offcut);
+    window.AddScrapStockRow(99999);
+    window.AddTargetProductRow(product(f, made));
+    auto *scrapGrid = window.findChild<QAbstractItemView *>(u"cxTreeList_ll"_s);
+    auto *targetGrid = window.findChild<QAbstractItemView *>(u"cxTreeList_cl"_s);
+    QCOMPARE(scrapGrid->model()->rowCount(), 1);
+    setCell(scrapGrid, 0, LlSxsl, 5);
+    QCOMPARE(scrapGrid->model()->index(0, LlZl).data(Qt::EditRole).toDouble(), 0.5 * 5 * 2000 / 1000);
+    setCell(targetGrid, 0, ClHcsl, 2);
+    QCOMPARE(targetGrid->model()->index(0, ClZl).data(Qt::EditRole).toDouble(), 1.2 * 2 * 6000 / 1000);
+    setCell(targetGrid, 0, ClCk, u"一号库"_s);
+
+    f.messages.answers = {false};
+    window.RzBitBtn1Click();
+    QCOMPARE(stockRow(f, offcut).sl, 5.0);
+    f.messages.answers = {true};
+    window.RzBitBtn1Click();
+    QCOMPARE(f.messages.texts().last(), u"材料合成成功!"_s);
+    QCOMPARE(window.result(), int(QDialog::Accepted));
+    // Only the quantity of the scrap goes down.
+    const Stock scrapAfter = stockRow(f, offcut);
+    QCOMPARE(scrapAfter.sl, 0.0);
+    QCOMPARE(scrapAfter.je, 100.0);
+    QCOMPARE(scrapAfter.zzl, 5.0);
+    // A new row is worth nothing; its weights follow the metre weight.
+    QSqlQuery q = f.db().query(u"select sl, je, zzl, dgzl, xccd from kcInfo where cpId = ? and ckId = ?"_s, {made, ck});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toDouble(), 2.0);
+    QCOMPARE(q.value(1).toDouble(), 0.0);
+    QCOMPARE(q.value(2).toDouble(), 2 * 6 * 1.2);
+    QCOMPARE(q.value(3).toDouble(), 6 * 1.2);
+    QCOMPARE(q.value(4).toDouble(), 6000.0);
+}
+
+void TestSynthesis::foundRowTakesTheNewBarsAtItsValue_data()
+{
+    QTest::addColumn<double>("sl");
+    QTest::addColumn<double>("je");
+    QTest::addColumn<double>("slAfter");
+    QTest::addColumn<double>("jeAfter");
+    QTest::newRow("10 bars worth 500 and 2 more") << 10.0 << 500.0 << 12.0 << 600.0;
+    QTest::newRow("no bars keeps its value") << 0.0 << 80.0 << 2.0 << 80.0;
+}
+
+void TestSynthesis::foundRowTakesTheNewBarsAtItsValue()
+{
+    QFETCH(double, sl);
+    QFETCH(double, je);
+    QFETCH(double, slAfter);
+    QFETCH(double, jeAfter);
+    MoneyFixture f;
+    const int ck = f.warehouse(u"一号库"_s);
+    const int made = f.profile(u"新料"_s, 1.2);
+    const int row = addStock(f, made, ck, 6000, sl, je, 7.2);
+    QCOMPARE(MaterialSynthesis(f.app.db()).run({}, {target(made, u"一号库"_s, 2)}), QString());
+    const Stock after = stockRow(f, row);
+    QCOMPARE(after.sl, slAfter);
+    QCOMPARE(after.je, jeAfter);
+    QCOMPARE(after.zzl, slAfter * 7.2);
+    QCOMPARE(f.number(u"select count(*) from kcInfo"_s), 1.0);
+}
+
+void TestSynthesis::failureLeavesTheScrapUnchanged()
+{
+    MoneyFixture f;
+    const int ck = f.warehouse(u"一号库"_s);
+    const int old = f.profile(u"旧料"_s, 0.5);
+    const int made = f.profile(u"新料"_s, 1.2);
+    const int offcut = addStock(f, old, ck, 2000, 5, 100, 1);
+    f.db().exec(u"alter table kcInfo rename column dgzl to dgzl_gone"_s);
+    MaterialSynthesis synthesis(f.app.db());
+    QVERIFY_THROWS_EXCEPTION(DbError, synthesis.run({scrap(offcut, 5, 3)}, {target(made, u"一号库"_s, 2)}));
+    QCOMPARE(f.number(u"select sl from kcInfo where AutoID = ?"_s, {offcut}), 5.0);
+    QCOMPARE(f.number(u"select count(*) from kcInfo"_s), 1.0);
+}
+
+void TestSynthesis::stockLoweredMeanwhileIsRefused()
+{
+    MoneyFixture f;
+    const int ck = f.warehouse(u"一号库"_s);
+    const int old = f.profile(u"旧料"_s, 0.5);
+    const int made = f.profile(u"新料"_s, 1.2);
+    const int offcut = addStock(f, old, ck, 2000, 5, 100, 1);
+    TClhcF window(f.app);
+    window.AddScrapStockRow(offcut);
+    window.AddTargetProductRow(product(f, made));
+    setCell(window.findChild<QAbstractItemView *>(u"cxTreeList_ll"_s), 0, LlSxsl, 3);
+    setCell(window.findChild<QAbstractItemView *>(u"cxTreeList_cl"_s), 0, ClHcsl, 1);
+    setCell(window.findChild<QAbstractItemView *>(u"cxTreeList_cl"_s), 0, ClCk, u"一号库"_s);
+    // Another workstation sold from the offcut since it was picked.
+    f.db().exec(u"update kcInfo set sl = 2 where AutoID = ?"_s, {offcut});
+    f.messages.answers = {true};
+    window.RzBitBtn1Click();
+    QCOMPARE(f.messages.texts().last(), u"库存数量不足,无法合成材料,请重新检查库存数量."_s);
+    QCOMPARE(f.messages.entries.last().icon, Messages::Icon::Warning);
+    QCOMPARE(stockRow(f, offcut).sl, 2.0);
+    QCOMPARE(f.number(u"select count(*) from kcInfo"_s), 1.0);
+}
+
+QTEST_MAIN(TestSynthesis)
+#include "dbt_synthesis.moc"

@@ -1,0 +1,311 @@
+#include "PartiesFixture.h"
+
+#include "ListEditFrm.h"
+#include "WindowRegistry.h"
+
+#include <QAbstractItemView>
+#include <QLineEdit>
+
+namespace {
+
+QAbstractItemView *tree(QWidget *list)
+{
+    return list->findChild<QAbstractItemView *>(u"cxTreeList1"_s);
+}
+
+QAbstractItemModel *model(QWidget *list)
+{
+    return tree(list)->model();
+}
+
+QStringList shown(QWidget *list, int column = 1)
+{
+    QStringList values;
+    for (int r = 0; r < model(list)->rowCount(); ++r)
+        values << model(list)->index(r, column).data().toString();
+    return values;
+}
+
+void focusRow(QWidget *list, const QString &text)
+{
+    const int row = int(shown(list).indexOf(text));
+    QVERIFY2(row >= 0, qPrintable(text));
+    tree(list)->setCurrentIndex(model(list)->index(row, 1));
+}
+
+void addRow(QWidget *list, const QString &button, const QStringList &values)
+{
+    click(list, button);
+    const int row = model(list)->rowCount() - 1;
+    for (int c = 0; c < values.size(); ++c)
+        model(list)->setData(model(list)->index(row, c + 1), values[c]);
+}
+
+QStringList stored(Db &db, const QString &table, const QString &column)
+{
+    QStringList values;
+    QSqlQuery q = db.query(u"select "_s + column + u" from "_s + table + u" order by AutoID"_s);
+    while (q.next())
+        values << (q.value(0).isNull() ? u"<NULL>"_s : q.value(0).toString());
+    return values;
+}
+
+} // namespace
+
+// The list editor of the small master tables and the warehouse chooser.
+class TestListEditor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { PLDR_REQUIRE_ENGINE(); }
+    void menuCommandsOpenTheirWindows_data();
+    void menuCommandsOpenTheirWindows();
+    void savesAddAndUpdate_data();
+    void savesAddAndUpdate();
+    void removalsReachOnlyStoredRows();
+    void failedSaveWritesNothing();
+    void reloadDropsQueuedRemovals();
+    void warehouseChooser();
+};
+
+void TestListEditor::menuCommandsOpenTheirWindows_data()
+{
+    QTest::addColumn<WindowKind>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("units") << WindowKind::Units << u"产品单位维护"_s;
+    QTest::newRow("colours") << WindowKind::Colours << u"产品颜色维护"_s;
+    QTest::newRow("packagings") << WindowKind::Packagings << u"包装方式维护"_s;
+    QTest::newRow("processing") << WindowKind::ProcessingRequirements << u"加工要求维护"_s;
+    QTest::newRow("warehouses") << WindowKind::Warehouses << u"仓库信息维护"_s;
+    QTest::newRow("staff") << WindowKind::Staff << u"员工信息编辑"_s;
+    QTest::newRow("suppliers") << WindowKind::Suppliers << u"供应商信息维护"_s;
+    QTest::newRow("customers") << WindowKind::Customers << u"客户资料维护"_s;
+    QTest::newRow("points rule") << WindowKind::PointsRule << u"会员积分设置"_s;
+    QTest::newRow("commission rule") << WindowKind::CommissionRule << u"业务员提成比例设置"_s;
+}
+
+void TestListEditor::menuCommandsOpenTheirWindows()
+{
+    QFETCH(WindowKind, kind);
+    QFETCH(QString, caption);
+    PartiesFixture f;
+    QString opened;
+    whenModal<QDialog>([&opened](QDialog *dialog) {
+        opened = dialog->windowTitle();
+        dialog->close();
+    });
+    QVERIFY(f.app.windows().exec(kind, WindowRequest{}).has_value());
+    QCOMPARE(opened, caption);
+    QVERIFY2(f.messages.entries.isEmpty(), qPrintable(f.messages.texts().join(u'|')));
+}
+
+void TestListEditor::savesAddAndUpdate_data()
+{
+    QTest::addColumn<QString>("configName");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QString>("saveButton");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("pickList");
+
+    QTest::newRow("units") << u"units"_s << u"dwInfo"_s << QStringList{u"jldw"_s} << u"btnSave"_s
+                           << u"产品单位信息保存成功!"_s << u"units"_s;
+    QTest::newRow("colours") << u"colours"_s << u"ColorInfo"_s << QStringList{u"ysmc"_s} << u"btnSave"_s
+                             << u"产品颜色信息保存成功!"_s << u"colors"_s;
+    QTest::newRow("packagings") << u"packagings"_s << u"BzfsInfo"_s << QStringList{u"bzfs"_s} << u"btnSave"_s
+                                << u"包装方式信息保存成功!"_s << u"packagings"_s;
+    QTest::newRow("processing") << u"processings"_s << u"jgyqInfo"_s << QStringList{u"jgyq"_s} << u"btnSave"_s
+                                << u"加工要求信息保存成功!"_s << u"processings"_s;
+    QTest::newRow("warehouses") << u"warehouses"_s << u"ckInfo"_s << QStringList{u"ckmc"_s} << u"RzToolButton1"_s
+                                << u"仓库信息保存成功!"_s << QString();
+    QTest::newRow("staff") << u"staff"_s << u"ygInfo"_s << QStringList{u"ygmc"_s, u"bm"_s, u"tel"_s, u"bz"_s}
+                           << u"btnSave"_s << u"员工信息保存成功!"_s << QString();
+}
+
+ListEditConfig configNamed(const QString &name)
+{
+    if (name == u"units"_s)
+        return ListEditConfig::units();
+    if (name == u"colours"_s)
+        return ListEditConfig::colours();
+    if (name == u"packagings"_s)
+        return ListEditConfig::packagings();
+    if (name == u"processings"_s)
+        return ListEditConfig::processings();
+    if (name == u"warehouses"_s)
+        return ListEditConfig::warehouses();
+    return ListEditConfig::staff();
+}
+
+QStringList pickListOf(AppContext &app, const QString &name)
+{
+    if (name == u"units"_s)
+        return app.pickLists().units;
+    if (name == u"colors"_s)
+        return app.pickLists().colors;
+    if (name == u"packagings"_s)
+        return app.pickLists().packagings;
+    return app.pickLists().processings;
+}
+
+void TestListEditor::savesAddAndUpdate()
+{
+    QFETCH(QString, configName);
+    QFETCH(QString, table);
+    QFETCH(QStringList, columns);
+    QFETCH(QString, saveButton);
+    QFETCH(QString, message);
+    QFETCH(QString, pickList);
+    PartiesFixture f;
+    TListEditF list(f.app, configNamed(configName));
+    list.show();
+    QCOMPARE(shown(&list), QStringList{});
+
+    QStringList full;
+    for (int c = 0; c < columns.size(); ++c)
+        full << u"值"_s + QString::number(c);
+    addRow(&list, u"btnAdd"_s, full);
+    // The second row stays empty, and a cell of the first is still in its editor.
+    click(&list, u"btnAdd"_s);
+    const QModelIndex typed = model(&list)->index(0, 1);
+    tree(&list)->setCurrentIndex(typed);
+    tree(&list)->edit(typed);
+    auto *editor = qobject_cast<QLineEdit *>(tree(&list)->indexWidget(typed));
+    QVERIFY(editor);
+    editor->setText(u"甲"_s);
+    click(&list, saveButton);
+
+    QCOMPARE(f.messages.texts(), QStringList{message});
+    QCOMPARE(f.messages.entries[0].icon, Messages::Icon::Information);
+    const QStringList ids = stored(f.db(), table, u"AutoID"_s);
+    QCOMPARE(ids.size(), 2);
+    QCOMPARE(shown(&list, 0), ids);
+    QCOMPARE(stored(f.db(), table, columns[0]), (QStringList{u"甲"_s, QString()}));
+    for (const QString &column : columns.mid(1))
+        QCOMPARE(stored(f.db(), table, column).constLast(), QString());
+    if (!pickList.isEmpty()) {
+        const QStringList expected = pickList == u"colors"_s ? QStringList{QString(), u"甲"_s, QString()}
+                                                             : QStringList{u"甲"_s, QString()};
+        QCOMPARE(pickListOf(f.app, pickList), expected);
+    }
+
+    // A second save updates the rows the first one inserted.
+    model(&list)->setData(model(&list)->index(1, 1), u"乙"_s);
+    click(&list, saveButton);
+    QCOMPARE(stored(f.db(), table, u"AutoID"_s), ids);
+    QCOMPARE(stored(f.db(), table, columns[0]), (QStringList{u"甲"_s, u"乙"_s}));
+    if (columns.size() > 1)
+        QCOMPARE(stored(f.db(), table, columns[1]).constFirst(), u"值1"_s);
+}
+
+void TestListEditor::removalsReachOnlyStoredRows()
+{
+    PartiesFixture f;
+    f.db().exec(u"insert into dwInfo (jldw) values (?), (?)"_s, {u"米"_s, u"支"_s});
+    TListEditF list(f.app, ListEditConfig::units());
+    list.show();
+    addRow(&list, u"btnAdd"_s, {u"新"_s});
+    focusRow(&list, u"新"_s);
+    click(&list, u"btnDel"_s);
+    focusRow(&list, u"米"_s);
+    click(&list, u"btnDel"_s);
+    QCOMPARE(shown(&list), QStringList{u"支"_s});
+    QCOMPARE(list.DeletedIDs().size(), 1);
+    // Nothing reaches the table before 保存.
+    QCOMPARE(stored(f.db(), u"dwInfo"_s, u"jldw"_s), (QStringList{u"米"_s, u"支"_s}));
+    click(&list, u"btnSave"_s);
+    QCOMPARE(stored(f.db(), u"dwInfo"_s, u"jldw"_s), QStringList{u"支"_s});
+    QVERIFY(list.DeletedIDs().isEmpty());
+    QCOMPARE(f.app.pickLists().units, QStringList{u"支"_s});
+}
+
+void TestListEditor::failedSaveWritesNothing()
+{
+    PartiesFixture f;
+    f.db().exec(u"insert into ColorInfo (ysmc) values (?), (?)"_s, {u"白"_s, u"黑"_s});
+    f.app.pickLists().FillColorCombo(f.db());
+    f.refuseText(u"ColorInfo"_s, u"ysmc"_s, u"坏"_s);
+    TListEditF list(f.app, ListEditConfig::colours());
+    list.show();
+    model(&list)->setData(model(&list)->index(0, 1), u"银白"_s);
+    focusRow(&list, u"黑"_s);
+    click(&list, u"btnDel"_s);
+    addRow(&list, u"btnAdd"_s, {u"香槟"_s});
+    addRow(&list, u"btnAdd"_s, {u"坏"_s});
+    click(&list, u"btnSave"_s);
+
+    QCOMPARE(f.messages.entries.size(), 1);
+    QCOMPARE(f.messages.entries[0].icon, Messages::Icon::Critical);
+    QVERIFY2(f.messages.entries[0].text.contains(u"refused"_s), qPrintable(f.messages.entries[0].text));
+    QCOMPARE(stored(f.db(), u"ColorInfo"_s, u"ysmc"_s), (QStringList{u"白"_s, u"黑"_s}));
+    // The list keeps the work: no id was written back, the removal is still queued.
+    QCOMPARE(shown(&list, 0).mid(1), (QStringList{u"-1"_s, u"-1"_s}));
+    QCOMPARE(list.DeletedIDs().size(), 1);
+    QCOMPARE(f.app.pickLists().colors, (QStringList{QString(), u"白"_s, u"黑"_s}));
+
+    // Put right, the same list saves everything at once.
+    f.messages.clear();
+    model(&list)->setData(model(&list)->index(2, 1), u"古铜"_s);
+    click(&list, u"btnSave"_s);
+    QCOMPARE(f.messages.texts(), QStringList{u"产品颜色信息保存成功!"_s});
+    QCOMPARE(stored(f.db(), u"ColorInfo"_s, u"ysmc"_s), (QStringList{u"银白"_s, u"香槟"_s, u"古铜"_s}));
+}
+
+void TestListEditor::reloadDropsQueuedRemovals()
+{
+    PartiesFixture f;
+    f.db().exec(u"insert into ckInfo (ckmc) values (?), (?)"_s, {u"一号仓"_s, u"二号仓"_s});
+    whenModal<TListEditF>([&f](TListEditF *list) {
+        auto *filter = list->findChild<QLineEdit *>(u"edtFilter"_s);
+        QVERIFY(filter->isVisible());
+        focusRow(list, u"一号仓"_s);
+        click(list, u"RzToolButton3"_s);
+        addRow(list, u"btnAdd"_s, {u"未存仓"_s});
+        // Filtering reloads: the removal and the unsaved row are gone with it.
+        filter->setText(u"二号"_s);
+        QCOMPARE(shown(list), QStringList{u"二号仓"_s});
+        QVERIFY(list->DeletedIDs().isEmpty());
+        filter->setText(QString());
+        QCOMPARE(shown(list), (QStringList{u"一号仓"_s, u"二号仓"_s}));
+        click(list, u"RzToolButton1"_s);
+        list->close();
+    });
+    QCOMPARE(f.app.choosers().warehouse(nullptr, u"仓库选择-入库单"_s), std::nullopt);
+    QCOMPARE(f.messages.texts(), QStringList{u"仓库信息保存成功!"_s});
+    QCOMPARE(stored(f.db(), u"ckInfo"_s, u"ckmc"_s), (QStringList{u"一号仓"_s, u"二号仓"_s}));
+}
+
+void TestListEditor::warehouseChooser()
+{
+    PartiesFixture f;
+    for (const QString &name : {u"东仓"_s, u"西仓"_s, u"东区50%仓"_s, u"东区500仓"_s})
+        f.db().exec(u"insert into ckInfo (ckmc) values (?)"_s, {name});
+    const int west = f.db().scalar(u"select AutoID from ckInfo where ckmc = ?"_s, {u"西仓"_s}).toInt();
+    f.loginWithoutRights();
+
+    whenModal<TListEditF>([&f](TListEditF *list) {
+        QCOMPARE(list->windowTitle(), u"仓库选择-调拨单-调出仓库"_s);
+        QVERIFY(list->findChild<QAbstractButton *>(u"btnChoose"_s)->isVisible());
+        // Saving needs the maintenance right.
+        QVERIFY(!list->findChild<QAbstractButton *>(u"RzToolButton1"_s)->isEnabled());
+        auto *filter = list->findChild<QLineEdit *>(u"edtFilter"_s);
+        filter->setText(u" 50% "_s);
+        QCOMPARE(shown(list), QStringList{u"东区50%仓"_s});
+        filter->setText(u"仓"_s);
+        QCOMPARE(shown(list).size(), 4);
+
+        tree(list)->setCurrentIndex({});
+        click(list, u"btnChoose"_s);
+        addRow(list, u"btnAdd"_s, {u"新仓"_s});
+        click(list, u"btnChoose"_s);
+        QCOMPARE(f.messages.texts(), (QStringList{u"请选择一个仓库!"_s, u"请先保存新添加的仓库后在选择!"_s}));
+        QCOMPARE(f.messages.entries[1].icon, Messages::Icon::Warning);
+        QVERIFY(list->isVisible());
+        focusRow(list, u"西仓"_s);
+        emit tree(list)->doubleClicked(tree(list)->currentIndex());
+    });
+    QCOMPARE(f.app.choosers().warehouse(nullptr, u"仓库选择-调拨单-调出仓库"_s), std::optional<int>(west));
+}
+
+QTEST_MAIN(TestListEditor)
+#include "dbt_listeditor.moc"

@@ -1,0 +1,631 @@
+#include "AFrm.h"
+#include "AppContext.h"
+#include "CjEditFrm.h"
+#include "CpEditFrm.h"
+#include "CpxlEditFrm.h"
+#include "DataGrid.h"
+#include "Db.h"
+#include "MasterdataWindows.h"
+#include "ModalDriver.h"
+#include "ProductCatalog.h"
+#include "Progress.h"
+#include "RecordingMessages.h"
+#include "TestDb.h"
+#include "TestFiles.h"
+#include "WindowRegistry.h"
+#include "XlsxSheet.h"
+
+#include <QAbstractItemModelTester>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QTreeView>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A catalogue of two profile makers and one hardware maker, logged in as the manager.
+//   Alu (1): S1 (p1, p2 with a stock row of quantity 0), S2 (p3)
+//   Beta (1): S1 (p4)
+//   Hw (2): H1 (p5)
+struct Fixture
+{
+    TestDb t;
+    RecordingMessages messages;
+    NullProgress progress;
+    AppContext app{messages, progress};
+    QTemporaryDir folder;
+    int alu = 0, beta = 0, hw = 0;
+    int aluS1 = 0, aluS2 = 0, betaS1 = 0, h1 = 0;
+    int p1 = 0, p2 = 0, p3 = 0, p4 = 0, p5 = 0;
+
+    Fixture()
+    {
+        app.setDb(Db::open(t.config()));
+        app.setPaths(AppPaths::forProgramFolder(folder.path()));
+        app.setLogin(t.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {u"经理"_s}).toInt(), u"经理"_s);
+        alu = maker(u"Alu"_s, 1);
+        beta = maker(u"Beta"_s, 1);
+        hw = maker(u"Hw"_s, 2);
+        aluS1 = series(u"S1"_s, alu, 1);
+        aluS2 = series(u"S2"_s, alu, 1);
+        betaS1 = series(u"S1"_s, beta, 1);
+        h1 = series(u"H1"_s, hw, 2);
+        p1 = product(u"P1"_s, aluS1, 1);
+        p2 = product(u"P2"_s, aluS1, 1);
+        p3 = product(u"P3"_s, aluS2, 1);
+        p4 = product(u"P4"_s, betaS1, 1);
+        p5 = product(u"P5"_s, h1, 2);
+        t.db().exec(u"insert into kcInfo (cpId, ckId, xccd, sl) values (?, 1, 6000, 0)"_s, {p2});
+    }
+    int maker(const QString &name, int kind)
+    {
+        return t.db().insert(u"insert into cjInfo (cjmc, lx) values (?, ?)"_s, {name, kind});
+    }
+    int series(const QString &name, int makerId, int kind)
+    {
+        return t.db().insert(u"insert into xlInfo (xlmc, cjInfoId, xl) values (?, ?, ?)"_s, {name, makerId, kind});
+    }
+    int product(const QString &name, int seriesId, int kind)
+    {
+        return t.db().insert(u"insert into cpInfo (xcdm, pm, gg, mz, xlID, xl, kcsl, MaxSL, MinSL, lsdj) "
+                             "values (?, ?, 'g', 1.25, ?, ?, 3, 100, 10, 5.5)"_s,
+                             {u"C-"_s + name, name, seriesId, kind});
+    }
+    // Every maker, series and product, by name, in the order they were made.
+    QStringList catalogue()
+    {
+        QStringList rows;
+        for (const QString &sql : {u"select cjmc from cjInfo order by AutoID"_s, u"select xlmc from xlInfo order by AutoID"_s,
+                                   u"select pm from cpInfo order by AutoID"_s}) {
+            QSqlQuery q = t.db().query(sql);
+            while (q.next())
+                rows << q.value(0).toString();
+        }
+        return rows;
+    }
+    // The next statement of that kind on the table fails, as a broken connection or
+    // a constraint would make it.
+    void failOn(const QString &table, const QString &event)
+    {
+        if (t.engine() == Engine::SQLite) {
+            t.db().exec(u"create trigger fail_%1 before %2 on %1 begin select raise(abort, 'forced failure'); end"_s
+                            .arg(table, event));
+        } else {
+            t.db().exec(u"create or replace function pldr_fail() returns trigger language plpgsql as "
+                        "'begin raise exception ''forced failure''; end'"_s);
+            t.db().exec(u"create trigger fail_%1 before %2 on %1 for each row execute function pldr_fail()"_s
+                            .arg(table, event));
+        }
+    }
+};
+
+template<class T>
+T *child(QWidget *window, const QString &name)
+{
+    T *widget = window->findChild<T *>(name);
+    if (!widget)
+        qWarning("no widget %s", qPrintable(name));
+    return widget;
+}
+
+void click(QWidget *window, const QString &button)
+{
+    child<QAbstractButton>(window, button)->click();
+}
+
+// Focuses the tree node with that text under the given maker (or the maker itself).
+void focusNode(QWidget *window, const QString &maker, const QString &series = {})
+{
+    auto *tree = child<QTreeView>(window, u"cxTreeList1"_s);
+    const QAbstractItemModel *model = tree->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QModelIndex m = model->index(r, 0);
+        if (m.data().toString() != maker)
+            continue;
+        if (series.isEmpty()) {
+            tree->setCurrentIndex(m);
+            return;
+        }
+        for (int s = 0; s < model->rowCount(m); ++s) {
+            if (model->index(s, 0, m).data().toString() == series) {
+                tree->setCurrentIndex(model->index(s, 0, m));
+                return;
+            }
+        }
+    }
+    QFAIL(qPrintable(u"no node "_s + maker + u'/' + series));
+}
+
+// The names shown in the product grid, in the order shown.
+QStringList shownProducts(QWidget *window)
+{
+    auto *grid = child<DataGrid>(window, u"cxGrid1"_s);
+    QStringList names;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        names << grid->model()->index(r, 2).data().toString();
+    return names;
+}
+
+void focusProduct(QWidget *window, const QString &name)
+{
+    auto *grid = child<DataGrid>(window, u"cxGrid1"_s);
+    const int row = int(shownProducts(window).indexOf(name));
+    QVERIFY2(row >= 0, qPrintable(name));
+    grid->setCurrentIndex(grid->model()->index(row, 1));
+}
+
+QStringList treeText(QWidget *window)
+{
+    auto *tree = child<QTreeView>(window, u"cxTreeList1"_s);
+    const QAbstractItemModel *model = tree->model();
+    QStringList nodes;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QModelIndex m = model->index(r, 0);
+        nodes << m.data().toString();
+        for (int s = 0; s < model->rowCount(m); ++s)
+            nodes << u"  "_s + model->index(s, 0, m).data().toString();
+    }
+    return nodes;
+}
+
+} // namespace
+
+// The product catalogue: maker, series and product rules and dialogs, the product
+// tree window and the product chooser.
+class TestProducts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { PLDR_REQUIRE_ENGINE(); }
+    void namesAreUniqueWhereTheyMustBe_data();
+    void namesAreUniqueWhereTheyMustBe();
+    void dialogsAddOneAfterAnotherAndEditOnce();
+    void productDialogChecksByKind_data();
+    void productDialogChecksByKind();
+    void seriesCopyIsAllOrNothing();
+    void deletesAreAllOrNothing_data();
+    void deletesAreAllOrNothing();
+    void treeFollowsTheKindAndTheFocus();
+    void chooserHandsOverEveryPick();
+    void chooserReturnsOnChoose();
+    void maintenanceInAChooserNeedsTheRight();
+    void exportAsksBeforeReplacingAndTellsFailures();
+    void cleanupTestCase() { m_shared.reset(); }
+
+private:
+    std::unique_ptr<Fixture> m_shared;
+};
+
+void TestProducts::namesAreUniqueWhereTheyMustBe_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("maker");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("own");
+    QTest::addColumn<QString>("refusal");
+    QTest::addColumn<int>("icon");
+
+    const int add = 1, edit = 2;
+    const int warning = int(Messages::Icon::Warning), information = int(Messages::Icon::Information);
+    QTest::newRow("maker without name") << u"maker"_s << QString() << QString() << add << QString() << u"请输入厂家名称!"_s << warning;
+    QTest::newRow("maker name of the other kind") << u"maker"_s << QString() << u"Hw"_s << add << QString() << u"厂家名称[Hw],已经存在!"_s << information;
+    QTest::newRow("maker name in other case") << u"maker"_s << QString() << u"ALU"_s << add << QString() << u"厂家名称[ALU],已经存在!"_s << information;
+    QTest::newRow("new maker") << u"maker"_s << QString() << u"Gamma"_s << add << QString() << QString() << 0;
+    QTest::newRow("maker keeps its name") << u"maker"_s << QString() << u"Alu"_s << edit << u"Alu"_s << QString() << 0;
+    QTest::newRow("maker takes another's name") << u"maker"_s << QString() << u"alu"_s << edit << u"Beta"_s << u"厂家名称[alu],已经存在!"_s << information;
+    QTest::newRow("series without maker") << u"series"_s << QString() << u"S9"_s << add << QString() << u"请选择品名对用的厂家!"_s << warning;
+    QTest::newRow("series without name") << u"series"_s << u"Alu"_s << QString() << add << QString() << u"请添加系列!"_s << warning;
+    QTest::newRow("series name taken") << u"series"_s << u"Alu"_s << u"s1"_s << add << QString() << u"系列有重复!"_s << warning;
+    QTest::newRow("series name of another maker") << u"series"_s << u"Beta"_s << u"S2"_s << add << QString() << QString() << 0;
+    QTest::newRow("series keeps its name") << u"series"_s << u"Alu"_s << u"S1"_s << edit << u"Alu/S1"_s << QString() << 0;
+    QTest::newRow("series takes a sibling's name") << u"series"_s << u"Alu"_s << u"S1"_s << edit << u"Alu/S2"_s << u"系列有重复!"_s << warning;
+    QTest::newRow("series moves onto a taken name") << u"series"_s << u"Beta"_s << u"S1"_s << edit << u"Alu/S1"_s << u"系列有重复!"_s << warning;
+    QTest::newRow("series moves to a free name") << u"series"_s << u"Beta"_s << u"S2"_s << edit << u"Alu/S2"_s << QString() << 0;
+}
+
+void TestProducts::namesAreUniqueWhereTheyMustBe()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, maker);
+    QFETCH(QString, name);
+    QFETCH(int, mode);
+    QFETCH(QString, own);
+    QFETCH(QString, refusal);
+    QFETCH(int, icon);
+    // The checks only read, so the rows share one catalogue.
+    if (!m_shared)
+        m_shared = std::make_unique<Fixture>();
+    Fixture &f = *m_shared;
+    const QHash<QString, int> ids{{u"Alu"_s, f.alu}, {u"Beta"_s, f.beta}, {u"Alu/S1"_s, f.aluS1}, {u"Alu/S2"_s, f.aluS2}};
+    ProductCatalog catalog(f.t.db());
+    const auto m = ProductCatalog::Mode(mode);
+    const Refusal result = kind == u"maker"_s ? catalog.checkMaker(name, m, ids.value(own))
+                                              : catalog.checkSeries(name, ids.value(maker, -1), m, ids.value(own));
+    QCOMPARE(result.text, refusal);
+    if (result.refused())
+        QCOMPARE(int(result.icon), icon);
+}
+
+void TestProducts::dialogsAddOneAfterAnotherAndEditOnce()
+{
+    Fixture f;
+    {
+        TCjEditF makers(f.app);
+        makers.Kind = u"2"_s;
+        makers.show();
+        for (const QString &name : {u"New1"_s, u"New2"_s, u"new1"_s}) {
+            child<QLineEdit>(&makers, u"EditCjmc"_s)->setText(name);
+            child<QLineEdit>(&makers, u"EditDh"_s)->setText(u"123"_s);
+            click(&makers, u"btnOk"_s);
+        }
+        QVERIFY(makers.isVisible());
+        // The refused name stays for correction; what was saved is cleared for the next.
+        QCOMPARE(child<QLineEdit>(&makers, u"EditCjmc"_s)->text(), u"new1"_s);
+        QCOMPARE(f.messages.texts(), QStringList{u"厂家名称[new1],已经存在!"_s});
+    }
+    QCOMPARE(f.t.db().scalar(u"select count(*) from cjInfo where cjmc in ('New1', 'New2') and lx = 2 and dh = '123'"_s).toInt(), 2);
+
+    f.messages.clear();
+    {
+        TCjEditF maker(f.app);
+        maker.EditMode = 2;
+        maker.MakerID = f.alu;
+        maker.show();
+        QCOMPARE(child<QLineEdit>(&maker, u"EditCjmc"_s)->text(), u"Alu"_s);
+        child<QLineEdit>(&maker, u"EditBz"_s)->setText(u"备注"_s);
+        // Enter in the last field is OK.
+        QTest::keyClick(child<QLineEdit>(&maker, u"EditBz"_s), Qt::Key_Return);
+        QCOMPARE(maker.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(f.messages.texts(), QStringList{u"修改成功!"_s});
+    QCOMPARE(f.t.db().scalar(u"select bz from cjInfo where AutoID = ?"_s, {f.alu}).toString(), u"备注"_s);
+
+    // Two products in one opening: exactly those two rows, in the series, of the kind.
+    {
+        TCpEditF products(f.app);
+        products.Kind = 1;
+        products.SeriesID = f.aluS2;
+        products.show();
+        for (const QString &name : {u"N1"_s, u"N2"_s}) {
+            child<QLineEdit>(&products, u"EditMC"_s)->setText(name);
+            child<QLineEdit>(&products, u"EditMZ"_s)->setText(u"0.9"_s);
+            click(&products, u"btnOk"_s);
+        }
+        QVERIFY(products.isVisible());
+        QVERIFY(child<QLineEdit>(&products, u"EditMC"_s)->text().isEmpty());
+    }
+    QSqlQuery q = f.t.db().query(u"select pm, xlID, xl, kcsl, mz, lsdj from cpInfo where AutoID > ? order by AutoID"_s, {f.p5});
+    QStringList rows;
+    while (q.next())
+        rows << u"%1 %2 %3 %4 %5 %6"_s.arg(q.value(0).toString()).arg(q.value(1).toInt()).arg(q.value(2).toInt())
+                    .arg(q.value(3).toInt()).arg(q.value(4).toDouble()).arg(q.value(5).toDouble());
+    const QString s = QString::number(f.aluS2);
+    QCOMPARE(rows, (QStringList{u"N1 "_s + s + u" 1 0 0.9 0"_s, u"N2 "_s + s + u" 1 0 0.9 0"_s}));
+}
+
+void TestProducts::productDialogChecksByKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("metreWeight");
+    QTest::addColumn<QString>("specification");
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("no name") << 1 << QString() << u"1"_s << QString() << u"请填写品名!"_s;
+    QTest::newRow("metre weight 0") << 1 << u"P"_s << u"0"_s << QString() << u"请填写正确的米重!"_s;
+    QTest::newRow("metre weight empty") << 1 << u"P"_s << QString() << QString() << u"请填写正确的米重!"_s;
+    QTest::newRow("metre weight 0.0") << 1 << u"P"_s << u"0.0"_s << QString() << QString();
+    QTest::newRow("profile without specification") << 1 << u"P"_s << u"1.5"_s << QString() << QString();
+    QTest::newRow("hardware without specification") << 2 << u"H"_s << QString() << QString() << u"请填规格!"_s;
+    QTest::newRow("hardware without metre weight") << 2 << u"H"_s << QString() << u"M8"_s << QString();
+}
+
+void TestProducts::productDialogChecksByKind()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, name);
+    QFETCH(QString, metreWeight);
+    QFETCH(QString, specification);
+    QFETCH(QString, refusal);
+    Fixture f;
+    const int before = f.t.db().scalar(u"select count(*) from cpInfo"_s).toInt();
+    TCpEditF dialog(f.app);
+    dialog.Kind = kind;
+    dialog.SeriesID = kind == 1 ? f.aluS1 : f.h1;
+    dialog.show();
+    QCOMPARE(child<QLineEdit>(&dialog, u"EditGG"_s)->isVisible(), kind == 2);
+    QCOMPARE(child<QLineEdit>(&dialog, u"EditMZ"_s)->isEnabled(), kind == 1);
+    child<QLineEdit>(&dialog, u"EditMC"_s)->setText(name);
+    child<QLineEdit>(&dialog, u"EditMZ"_s)->setText(metreWeight);
+    child<QLineEdit>(&dialog, u"EditGG"_s)->setText(specification);
+    click(&dialog, u"btnOk"_s);
+    QCOMPARE(f.messages.texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
+    QCOMPARE(f.t.db().scalar(u"select count(*) from cpInfo"_s).toInt(), before + (refusal.isEmpty() ? 1 : 0));
+}
+
+void TestProducts::seriesCopyIsAllOrNothing()
+{
+    Fixture f;
+    const QStringList before = f.catalogue();
+    f.failOn(u"cpInfo"_s, u"insert"_s);
+    {
+        TAF copy(f.app);
+        copy.Kind = 1;
+        copy.TargetMakerID = f.alu;
+        copy.MakerName = u"Alu"_s;
+        copy.SeriesID = f.aluS1;
+        copy.SeriesName = u"S1"_s;
+        copy.show();
+        QCOMPARE(child<QLineEdit>(&copy, u"EditCurXl"_s)->text(), u"S1"_s);
+        click(&copy, u"RzBitBtn1"_s);
+        QCOMPARE(f.messages.texts(), QStringList{u"请输入新系列的名称!"_s});
+        child<QLineEdit>(&copy, u"EditNewXl"_s)->setText(u"S1 copy"_s);
+        click(&copy, u"RzBitBtn1"_s);
+        QVERIFY(!copy.isVisible());
+    }
+    QCOMPARE(f.messages.texts().last(), u"复制失败!"_s);
+    QCOMPARE(f.catalogue(), before);
+
+    f.t.db().exec(u"drop trigger fail_cpInfo"_s + (f.t.engine() == Engine::PostgreSQL ? u" on cpInfo"_s : QString()));
+    const int copied = ProductCatalog(f.t.db()).copySeries(f.aluS1, f.beta, u"S1"_s);
+    QCOMPARE(f.t.db().scalar(u"select cjInfoId from xlInfo where AutoID = ?"_s, {copied}).toInt(), f.beta);
+    QSqlQuery q = f.t.db().query(u"select xcdm, pm, gg, mz, xl, kcsl, MaxSL, MinSL, lsdj from cpInfo where xlID = ? "
+                                 "order by AutoID"_s,
+                                 {copied});
+    QStringList rows;
+    while (q.next()) {
+        rows << u"%1 %2 %3 %4 %5 %6 %7 %8 %9"_s.arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString())
+                    .arg(q.value(3).toDouble()).arg(q.value(4).toInt()).arg(q.value(5).toInt()).arg(q.value(6).toInt())
+                    .arg(q.value(7).toInt()).arg(q.value(8).toDouble());
+    }
+    // The retail price is not copied.
+    QCOMPARE(rows, (QStringList{u"C-P1 P1 g 1.25 1 3 100 10 0"_s, u"C-P2 P2 g 1.25 1 3 100 10 0"_s}));
+}
+
+void TestProducts::deletesAreAllOrNothing_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("failingTable");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("removed");
+
+    const QStringList none;
+    QTest::newRow("maker") << u"maker"_s << QString() << QStringList{u"删除厂家则会删除下属品名的全部规格,您确定继续吗?"_s}
+                           << QStringList{u"Alu"_s, u"S1"_s, u"S2"_s, u"P1"_s, u"P2"_s, u"P3"_s};
+    QTest::newRow("maker, its row fails") << u"maker"_s << u"cjInfo"_s << QStringList() << none;
+    QTest::newRow("maker, products fail") << u"maker"_s << u"cpInfo"_s << QStringList() << none;
+    QTest::newRow("series") << u"series"_s << QString()
+                            << QStringList{u"删除品名则会删除该品名的全部规格,您确定继续吗?"_s, u"删除成功!"_s}
+                            << QStringList{u"S1"_s, u"P1"_s, u"P2"_s};
+    QTest::newRow("series, its row fails") << u"series"_s << u"xlInfo"_s << QStringList() << none;
+    QTest::newRow("stocked product") << u"P2"_s << QString()
+                                     << QStringList{u"您确定要删除规格为[P2]的产品吗?"_s, u"此规格已经在数据库中使用,无法删除!"_s} << none;
+    QTest::newRow("free product") << u"P1"_s << QString()
+                                  << QStringList{u"您确定要删除规格为[P1]的产品吗?"_s, u"删除成功!"_s} << QStringList{u"P1"_s};
+    QTest::newRow("free product fails") << u"P1"_s << u"cpInfo"_s << QStringList() << none;
+}
+
+void TestProducts::deletesAreAllOrNothing()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, failingTable);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, removed);
+    Fixture f;
+    QStringList expected = f.catalogue();
+    // The first of each name is Alu's (S1) or the product's own.
+    for (const QString &name : removed)
+        expected.removeAt(expected.indexOf(name));
+    if (!failingTable.isEmpty())
+        f.failOn(failingTable, u"delete"_s);
+
+    TCpxlEditF window(f.app);
+    window.show();
+    if (target == u"maker"_s) {
+        focusNode(&window, u"Alu"_s);
+        f.messages.answers = {true};
+        click(&window, u"btnCjDel"_s);
+    } else if (target == u"series"_s) {
+        focusNode(&window, u"Alu"_s, u"S1"_s);
+        f.messages.answers = {true};
+        click(&window, u"btnXlDel"_s);
+    } else {
+        focusNode(&window, u"Alu"_s, u"S1"_s);
+        focusProduct(&window, target);
+        f.messages.answers = {true};
+        click(&window, u"btnCpDel"_s);
+    }
+    if (failingTable.isEmpty()) {
+        QCOMPARE(f.messages.texts(), messages);
+    } else {
+        QCOMPARE(f.messages.entries.last().icon, Messages::Icon::Critical);
+        QVERIFY(f.messages.texts().last().contains(u"forced failure"_s));
+    }
+    QCOMPARE(f.catalogue(), expected);
+    // What is shown follows what is stored.
+    QCOMPARE(treeText(&window).contains(u"Alu"_s), !removed.contains(u"Alu"_s));
+    QCOMPARE(shownProducts(&window).contains(u"P1"_s), !removed.contains(u"P1"_s));
+}
+
+void TestProducts::treeFollowsTheKindAndTheFocus()
+{
+    Fixture f;
+    f.maker(u"Empty"_s, 1);
+    TCpxlEditF window(f.app);
+    QAbstractItemModelTester tester(child<QTreeView>(&window, u"cxTreeList1"_s)->model());
+    window.show();
+    QCOMPARE(treeText(&window), (QStringList{u"Alu"_s, u"  S1"_s, u"  S2"_s, u"Beta"_s, u"  S1"_s, u"Empty"_s}));
+    focusNode(&window, u"Alu"_s);
+    QCOMPARE(shownProducts(&window), (QStringList{u"P1"_s, u"P2"_s, u"P3"_s}));
+    auto *grid = child<DataGrid>(&window, u"cxGrid1"_s);
+    QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), u"型材代码"_s);
+    QVERIFY(grid->isColumnHidden(3) && !grid->isColumnHidden(12));
+    focusNode(&window, u"Beta"_s, u"S1"_s);
+    QCOMPARE(shownProducts(&window), QStringList{u"P4"_s});
+    focusNode(&window, u"Empty"_s);
+    QCOMPARE(shownProducts(&window), QStringList());
+
+    click(&window, u"rb2"_s);
+    QCOMPARE(treeText(&window), (QStringList{u"Hw"_s, u"  H1"_s}));
+    focusNode(&window, u"Hw"_s, u"H1"_s);
+    QCOMPARE(shownProducts(&window), QStringList{u"P5"_s});
+    QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(), u"五金名称"_s);
+    QVERIFY(!grid->isColumnHidden(3) && grid->isColumnHidden(12));
+
+    // Adding a product needs a series; a maker node is refused.
+    focusNode(&window, u"Hw"_s);
+    click(&window, u"btnCpAdd"_s);
+    QCOMPARE(f.messages.texts(), QStringList{u"请选择品名!"_s});
+}
+
+void TestProducts::chooserHandsOverEveryPick()
+{
+    Fixture f;
+    registerMasterdataWindows(f.app);
+    QVERIFY(f.app.choosers().product);
+    QVERIFY(f.app.windows().isRegistered(WindowKind::Products));
+    bool stayedOpen = true;
+    QString caption;
+    whenModal<TCpxlEditF>([&](TCpxlEditF *chooser) {
+        caption = chooser->windowTitle();
+        QVERIFY(child<QToolButton>(chooser, u"btnChoose"_s)->isVisible());
+        focusNode(chooser, u"Alu"_s);
+        for (const QString &name : {u"P3"_s, u"P1"_s, u"P2"_s}) {
+            focusProduct(chooser, name);
+            click(chooser, u"btnChoose"_s);
+            stayedOpen = stayedOpen && chooser->isVisible();
+        }
+        chooser->reject();
+    });
+    QList<ProductRow> picks;
+    const std::optional<ProductRow> returned = f.app.choosers().product(
+        nullptr, {u"型材产品选择-入库"_s, u"1"_s, false}, [&](const ProductRow &row) { picks << row; });
+    QVERIFY(!returned);
+    QVERIFY(stayedOpen);
+    QCOMPARE(caption, u"型材产品选择-入库"_s);
+    QCOMPARE(picks.size(), 3);
+    QCOMPARE(picks[0].AutoID, f.p3);
+    QCOMPARE(picks[1].pm, u"P1"_s);
+    QCOMPARE(picks[2].xlID, f.aluS1);
+    QCOMPARE(picks[2].mz, 1.25);
+    QCOMPARE(picks[2].xcdm, u"C-P2"_s);
+    // The whole row comes along.
+    QCOMPARE(picks[2].columns.size(), 18);
+}
+
+void TestProducts::chooserReturnsOnChoose()
+{
+    Fixture f;
+    registerMasterdataWindows(f.app);
+    QStringList tree;
+    bool profilesEnabled = true;
+    whenModal<TCpxlEditF>([&](TCpxlEditF *chooser) {
+        tree = treeText(chooser);
+        profilesEnabled = child<QRadioButton>(chooser, u"rb1"_s)->isEnabled();
+        focusNode(chooser, u"Hw"_s, u"H1"_s);
+        focusProduct(chooser, u"P5"_s);
+        // A double-click in a chooser picks.
+        auto *grid = child<DataGrid>(chooser, u"cxGrid1"_s);
+        emit grid->doubleClicked(grid->currentIndex());
+    });
+    int calls = 0;
+    const std::optional<ProductRow> returned = f.app.choosers().product(
+        nullptr, {u"五金产品选择-入库"_s, u"2"_s, true}, [&](const ProductRow &) { ++calls; });
+    QVERIFY(returned);
+    QCOMPARE(returned->AutoID, f.p5);
+    QCOMPARE(returned->pm, u"P5"_s);
+    QCOMPARE(calls, 1);
+    QCOMPARE(tree, (QStringList{u"Hw"_s, u"  H1"_s}));
+    QVERIFY(!profilesEnabled);
+}
+
+void TestProducts::maintenanceInAChooserNeedsTheRight()
+{
+    Fixture f;
+    registerMasterdataWindows(f.app);
+    const int clerk = f.t.db().insert(u"insert into userInfo (uname, upass, utruename) values ('clerk', '', 'clerk')"_s);
+    f.t.db().exec(u"insert into role (userid, rolename, flag) values (?, '采购订单', 1)"_s, {clerk});
+    f.app.setLogin(clerk, u"clerk"_s);
+    const QStringList before = f.catalogue();
+    const QStringList maintenance{u"btnCjAdd"_s, u"btnCjDel"_s, u"btnXlDel"_s, u"btnCpAdd"_s,
+                                  u"btnCpEdit"_s, u"btnCpDel"_s, u"btnImport1"_s};
+    QStringList enabled;
+    int picks = 0;
+    whenModal<TCpxlEditF>([&](TCpxlEditF *chooser) {
+        for (const QString &name : maintenance) {
+            if (child<QToolButton>(chooser, name)->isEnabled())
+                enabled << name;
+        }
+        focusNode(chooser, u"Alu"_s, u"S1"_s);
+        focusProduct(chooser, u"P1"_s);
+        f.messages.answers = {true, true};
+        click(chooser, u"btnCpDel"_s);
+        click(chooser, u"btnXlDel"_s);
+        QVERIFY(child<QToolButton>(chooser, u"RzToolButton1"_s)->isEnabled());
+        click(chooser, u"btnChoose"_s);
+        chooser->reject();
+    });
+    f.app.choosers().product(nullptr, {u"型材产品选择-销售"_s, u"1"_s, false}, [&](const ProductRow &) { ++picks; });
+    QCOMPARE(enabled, QStringList());
+    QCOMPARE(f.catalogue(), before);
+    QCOMPARE(picks, 1);
+
+    // With the right, the same chooser offers the commands; the import once it is there.
+    f.t.db().exec(u"insert into role (userid, rolename, flag) values (?, '产品及系列维护', 1)"_s, {clerk});
+    f.app.windows().registerDialog(WindowKind::ProductImport, [](AppContext &, QWidget *) -> QDialog * { return nullptr; });
+    whenModal<TCpxlEditF>([&](TCpxlEditF *chooser) {
+        enabled.clear();
+        for (const QString &name : maintenance) {
+            if (child<QToolButton>(chooser, name)->isEnabled())
+                enabled << name;
+        }
+        chooser->reject();
+    });
+    f.app.choosers().product(nullptr, {u"型材产品选择-销售"_s, u"1"_s, false}, {});
+    QCOMPARE(enabled, maintenance);
+}
+
+void TestProducts::exportAsksBeforeReplacingAndTellsFailures()
+{
+    Fixture f;
+    TCpxlEditF window(f.app);
+    window.show();
+    focusNode(&window, u"Alu"_s, u"S1"_s);
+    const QString target = f.folder.filePath(u"材料导出.xlsx"_s);
+    writeFile(target, "old");
+    auto exportTo = [&](const QString &name) {
+        whenModal<QFileDialog>([name](QFileDialog *dialog) {
+            dialog->findChild<QLineEdit *>(u"fileNameEdit"_s)->setText(name);
+            static_cast<QDialog *>(dialog)->accept();
+        });
+        click(&window, u"RzToolButton1"_s);
+    };
+
+    f.messages.answers = {false};
+    exportTo(f.folder.filePath(u"材料导出"_s));
+    QCOMPARE(f.messages.texts(), QStringList{u"该文件已经存在,要覆盖吗"_s});
+    QCOMPARE(readFile(target), QByteArray("old"));
+
+    f.messages.clear();
+    f.messages.answers = {true};
+    exportTo(target);
+    QCOMPARE(f.messages.texts(), (QStringList{u"该文件已经存在,要覆盖吗"_s, u"文件导出成功!"_s}));
+    const QHash<QString, XlsxCell> cells = readXlsxSheet(target);
+    QCOMPARE(cells.value(u"B2"_s).value, u"xcdm"_s);
+    QCOMPARE(cells.value(u"C3"_s).value, u"P1"_s);
+    QCOMPARE(cells.value(u"C4"_s).value, u"P2"_s);
+    QVERIFY(!cells.contains(u"C5"_s));
+
+    f.messages.clear();
+    exportTo(f.folder.filePath(u"missing/材料导出"_s));
+    QCOMPARE(f.messages.texts(), QStringList{u"文件导出失败!"_s});
+    QCOMPARE(f.messages.entries[0].icon, Messages::Icon::Warning);
+}
+
+QTEST_MAIN(TestProducts)
+#include "dbt_products.moc"
