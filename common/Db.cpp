@@ -413,7 +413,10 @@ Db::Db(const QString &connectionName, const DbConfig &config)
 
 std::unique_ptr<Db> Db::open(const DbConfig &config)
 {
-    const QString name = u"pldr_db_%1"_s.arg(connectionCounter.fetchAndAddRelaxed(1));
+    // Qt's connection names are shared by the process, and libQuorvel.so carries its own
+    // copy of this counter into its host: the counter's address keeps the names apart.
+    const QString name = u"pldr_db_%1_%2"_s.arg(quintptr(&connectionCounter), 0, 16)
+                             .arg(connectionCounter.fetchAndAddRelaxed(1));
     {
         QSqlDatabase db;
         if (config.engine == Engine::SQLite) {
