@@ -13,7 +13,7 @@ DocumentLine fromProduct(const ProductRow &product, const QString &maker, const 
     line.series = series;
     line.code = product.xcdm;
     line.name = product.pm;
-    line.spec = product.gg;
+    line.gg = product.gg;
     line.colour = product.ys;
     line.unit = product.dw;
     line.wall = product.bh;

@@ -20,7 +20,7 @@ struct DocumentLine
     QString series;
     QString code;
     QString name;
-    QString spec;
+    QString gg;
     QString colour;
     QString unit;
     QString wall;

@@ -9,6 +9,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Table and column names are fixed per kind below, never taken from input; they are
+// the only text put into the statements, every value is bound.
 struct KindSql
 {
     QString select;
@@ -81,7 +83,7 @@ DataTable DocumentList::load(const DocumentListFilter &filter) const
     };
     if (filter.from && filter.to) {
         const DayRange range = DayRange::of(*filter.from, *filter.to);
-        sql += u" and %1 >= ? and %1 < ?"_s.arg(k.dateColumn);
+        sql += u" and %1 >= ? and %1 < ?"_s.arg(k.dateColumn);   // fixed column name
         params << range.begin << range.end;
     }
     if (filter.partyId && !k.partyColumn.isEmpty())
@@ -119,7 +121,7 @@ QString DocumentList::remove(int documentId, const QString &number)
     const int removed = m_db.exec(u"delete from %1 where AutoID = ? and zxzt = '未执行'"_s.arg(k.headerTable), {documentId});
     if (removed == 0)
         return u"此单号[%1]已执行,无法进行删除!"_s.arg(number);
-    m_db.exec(u"delete from %1 where %2 = ?"_s.arg(k.lineTable, k.lineKey), {documentId});
+    m_db.exec(u"delete from %1 where %2 = ?"_s.arg(k.lineTable, k.lineKey), {documentId});   // fixed names
     tx.commit();
     return {};
 }
@@ -150,6 +152,7 @@ DataTable DocumentList::printHeader(int documentId) const
 DataTable DocumentList::printLines(int documentId) const
 {
     const KindSql k = sqlOf(m_kind);
+    // The line table and its key are the kind's fixed names.
     QSqlQuery q = m_db.query(u"select * from %1, cpInfo, xlInfo, cjInfo where %1.cpId = cpInfo.AutoID "
                              "and cpInfo.xlID = xlInfo.AutoID and xlInfo.cjInfoId = cjInfo.AutoID and %1.%2 = ?"_s
                                  .arg(k.lineTable, k.lineKey),

@@ -86,7 +86,7 @@ PurchaseDocument PurchaseStore::load(int documentId) const
         line.remark = q.value(7).toString();
         line.code = q.value(9).toString();
         line.name = q.value(10).toString();
-        line.spec = q.value(11).toString();
+        line.gg = q.value(11).toString();
         line.colour = q.value(12).toString();
         line.unit = q.value(13).toString();
         line.wall = q.value(14).toString();

@@ -111,7 +111,7 @@ QList<LineColumn> hardwareColumns()
     return {idColumn(u"AutoID"_s, &DocumentLine::id),
             textColumn(u"dm"_s, u"五金代码"_s, &DocumentLine::code, true),
             textColumn(u"pm"_s, u"五金名称"_s, &DocumentLine::name),
-            textColumn(u"gg"_s, u"规格"_s, &DocumentLine::spec),
+            textColumn(u"gg"_s, u"规格"_s, &DocumentLine::gg),
             numberColumn(u"sl"_s, u"数量"_s, &DocumentLine::quantity, true),
             numberColumn(u"dj"_s, u"单价"_s, &DocumentLine::price, true),
             numberColumn(u"zj"_s, u"总金额"_s, &DocumentLine::amount),

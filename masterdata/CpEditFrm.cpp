@@ -93,7 +93,7 @@ void TCpEditF::showEvent(QShowEvent *event)
     } else {
         newRow();
     }
-    // Profiles have no specification, hardware no wall thickness or metre weight.
+    // Profiles have no size (规格), hardware no wall thickness or metre weight.
     m_ui->EditGG->setEnabled(Kind != 1);
     m_ui->EditBH->setEnabled(Kind != 2);
     m_ui->EditMZ->setEnabled(Kind != 2);

@@ -313,15 +313,15 @@ void TestProducts::productDialogChecksByKind_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("metreWeight");
-    QTest::addColumn<QString>("specification");
+    QTest::addColumn<QString>("size");
     QTest::addColumn<QString>("refusal");
 
     QTest::newRow("no name") << 1 << QString() << u"1"_s << QString() << u"请填写品名!"_s;
     QTest::newRow("metre weight 0") << 1 << u"P"_s << u"0"_s << QString() << u"请填写正确的米重!"_s;
     QTest::newRow("metre weight empty") << 1 << u"P"_s << QString() << QString() << u"请填写正确的米重!"_s;
     QTest::newRow("metre weight 0.0") << 1 << u"P"_s << u"0.0"_s << QString() << QString();
-    QTest::newRow("profile without specification") << 1 << u"P"_s << u"1.5"_s << QString() << QString();
-    QTest::newRow("hardware without specification") << 2 << u"H"_s << QString() << QString() << u"请填规格!"_s;
+    QTest::newRow("profile without size") << 1 << u"P"_s << u"1.5"_s << QString() << QString();
+    QTest::newRow("hardware without size") << 2 << u"H"_s << QString() << QString() << u"请填规格!"_s;
     QTest::newRow("hardware without metre weight") << 2 << u"H"_s << QString() << u"M8"_s << QString();
 }
 
@@ -330,7 +330,7 @@ void TestProducts::productDialogChecksByKind()
     QFETCH(int, kind);
     QFETCH(QString, name);
     QFETCH(QString, metreWeight);
-    QFETCH(QString, specification);
+    QFETCH(QString, size);
     QFETCH(QString, refusal);
     Fixture f;
     const int before = f.t.db().scalar(u"select count(*) from cpInfo"_s).toInt();
@@ -342,7 +342,7 @@ void TestProducts::productDialogChecksByKind()
     QCOMPARE(child<QLineEdit>(&dialog, u"EditMZ"_s)->isEnabled(), kind == 1);
     child<QLineEdit>(&dialog, u"EditMC"_s)->setText(name);
     child<QLineEdit>(&dialog, u"EditMZ"_s)->setText(metreWeight);
-    child<QLineEdit>(&dialog, u"EditGG"_s)->setText(specification);
+    child<QLineEdit>(&dialog, u"EditGG"_s)->setText(size);
     click(&dialog, u"btnOk"_s);
     QCOMPARE(f.messages.texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
     QCOMPARE(f.t.db().scalar(u"select count(*) from cpInfo"_s).toInt(), before + (refusal.isEmpty() ? 1 : 0));
