@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 struct ProductRow;
 
 // One line of a document editor's grid, for the purchase, sales and transfer editors
@@ -26,12 +28,16 @@ struct DocumentLine
     QString wall;
     double meterWeight = 0;
     double length = 0;          // bar length in mm (profiles)
+    double soldLength = 0;      // length cut from each bar, in mm (sales profiles)
     double quantity = 0;
     double weight = 0;          // theoretical weight (profiles)
     double actualWeight = 0;    // profiles
     double price = 0;
     double amount = 0;
+    double lossRate = 0;        // packaging-loss rate as a fraction (sales profiles)
     QString remark;
+    // What the warehouse holds of the line's product and length; empty until looked up.
+    std::optional<double> stockQuantity;
 
     bool isEntry() const { return id == EntryLine; }
     bool isNew() const { return id == NewLine; }

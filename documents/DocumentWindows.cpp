@@ -8,6 +8,7 @@
 #include "JieSuanFrm.h"
 #include "OtherMoneyFrm.h"
 #include "WindowRegistry.h"
+#include "XsdEditFrm.h"
 
 #include <QDate>
 
@@ -22,6 +23,9 @@ void registerDocumentWindows(AppContext &app)
                            [](AppContext &app, QWidget *owner, const WindowRequest &request) {
                                return new TRkdEditF(app, request, owner);
                            });
+    windows.registerDialog(WindowKind::SalesEditor, [](AppContext &app, QWidget *owner, const WindowRequest &request) {
+        return new TXsdEditF(app, request, owner);
+    });
     windows.registerMdiChild(WindowKind::PurchaseList, [](AppContext &app, QWidget *parent) { return new TRkdF(app, parent); });
     windows.registerMdiChild(WindowKind::SalesList, [](AppContext &app, QWidget *parent) { return new TXsdF(app, parent); });
     windows.registerMdiChild(WindowKind::TransferList, [](AppContext &app, QWidget *parent) { return new TDbdF(app, parent); });

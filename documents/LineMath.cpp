@@ -60,6 +60,48 @@ void calcHardwareLine(DocumentLine &line)
     line.amount = Money::round(line.quantity * line.price, 2);
 }
 
+void distributeSalesWeight(QList<DocumentLine> &profiles, double theoryTotal, double price, double actualTotal)
+{
+    for (DocumentLine &line : profiles) {
+        if (line.isEntry())
+            continue;
+        if (price != 0 && line.price == 0)
+            line.price = price;
+        if (theoryTotal == 0)
+            line.actualWeight = 0;
+        else if (actualTotal == 0)
+            line.actualWeight = line.weight;
+        else
+            line.actualWeight = line.soldLength / 1000 * line.meterWeight / theoryTotal * actualTotal * line.quantity;
+        line.amount = line.price * (line.actualWeight * (1 + line.lossRate));
+    }
+}
+
+void calcSalesProfileLine(QList<DocumentLine> &profiles, int row, double actualTotal)
+{
+    if (row < 0 || row >= profiles.size())
+        return;
+    DocumentLine &line = profiles[row];
+    line.weight = theoreticalWeight(line.soldLength, line.meterWeight, line.quantity);
+    const double price = line.price;
+    distributeSalesWeight(profiles, sumTheoryWeight(profiles), price, actualTotal);
+}
+
+double salesEditorTotal(const DocumentLines &lines, double documentRate, double freight)
+{
+    QList<LineValues> values;
+    for (const DocumentLine &line : lines.profiles) {
+        if (!line.isEntry())
+            // Price and rate as they will be stored.
+            values.append({1, Money::round(line.price, 4), line.quantity, line.actualWeight, Money::round(line.lossRate, 4)});
+    }
+    for (const DocumentLine &line : lines.hardware) {
+        if (!line.isEntry())
+            values.append({2, Money::round(line.price, 4), line.quantity, 0, 0});
+    }
+    return DocumentTotals::salesTotal(values, documentRate, freight);
+}
+
 double purchaseEditorTotal(const DocumentLines &lines, double freight)
 {
     QList<LineValues> values;

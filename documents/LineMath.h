@@ -32,6 +32,15 @@ void calcProfileLine(QList<DocumentLine> &profiles, int row, double actualTotal)
 // quantity × price rounded to two decimals.
 void calcHardwareLine(DocumentLine &line);
 
+// Sales profile lines weigh their sold length, and their amount carries the line's
+// packaging-loss rate: price × (actual weight × (1 + rate)). Otherwise as above.
+void distributeSalesWeight(QList<DocumentLine> &profiles, double theoryTotal, double price, double actualTotal);
+void calcSalesProfileLine(QList<DocumentLine> &profiles, int row, double actualTotal);
+
+// The sales document's total as execution books it and settlement starts from; the
+// entry lines do not count.
+double salesEditorTotal(const DocumentLines &lines, double documentRate, double freight);
+
 // Σ profile amounts + Σ hardware amounts + freight: the total the purchase editor shows.
 double purchaseEditorTotal(const DocumentLines &lines, double freight);
 
