@@ -323,6 +323,10 @@ void TestSalesEditor::shownTotalIsWhatExecutionBooks()
     editor.show();
     editor.SetWarehouse(f.data.warehouse);
     editor.SetCustomer(f.customer);
+    editor.findChild<QLineEdit *>(u"EditYf"_s)->setText(u"15"_s);
+    editor.ShowTotal();
+    // Execution books nothing for a document without lines, its freight included.
+    QCOMPARE(editor.findChild<QLabel *>(u"labZJE"_s)->text(), u"总金额:0.00"_s);
     editor.AddChosenProfile(f.data.product(p1));
     editor.AddChosenHardware(f.data.product(h1));
     edit(editor, u"cxTreeList1"_s, 1, u"销售长度"_s, 3000);
@@ -331,8 +335,6 @@ void TestSalesEditor::shownTotalIsWhatExecutionBooks()
     edit(editor, u"cxTreeList1"_s, 1, u"单价"_s, 20.123);
     edit(editor, u"cxTreeList2"_s, 1, u"数量"_s, 3);
     edit(editor, u"cxTreeList2"_s, 1, u"单价"_s, 2.333);
-    editor.findChild<QLineEdit *>(u"EditYf"_s)->setText(u"15"_s);
-    editor.ShowTotal();
     // (36 × 1.05 × 20.123 + 3 × 2.333) × 1.1 + 15
     QCOMPARE(editor.findChild<QLabel *>(u"labZJE"_s)->text(), u"总金额:859.41"_s);
     QCOMPARE(save(f, editor), u"销售单保存成功!"_s);
