@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 struct ProductRow;
 
 // One line of a document editor's grid, for the purchase, sales and transfer editors
@@ -32,6 +34,9 @@ struct DocumentLine
     double price = 0;
     double amount = 0;
     QString remark;
+    // What the stock row of the line's product holds where the goods come from; empty
+    // until the editor has looked it up, -1 when there is no such row.
+    std::optional<double> stock;
 
     bool isEntry() const { return id == EntryLine; }
     bool isNew() const { return id == NewLine; }

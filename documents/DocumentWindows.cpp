@@ -1,6 +1,7 @@
 #include "DocumentWindows.h"
 
 #include "AppContext.h"
+#include "DbdEditFrm.h"
 #include "DocumentListFrm.h"
 #include "RkdEditFrm.h"
 #include "ClhcFrm.h"
@@ -21,6 +22,10 @@ void registerDocumentWindows(AppContext &app)
     windows.registerDialog(WindowKind::PurchaseEditor,
                            [](AppContext &app, QWidget *owner, const WindowRequest &request) {
                                return new TRkdEditF(app, request, owner);
+                           });
+    windows.registerDialog(WindowKind::TransferEditor,
+                           [](AppContext &app, QWidget *owner, const WindowRequest &request) {
+                               return new TDbdEditF(app, request, owner);
                            });
     windows.registerMdiChild(WindowKind::PurchaseList, [](AppContext &app, QWidget *parent) { return new TRkdF(app, parent); });
     windows.registerMdiChild(WindowKind::SalesList, [](AppContext &app, QWidget *parent) { return new TXsdF(app, parent); });
