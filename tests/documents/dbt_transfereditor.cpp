@@ -265,7 +265,7 @@ void TestTransferEditor::displayPricesWhenEnteredAndReloaded()
         QCOMPARE(editor.lines().profiles.size(), 2);
         QCOMPARE(cell(editor, u"cxTreeList1"_s, 1, u"型材长度"_s).toDouble(), 6000.0);
         QCOMPARE(cell(editor, u"cxTreeList1"_s, 1, u"系列"_s).toString(), u"50系列"_s);
-        QVERIFY(!cell(editor, u"cxTreeList1"_s, 1, u"库存重量"_s).isValid());
+        QCOMPARE(cell(editor, u"cxTreeList1"_s, 1, u"库存重量"_s).toString(), QString());
         // A hardware line is priced at the average purchase price when it is added.
         QCOMPARE(cell(editor, u"cxTreeList2"_s, 1, u"单价"_s).toDouble(), 4.0);
         QCOMPARE(cell(editor, u"cxTreeList2"_s, 1, u"库存数量"_s).toDouble(), 7.0);
@@ -393,7 +393,7 @@ void TestTransferEditor::codeEntryAgainstTheSourceStock()
     edit(editor, u"cxTreeList2"_s, 0, u"数量"_s, 2);
     QCOMPARE(cell(editor, u"cxTreeList2"_s, 0, u"单价"_s).toDouble(), 4.0);
     QCOMPARE(cell(editor, u"cxTreeList2"_s, 0, u"金额"_s).toDouble(), 8.0);
-    QVERIFY(!cell(editor, u"cxTreeList2"_s, 0, u"库存数量"_s).isValid());
+    QCOMPARE(cell(editor, u"cxTreeList2"_s, 0, u"库存数量"_s).toString(), QString());
 
     // A transfer may go to the warehouse it comes from.
     f.chosenWarehouses = {f.source};
