@@ -116,7 +116,7 @@ TransferSaveResult TransferStore::save(const TransferHeader &header, const Docum
         result.headerId = header.id;
         result.number = header.dbdh;
     } else {
-        lockDocumentNumbering(m_db, u"dbd_m"_s);
+        lockDocumentNumbering(m_db, u"dbd_m"_s); // fixed table name only
         result.number = header.dbdh;
         if (m_db.scalar(u"select count(*) from dbd_m where dbdh = ?"_s, {header.dbdh}).toInt() > 0) {
             result.takenNumber = header.dbdh;
