@@ -1,6 +1,7 @@
 #include "DocumentWindows.h"
 
 #include "AppContext.h"
+#include "DbdEditFrm.h"
 #include "DocumentListFrm.h"
 #include "RkdEditFrm.h"
 #include "ClhcFrm.h"
@@ -26,6 +27,10 @@ void registerDocumentWindows(AppContext &app)
     windows.registerDialog(WindowKind::SalesEditor, [](AppContext &app, QWidget *owner, const WindowRequest &request) {
         return new TXsdEditF(app, request, owner);
     });
+    windows.registerDialog(WindowKind::TransferEditor,
+                           [](AppContext &app, QWidget *owner, const WindowRequest &request) {
+                               return new TDbdEditF(app, request, owner);
+                           });
     windows.registerMdiChild(WindowKind::PurchaseList, [](AppContext &app, QWidget *parent) { return new TRkdF(app, parent); });
     windows.registerMdiChild(WindowKind::SalesList, [](AppContext &app, QWidget *parent) { return new TXsdF(app, parent); });
     windows.registerMdiChild(WindowKind::TransferList, [](AppContext &app, QWidget *parent) { return new TDbdF(app, parent); });

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "Choosers.h"
+#include "DocumentLines.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class Db;
+
+// The header of a transfer document (dbd_m) as the editor holds it.
+struct TransferHeader
+{
+    int id = 0;                 // 0 until the document is first saved
+    QString dbdh;
+    QDateTime dbrq;
+    QString dbr;
+    int dcckId = 0;             // where the goods come from
+    int drckId = 0;             // where they go
+    QString zxzt;
+    // Shown beside the ids; not stored.
+    QString dcckmc;
+    QString drckmc;
+};
+
+struct TransferDocument
+{
+    TransferHeader header;
+    DocumentLines lines;
+    // Lines that could not be shown (their product is gone), said to the user.
+    QStringList notices;
+};
+
+// What a save did. Nothing in the editor changes until it has succeeded, so a
+// failed save can be repeated as it was.
+struct TransferSaveResult
+{
+    // Empty when saved; else why nothing was written.
+    QString refusal;
+    int headerId = 0;
+    // The number the document was saved under, and the one the opener gave it when
+    // that had been taken meanwhile (empty otherwise).
+    QString number;
+    QString takenNumber;
+    // The ids of the profile and hardware lines, in line order (entry lines 0).
+    QList<int> profileIds;
+    QList<int> hardwareIds;
+
+    bool saved() const { return refusal.isEmpty(); }
+};
+
+// A stock row as the stock chooser hands it over: its product and bar length.
+struct TransferStockRow
+{
+    ProductRow product;
+    double xccd = 0;
+    QString maker;
+    QString series;
+};
+
+// Loads a transfer document by id, saves it with its lines in one transaction, and
+// prices its lines for display from the stock of the source warehouse. A transfer
+// line stores product, quantity, bar length and remark only; prices, amounts and
+// stock figures are shown, never stored.
+class TransferStore
+{
+public:
+    explicit TransferStore(Db &db);
+
+    // The header and its lines, priced from the source warehouse; lines whose product
+    // no longer exists are left out and named in notices. An id without a document
+    // gives an empty header (id 0).
+    TransferDocument load(int documentId) const;
+
+    // Writes the header, the lines and the queued deletions together. A document
+    // another workstation executed (or deleted) since it was opened is refused; a new
+    // document whose number was taken meanwhile gets the next free number. Throws
+    // DbError when the database fails; nothing is written then.
+    TransferSaveResult save(const TransferHeader &header, const DocumentLines &lines);
+
+    // A profile line's weight (rounded to four decimals), unit value per kilogram at
+    // the source warehouse, amount and bars in stock there for its bar length.
+    void priceProfile(DocumentLine &line, int warehouseId, const QString &warehouseName) const;
+    // A hardware line's average purchase price and amount (its stock is left alone).
+    void priceHardware(DocumentLine &line) const;
+    // The quantity of the product in stock at the warehouse, any bar length; -1 without a row.
+    double hardwareStock(int productId, const QString &warehouseName) const;
+
+    // Every product code stocked at the warehouse, profiles and hardware alike, in any
+    // quantity (zero included).
+    QStringList stockedCodes(int warehouseId) const;
+
+    // The stock row with its product, maker and series; nothing when it is gone.
+    std::optional<TransferStockRow> stockRow(int kcInfoId) const;
+
+private:
+    Db &m_db;
+};
