@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "CRKMXBUnt.h"
+#include "KczhcxFrm.h"
 #include "LineQueryWindows.h"
 #include "SummaryWindows.h"
 #include "WindowRegistry.h"
@@ -25,4 +26,17 @@ void registerQueryWindows(AppContext &app)
                              [](AppContext &a, QWidget *parent) -> QWidget * { return new TDbSearchF(a, parent); });
     windows.registerDialog(WindowKind::InOutDetailReport,
                            [](AppContext &a, QWidget *owner) -> QDialog * { return new TCRKMXBFrm(a, owner); });
+    windows.registerDialog(WindowKind::StockQuery,
+                           [](AppContext &a, QWidget *owner) -> QDialog * { return new TKczhcxF(a, owner); });
+    choosers.stockRow = [&app](QWidget *owner, const ChooserOptions &options,
+                               const Choosers::StockPick &onPick) -> std::optional<int> {
+        TKczhcxF chooser(app, owner);
+        if (!options.caption.isEmpty())
+            chooser.setWindowTitle(options.caption);
+        chooser.KindFilter = options.kindFilter;
+        chooser.setChooser(onPick, options.returnOnChoose);
+        if (chooser.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return chooser.chosen();
+    };
 }
