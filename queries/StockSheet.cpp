@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QSet>
 
 #include <cmath>
@@ -171,6 +172,39 @@ QSet<int> lockExisting(const Db &db, const QList<SheetRow> &rows)
     return found;
 }
 
+QString numberArray(const QList<double> &values)
+{
+    QStringList parts;
+    parts.reserve(values.size());
+    for (double value : values)
+        parts << QString::number(value, 'g', 17);
+    return u'{' + parts.join(u',') + u'}';
+}
+
+void writeRows(const Db &db, const QList<SheetRow> &rows)
+{
+    if (db.engine() != Engine::PostgreSQL) {
+        // Rows in sheet order, so a stock row listed twice keeps its last values.
+        for (const SheetRow &row : rows)
+            db.exec(u"update kcInfo set sl = ?, zzl = ? where AutoID = ?"_s, {row.quantity, row.weight, row.id});
+        return;
+    }
+    // One statement instead of a round trip per row; a stock row listed twice keeps
+    // its last values, as it would row by row.
+    QMap<int, qsizetype> last;
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        last.insert(rows.at(i).id, i);
+    QList<double> ids, quantities, weights;
+    for (qsizetype i : std::as_const(last)) {
+        ids << rows.at(i).id;
+        quantities << rows.at(i).quantity;
+        weights << rows.at(i).weight;
+    }
+    db.exec(u"update kcInfo set sl = v.sl, zzl = v.zzl "
+            "from unnest(?::int4[], ?::float8[], ?::float8[]) as v(id, sl, zzl) where kcInfo.AutoID = v.id"_s,
+            {numberArray(ids), numberArray(quantities), numberArray(weights)});
+}
+
 } // namespace
 
 namespace StockSheet {
@@ -218,9 +252,7 @@ StockImportResult importRows(Db &db, const StockImportParams &params)
         if (!existing.contains(row.id))
             return {rowRefusal(row.sheetRow, u"没有ID为%1的库存记录"_s.arg(row.id)), 0};
     }
-    // Rows in sheet order, so a stock row listed twice keeps its last values.
-    for (const SheetRow &row : std::as_const(rows))
-        db.exec(u"update kcInfo set sl = ?, zzl = ? where AutoID = ?"_s, {row.quantity, row.weight, row.id});
+    writeRows(db, rows);
     tx.commit();
     return {{}, int(rows.size())};
 }

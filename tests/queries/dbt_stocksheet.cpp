@@ -255,11 +255,12 @@ void TestStockSheet::rowLimitCountsRowsAndBlankIdStops_data()
     QTest::addColumn<int>("firstRow");
     QTest::addColumn<int>("limit");
     QTest::addColumn<bool>("blankAtRow4");
-    QTest::addColumn<QList<int>>("changed");   // indexes of the profile rows written
+    QTest::addColumn<QList<int>>("read");   // the sheet's entries read, in order
     QTest::newRow("limit 2 from row 3") << 3 << 2 << false << QList<int>{1, 2};
     QTest::newRow("limit 1 from row 2") << 2 << 1 << false << QList<int>{0};
     QTest::newRow("blank id stops") << 2 << 999 << true << QList<int>{0, 1};
     QTest::newRow("limit 0") << 2 << 0 << false << QList<int>{};
+    QTest::newRow("repeated row keeps its last values") << 2 << 999 << false << QList<int>{0, 1, 2, 3};
 }
 
 void TestStockSheet::rowLimitCountsRowsAndBlankIdStops()
@@ -267,7 +268,7 @@ void TestStockSheet::rowLimitCountsRowsAndBlankIdStops()
     QFETCH(int, firstRow);
     QFETCH(int, limit);
     QFETCH(bool, blankAtRow4);
-    QFETCH(QList<int>, changed);
+    QFETCH(QList<int>, read);
     StockShop s;
     // A sheet of the user's own from row 2: the three profile rows and the first one
     // again, with row 4 left blank where asked.
@@ -286,10 +287,10 @@ void TestStockSheet::rowLimitCountsRowsAndBlankIdStops()
     QList<QVariantList> expected = s.snapshot();
     const StockImportResult result = StockSheet::importRows(s.t.db(), {file, firstRow, limit, 1, 2, 3});
     QCOMPARE(result.refusal, QString());
-    QCOMPARE(result.rows, changed.size());
-    for (int i : changed) {
-        expected[i][1] = 1000.0 + i;
-        expected[i][2] = 2000.0 + i;
+    QCOMPARE(result.rows, read.size());
+    for (int i : read) {
+        expected[i % 3][1] = 1000.0 + i;
+        expected[i % 3][2] = 2000.0 + i;
     }
     QCOMPARE(s.snapshot(), expected);
 }
