@@ -1,0 +1,204 @@
+// Exports 10,000 stock rows to an .xlsx sheet and imports the sheet back, and prints
+// each against the least the workbook libraries need for the same cells in the same
+// run: the export against libxlsxwriter writing those cells itself, the import
+// (reading, checking, writing the rows) against reading the sheet alone.
+//
+// With PLDR_BENCH_SHOP (a SQLite file) or PLDR_BENCH_SHOP_PG ("host=... port=...
+// user=... dbname=...") it runs on that generated shop and generates nothing; the
+// import is rolled back there, so the shop keeps its values. Otherwise it makes a
+// SQLite database of its own.
+
+#include "DataTable.h"
+#include "Db.h"
+#include "SchemaCreator.h"
+#include "StockSheet.h"
+#include "Transaction.h"
+#include "WorkbookReader.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <xlsxwriter.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int rowCount = 10000;
+
+void generate(Db &db)
+{
+    Transaction tx(db);
+    QList<int> warehouses;
+    for (int i = 0; i < 5; ++i)
+        warehouses << db.insert(u"insert into ckInfo (ckmc) values (?)"_s, {u"仓库%1"_s.arg(i)});
+    const int maker = db.insert(u"insert into cjInfo (cjmc, lx) values ('厂家', 1)"_s);
+    const int series = db.insert(u"insert into xlInfo (xlmc, cjInfoId, xl) values ('系列', ?, 1)"_s, {maker});
+    for (int i = 0; i < rowCount / 5; ++i) {
+        const int product = db.insert(u"insert into cpInfo (xcdm, pm, gg, bh, ys, dw, xl, mz, xlID) "
+                                      "values (?, ?, '60x40', '1.4', '白', '支', 1, ?, ?)"_s,
+                                      {u"C%1"_s.arg(i), u"型材%1"_s.arg(i % 37), 0.5 + i % 9 / 10.0, series});
+        for (int w : warehouses)
+            db.exec(u"insert into kcInfo (cpId, ckId, xccd, sl, zzl, je, dgzl) values (?, ?, 6000, ?, ?, 100, 3)"_s,
+                    {product, w, 1 + i % 40, 3.0 * (1 + i % 40)});
+    }
+    tx.commit();
+}
+
+std::unique_ptr<Db> openShop(QTemporaryDir &dir, bool &shop)
+{
+    DbConfig config;
+    shop = true;
+    if (const QString pg = qEnvironmentVariable("PLDR_BENCH_SHOP_PG").trimmed(); !pg.isEmpty()) {
+        config.engine = Engine::PostgreSQL;
+        config.host = u"127.0.0.1"_s;
+        config.user = u"postgres"_s;
+        config.database = u"postgres"_s;
+        for (const QString &part : pg.split(u' ', Qt::SkipEmptyParts)) {
+            const QString key = part.section(u'=', 0, 0);
+            const QString value = part.section(u'=', 1);
+            if (key == u"host"_s)
+                config.host = value;
+            else if (key == u"port"_s)
+                config.port = value.toInt();
+            else if (key == u"user"_s)
+                config.user = value;
+            else if (key == u"password"_s)
+                config.password = value;
+            else if (key == u"dbname"_s)
+                config.database = value;
+        }
+        return Db::open(config);
+    }
+    if (const QString file = qEnvironmentVariable("PLDR_BENCH_SHOP").trimmed(); !file.isEmpty()) {
+        config.file = file;
+        return Db::open(config);
+    }
+    shop = false;
+    config.file = dir.filePath(u"stock.db"_s);
+    SchemaCreator::createFile(config, u"bench"_s);
+    std::unique_ptr<Db> db = Db::open(config);
+    generate(*db);
+    return db;
+}
+
+// The first 10,000 profile rows as the stock window lists them.
+DataTable loadRows(Db &db)
+{
+    QSqlQuery q = db.query(
+        u"select k.AutoID as kcid, c.ys, c.xcdm, c.pm, c.gg, c.dw, c.bh, k.xccd, k.sl, k.cpId as cpid, "
+        "coalesce(c.mz, 0) as mz, coalesce(k.dgzl * k.sl, 0) as zl, coalesce(k.zzl, 0) as zzl, w.ckmc, s.xlmc, m.cjmc "
+        "from kcInfo k join cpInfo c on c.AutoID = k.cpId join ckInfo w on w.AutoID = k.ckId "
+        "join xlInfo s on s.AutoID = c.xlID join cjInfo m on m.AutoID = s.cjInfoId "
+        "where c.xl = 1 and k.sl is not null and k.sl <> 0 order by k.AutoID limit ?"_s,
+        {rowCount});
+    DataTable rows = DataTable::fromQuery(q);
+    const int xh = rows.columnOf(u"xh"_s);
+    if (xh < 0) {
+        DataTable numbered(QStringList{u"xh"_s} + rows.fields());
+        for (int r = 0; r < rows.rowCount(); ++r)
+            numbered.appendRow(QVariantList{r + 1} + rows.row(r));
+        return numbered;
+    }
+    return rows;
+}
+
+// The same cells written by libxlsxwriter alone.
+void bareWrite(const QString &file, const DataTable &rows)
+{
+    static const char *fields[] = {"kcid", "xh", "ys", "xcdm", "pm", "gg", "dw", "bh", "xccd", "sl",
+                                   "mz", "zl", "zzl", "ckmc", "xlmc", "cjmc"};
+    static const bool numeric[] = {true, true, false, false, false, false, false, false, true, true,
+                                   true, true, true, false, false, false};
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    lxw_workbook *workbook = workbook_new_opt(QFile::encodeName(file).constData(), &options);
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
+    QList<int> columns;
+    for (int c = 0; c < 16; ++c) {
+        columns << rows.columnOf(QString::fromLatin1(fields[c]));
+        worksheet_write_string(sheet, 0, lxw_col_t(c), fields[c], nullptr);
+    }
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        for (int c = 0; c < 16; ++c) {
+            const QVariant value = rows.value(r, columns.at(c));
+            if (numeric[c])
+                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), value.toDouble(), nullptr);
+            else
+                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), value.toString().toUtf8().constData(),
+                                       nullptr);
+        }
+    }
+    workbook_close(workbook);
+}
+
+// The best of three runs, in milliseconds.
+double best(const std::function<void()> &run)
+{
+    double ms = 1e12;
+    for (int i = 0; i < 3; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        run();
+        ms = std::min(ms, timer.nsecsElapsed() / 1e6);
+    }
+    return ms;
+}
+
+void result(const char *operation, double program, double bare, const char *goal)
+{
+    std::printf("RESULT|%s|%.1f|%.1f|%s\n", operation, program, bare, goal);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    bool shop = false;
+    std::unique_ptr<Db> db;
+    try {
+        db = openShop(dir, shop);
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 0;
+    }
+    const DataTable rows = loadRows(*db);
+    const QString sheet = dir.filePath(u"stock.xlsx"_s);
+    const QString bareSheet = dir.filePath(u"bare.xlsx"_s);
+
+    QString error;
+    const double exportMs = best([&] { error = StockSheet::exportRows(sheet, true, false, rows); });
+    if (!error.isEmpty())
+        std::fprintf(stderr, "export: %s\n", qPrintable(error));
+    const double bareWriteMs = best([&] { bareWrite(bareSheet, rows); });
+
+    StockImportResult imported;
+    const double importMs = best([&] {
+        // Rolled back, so that every run, and the shop, starts from the same values.
+        Transaction keep(*db);
+        imported = StockSheet::importRows(*db, {sheet, 2, rowCount, 1, 10, 13});
+    });
+    if (!imported.ok())
+        std::fprintf(stderr, "import: %s\n", qPrintable(imported.refusal));
+    const double readMs = best([&] {
+        WorkbookReader reader;
+        reader.open(sheet);
+    });
+
+    std::printf("%d profile stock rows (%s, %s), best of 3 runs:\n", int(rows.rowCount()),
+                db->engine() == Engine::PostgreSQL ? "PostgreSQL" : "SQLite",
+                shop ? "generated shop" : "own data");
+    std::printf("  export:            %8.1f ms = %.2fx libxlsxwriter writing the same cells (%.1f ms; goal <= 2x)\n",
+                exportMs, exportMs / bareWriteMs, bareWriteMs);
+    std::printf("  import (%5d rows): %8.1f ms = %.2fx reading the sheet alone (%.1f ms; goal <= 3x)\n",
+                imported.rows, importMs, importMs / readMs, readMs);
+    result("stock export 10000 rows", exportMs, bareWriteMs, "<=2x");
+    result("stock import 10000 rows", importMs, readMs, "<=3x");
+    return 0;
+}
