@@ -2,9 +2,13 @@
 
 #include "AppContext.h"
 #include "CRKMXBUnt.h"
+#include "KcTjFrm.h"
+#include "KcyjSearchFrm.h"
 #include "LineQueryWindows.h"
 #include "SummaryWindows.h"
 #include "WindowRegistry.h"
+
+using namespace Qt::StringLiterals;
 
 void registerQueryWindows(AppContext &app)
 {
@@ -25,4 +29,13 @@ void registerQueryWindows(AppContext &app)
                              [](AppContext &a, QWidget *parent) -> QWidget * { return new TDbSearchF(a, parent); });
     windows.registerDialog(WindowKind::InOutDetailReport,
                            [](AppContext &a, QWidget *owner) -> QDialog * { return new TCRKMXBFrm(a, owner); });
+    windows.registerMdiChild(WindowKind::RealTimeStock,
+                             [](AppContext &a, QWidget *parent) -> QWidget * { return new TKcTjF(a, parent); });
+    // The reminder presets the case as "limitItem"; the menu opens it on "全部".
+    windows.registerDialog(WindowKind::StockWarningQuery,
+                           [](AppContext &a, QWidget *owner, const WindowRequest &request) -> QDialog * {
+                               auto *dialog = new TKcyjSearchF(a, owner);
+                               dialog->setLimitItem(request.preset.value(u"limitItem"_s, 0).toInt());
+                               return dialog;
+                           });
 }
