@@ -3,9 +3,13 @@
 #include "AppContext.h"
 #include "CRKMXBUnt.h"
 #include "KczhcxFrm.h"
+#include "KcTjFrm.h"
+#include "KcyjSearchFrm.h"
 #include "LineQueryWindows.h"
 #include "SummaryWindows.h"
 #include "WindowRegistry.h"
+
+using namespace Qt::StringLiterals;
 
 void registerQueryWindows(AppContext &app)
 {
@@ -39,4 +43,13 @@ void registerQueryWindows(AppContext &app)
             return std::nullopt;
         return chooser.chosen();
     };
+    windows.registerMdiChild(WindowKind::RealTimeStock,
+                             [](AppContext &a, QWidget *parent) -> QWidget * { return new TKcTjF(a, parent); });
+    // The reminder presets the case as "limitItem"; the menu opens it on "全部".
+    windows.registerDialog(WindowKind::StockWarningQuery,
+                           [](AppContext &a, QWidget *owner, const WindowRequest &request) -> QDialog * {
+                               auto *dialog = new TKcyjSearchF(a, owner);
+                               dialog->setLimitItem(request.preset.value(u"limitItem"_s, 0).toInt());
+                               return dialog;
+                           });
 }

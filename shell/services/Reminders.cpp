@@ -27,11 +27,21 @@ ReminderCounts compute(const Db &db, const QDateTime &now)
     if (!ids.isEmpty())
         counts.customerIds = u'(' + ids.join(u',') + u')';
 
-    counts.belowMin = db.scalar(u"select count(*) as C from kcInfo, cpInfo where kcInfo.cpId = cpInfo.AutoID "
-                                "and kcInfo.sl < cpInfo.MinSL and cpInfo.MinSL >= 0"_s).toInt();
-    counts.aboveMax = db.scalar(u"select count(*) as C from kcInfo, cpInfo where kcInfo.cpId = cpInfo.AutoID "
-                                "and kcInfo.sl > cpInfo.MaxSL and cpInfo.MaxSL >= 0"_s).toInt();
+    const QString rows = u"select count(*) as C from kcInfo k join cpInfo p on p.AutoID = k.cpId where "_s;
+    counts.belowMin = db.scalar(rows + belowMinSql(u"k"_s, u"p"_s)).toInt();
+    counts.aboveMax = db.scalar(rows + aboveMaxSql(u"k"_s, u"p"_s)).toInt();
     return counts;
+}
+
+// Table aliases only, never a user value.
+QString belowMinSql(const QString &stock, const QString &product)
+{
+    return u"(%1.sl < %2.MinSL and %2.MinSL >= 0)"_s.arg(stock, product);
+}
+
+QString aboveMaxSql(const QString &stock, const QString &product)
+{
+    return u"(%1.sl > %2.MaxSL and %2.MaxSL >= 0)"_s.arg(stock, product);
 }
 
 } // namespace Reminders

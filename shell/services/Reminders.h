@@ -25,4 +25,9 @@ namespace Reminders {
 // less than two days after it.
 ReminderCounts compute(const Db &db, const QDateTime &now);
 
+// The stock limit conditions the reminder counts and the stock warning query lists, on
+// the aliases of kcInfo and cpInfo. A negative limit is no limit.
+QString belowMinSql(const QString &stock, const QString &product);
+QString aboveMaxSql(const QString &stock, const QString &product);
+
 } // namespace Reminders

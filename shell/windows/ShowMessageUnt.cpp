@@ -128,5 +128,12 @@ void showReminderPopup(AppContext &app, QWidget *mainWindow, const ReminderCount
         if (app.windows().open(WindowKind::Settlement, request, popup->parentWidget()) && !wasOpen)
             popup->close();
     });
+    // The popup goes first, so the modal query is not left under a window that stays on top.
+    QObject::connect(popup, &TShowMessageFrm::stockWarningRequested, popup, [&app, popup](int limitItem) {
+        WindowRequest request;
+        request.preset.insert(u"limitItem"_s, limitItem);
+        popup->close();
+        app.windows().open(WindowKind::StockWarningQuery, request, popup->parentWidget());
+    });
     popup->show();
 }
