@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "CRKMXBUnt.h"
 #include "LineQueryWindows.h"
+#include "SettlementStatsWindows.h"
 #include "SummaryWindows.h"
 #include "WindowRegistry.h"
 
@@ -25,4 +26,12 @@ void registerQueryWindows(AppContext &app)
                              [](AppContext &a, QWidget *parent) -> QWidget * { return new TDbSearchF(a, parent); });
     windows.registerDialog(WindowKind::InOutDetailReport,
                            [](AppContext &a, QWidget *owner) -> QDialog * { return new TCRKMXBFrm(a, owner); });
+    windows.registerMdiChild(WindowKind::ProfitAnalysis,
+                             [](AppContext &a, QWidget *parent) -> QWidget * { return new TLrfxF(a, parent); });
+    windows.registerMdiChild(WindowKind::PurchaseSettlementStats,
+                             [](AppContext &a, QWidget *parent) -> QWidget * { return new TJhjstjF(a, parent); });
+    windows.registerMdiChild(WindowKind::SalesSettlementStats,
+                             [](AppContext &a, QWidget *parent) -> QWidget * { return new TXsjstjF(a, parent); });
+    windows.registerMdiChild(WindowKind::PaymentStats,
+                             [](AppContext &a, QWidget *parent) -> QWidget * { return new TFklsztjF(a, parent); });
 }
