@@ -6,6 +6,7 @@
 #include "KcTjFrm.h"
 #include "KcyjSearchFrm.h"
 #include "LineQueryWindows.h"
+#include "SettlementStatsWindows.h"
 #include "SummaryWindows.h"
 #include "WindowRegistry.h"
 
@@ -52,4 +53,12 @@ void registerQueryWindows(AppContext &app)
                                dialog->setLimitItem(request.preset.value(u"limitItem"_s, 0).toInt());
                                return dialog;
                            });
+    windows.registerMdiChild(WindowKind::ProfitAnalysis,
+                             [](AppContext &a, QWidget *parent) -> QWidget * { return new TLrfxF(a, parent); });
+    windows.registerMdiChild(WindowKind::PurchaseSettlementStats,
+                             [](AppContext &a, QWidget *parent) -> QWidget * { return new TJhjstjF(a, parent); });
+    windows.registerMdiChild(WindowKind::SalesSettlementStats,
+                             [](AppContext &a, QWidget *parent) -> QWidget * { return new TXsjstjF(a, parent); });
+    windows.registerMdiChild(WindowKind::PaymentStats,
+                             [](AppContext &a, QWidget *parent) -> QWidget * { return new TFklsztjF(a, parent); });
 }

@@ -1,0 +1,241 @@
+#include "SettlementStats.h"
+
+#include "DataTable.h"
+#include "Db.h"
+#include "Lookups.h"
+#include "Money.h"
+#include "SettlementFigures.h"
+
+using namespace Qt::StringLiterals;
+using SettlementFigures::Side;
+
+namespace SettlementStats {
+
+namespace {
+
+const QString settledState = u"已结算"_s;
+const QString openState = u"未结算"_s;
+
+QVariant dateOnly(const QVariant &value)
+{
+    const QDate d = dbDate(value);
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+// A money value as the statistics hold it: four decimals, half to even.
+double currency(const QVariant &value)
+{
+    return Money::roundHalfEven(value.toDouble());
+}
+
+// The stock value per kilogram (profile) or per piece of a stock row, as the stock
+// services price it; 0 without a row or with nothing in it.
+double unitPrice(bool profile, const QVariant &value, const QVariant &weight, const QVariant &count)
+{
+    if (value.isNull())
+        return 0;
+    const double divisor = profile ? Money::round(weight.toDouble()) : count.toDouble();
+    return divisor == 0 ? 0 : Money::roundHalfEven(value.toDouble() / divisor);
+}
+
+QString num(const QString &column)
+{
+    return u"cast(%1 as numeric)"_s.arg(column);
+}
+
+void addSalesConditions(QueryConditions &where, const Lookups &lookups, const SalesSettlementFilter &filter)
+{
+    if (!filter.warehouse.isEmpty())
+        where.add(u"m.ckId = ?"_s, {lookups.GetWarehouseID(filter.warehouse)});
+    // The mnemonic code wins over the name, for the rows and for their sums alike.
+    if (!filter.mnemonic.trimmed().isEmpty())
+        where.add(u"m.khId = ?"_s, {lookups.GetCustomerIDByZjm(filter.mnemonic.trimmed())});
+    else if (!filter.customer.isEmpty())
+        where.add(u"m.khId = ?"_s, {lookups.GetCustomerID(filter.customer)});
+    where.addDays(u"m.xsrq"_s, filter.dates);
+    where.add(u"m.jszt = ?"_s, {filter.settled ? settledState : openState});
+}
+
+} // namespace
+
+QueryStatement profitStatement(const Db &db, const ProfitFilter &filter)
+{
+    QueryConditions where;
+    if (!filter.customer.isEmpty())
+        where.add(u"m.khId = ?"_s, {Lookups(db).GetCustomerID(filter.customer)});
+    if (!filter.settleState.isEmpty())
+        where.add(u"m.jszt = ?"_s, {filter.settleState});
+    where.addDays(u"m.xsrq"_s, filter.dates);
+    // A hardware line carries no bar length: the product's first stock row in the
+    // warehouse prices it; a profile line takes the row of its own bar length.
+    const QString sql =
+        u"select m.xsbh, m.xsrq, p.pm, k.dwmc, m.jszt, p.xl, %1 * (%2 * %3 / 1000), %4, %5, %1, l.dj, "
+        "s.je, s.zzl, s.sl, m.AutoID "
+        "from xsd_m m join xsd_c l on l.xsdId = m.AutoID join cpInfo p on p.AutoID = l.cpId "
+        "left join KeHuInfo k on k.AutoID = m.khId "
+        "left join kcInfo s on s.AutoID = (select min(t.AutoID) from kcInfo t where t.ckId = m.ckId "
+        "and t.cpId = l.cpId and (p.xl <> 1 or l.xccd is null or t.xccd = l.xccd)) "
+        "where 1 = 1%6 order by m.AutoID, l.AutoID"_s
+            .arg(num(u"l.xssl"_s), num(u"p.mz"_s), num(u"l.xccd"_s), num(u"l.sjzl"_s), num(u"l.xssl"_s), where.sql());
+    return {sql, where.params()};
+}
+
+DataTable profit(const Db &db, const ProfitFilter &filter)
+{
+    DataTable table({u"序号"_s, u"订单编号"_s, u"销售日期"_s, u"名称"_s, u"客户名称"_s, u"结算状态"_s, u"理论重量"_s,
+                     u"实际重量"_s, u"成本价"_s, u"销售价"_s, u"成本金额"_s, u"销售金额"_s, u"利润金额"_s, u"AutoID"_s});
+    const QueryStatement s = profitStatement(db, filter);
+    QSqlQuery q = db.query(s.sql, s.params);
+    int xh = 0;
+    while (q.next()) {
+        // A line of another kind gives no row but keeps its number.
+        ++xh;
+        const int kind = q.value(5).toInt();
+        if (kind != 1 && kind != 2)
+            continue;
+        const bool profile = kind == 1;
+        const double quantity = profile ? q.value(7).toDouble() : q.value(8).toDouble();
+        const double price = q.value(10).toDouble();
+        const double cost = unitPrice(profile, q.value(11), q.value(12), q.value(13));
+        const double costAmount = quantity * cost;
+        const double salesAmount = quantity * price;
+        table.appendRow({xh, q.value(0), dateOnly(q.value(1)), q.value(2), q.value(3), q.value(4),
+                         profile ? q.value(6).toDouble() : 0.0, profile ? q.value(7).toDouble() : 0.0, cost, price,
+                         costAmount, salesAmount, salesAmount - costAmount, q.value(14).toInt()});
+    }
+    return table;
+}
+
+QueryStatement purchaseStatement(const Db &db, const PurchaseSettlementFilter &filter)
+{
+    const Lookups lookups(db);
+    QueryConditions where;
+    if (!filter.warehouse.isEmpty())
+        where.add(u"m.ckId = ?"_s, {lookups.GetWarehouseID(filter.warehouse)});
+    if (!filter.supplier.isEmpty())
+        where.add(u"m.gysId = ?"_s, {lookups.GetSupplierID(filter.supplier)});
+    where.addDays(u"m.rksj"_s, filter.dates);
+    where.add(u"m.jszt = ?"_s, {filter.settled ? settledState : openState});
+    const auto paid = SettlementFigures::settledSql(Side::Purchase, u"m.AutoID"_s, u"m.isth"_s);
+    const auto last = SettlementFigures::lastSettlementSql(Side::Purchase, u"m.AutoID"_s, u"m.isth"_s);
+    const QString sql = u"select m.rkbh, g.gysmc, %1, %2, %3, m.rksj, c.ckmc, m.isth, m.AutoID from rkd_m m "
+                        "left join gysInfo g on g.AutoID = m.gysId left join ckInfo c on c.AutoID = m.ckId "
+                        "where 1 = 1%4 order by m.AutoID"_s
+                            .arg(SettlementFigures::purchaseOrderAmountSql(u"m.AutoID"_s), paid.sql, last.sql,
+                                 where.sql());
+    return {sql, paid.params + last.params + where.params()};
+}
+
+DataTable purchase(const Db &db, const PurchaseSettlementFilter &filter)
+{
+    DataTable table({u"序号"_s, u"订单编号"_s, u"供应商"_s, u"应付款"_s, u"实付款"_s, u"余额"_s, u"结算日期"_s,
+                     u"销售日期"_s, u"仓库"_s, u"类型"_s, u"AutoID"_s});
+    const QueryStatement s = purchaseStatement(db, filter);
+    QSqlQuery q = db.query(s.sql, s.params);
+    int xh = 0;
+    while (q.next()) {
+        const bool isReturn = q.value(7).toInt() == 1;
+        const double amount = currency(q.value(2));
+        const double paid = currency(q.value(3));
+        // The balance is what is still open, whichever way the money goes.
+        table.appendRow({++xh, q.value(0), q.value(1), isReturn ? -amount : amount, isReturn ? -paid : paid,
+                         amount - paid, filter.settled ? dateOnly(q.value(4)) : QVariant(), dateOnly(q.value(5)),
+                         q.value(6), isReturn ? u"退货单"_s : u"入库单"_s, q.value(8).toInt()});
+    }
+    return table;
+}
+
+QueryStatement salesStatement(const Db &db, const SalesSettlementFilter &filter)
+{
+    QueryConditions where;
+    addSalesConditions(where, Lookups(db), filter);
+    const auto paid = SettlementFigures::settledSql(Side::Sales, u"m.AutoID"_s, u"m.isth"_s);
+    const auto discount = SettlementFigures::discountSql(Side::Sales, u"m.AutoID"_s, u"m.isth"_s);
+    const QString amount = SettlementFigures::salesOrderAmountSql(u"m.AutoID"_s, u"m.yf"_s);
+    if (filter.perCustomer) {
+        // The customer's sums are those of its rows per document, returns negated.
+        const QString sign = u"(case when m.isth = 1 then -1 else 1 end)"_s;
+        const QString sql = u"select k.dwmc, sum(d.a), sum(d.p), sum(d.y) from "
+                            "(select m.khId, %1 * %2 as a, %1 * %3 as p, %1 * %4 as y from xsd_m m "
+                            "where 1 = 1%5) d left join KeHuInfo k on k.AutoID = d.khId "
+                            "group by d.khId, k.dwmc order by d.khId"_s
+                                .arg(sign, amount, paid.sql, discount.sql, where.sql());
+        return {sql, paid.params + discount.params + where.params()};
+    }
+    const auto last = SettlementFigures::lastSettlementSql(Side::Sales, u"m.AutoID"_s, u"m.isth"_s);
+    const QString sql = u"select m.xsbh, k.dwmc, %1, %2, %3, %4, m.xsrq, c.ckmc, m.isth, m.AutoID from xsd_m m "
+                        "left join KeHuInfo k on k.AutoID = m.khId left join ckInfo c on c.AutoID = m.ckId "
+                        "where 1 = 1%5 order by m.AutoID"_s
+                            .arg(amount, paid.sql, discount.sql, last.sql, where.sql());
+    return {sql, paid.params + discount.params + last.params + where.params()};
+}
+
+DataTable sales(const Db &db, const SalesSettlementFilter &filter)
+{
+    DataTable table({u"序号"_s, u"订单编号"_s, u"客户"_s, u"应付款"_s, u"实付款"_s, u"优惠金额"_s, u"余额"_s,
+                     u"结算日期"_s, u"销售日期"_s, u"仓库"_s, u"类型"_s, u"AutoID"_s});
+    const QueryStatement s = salesStatement(db, filter);
+    QSqlQuery q = db.query(s.sql, s.params);
+    int xh = 0;
+    while (q.next()) {
+        if (filter.perCustomer) {
+            const double amount = currency(q.value(1));
+            const double paid = currency(q.value(2));
+            const double discount = currency(q.value(3));
+            table.appendRow({++xh, {}, q.value(0), amount, paid, discount, amount - discount - paid, {}, {}, {}, {},
+                             {}});
+            continue;
+        }
+        const bool isReturn = q.value(8).toInt() == 1;
+        const double amount = currency(q.value(2));
+        const double paid = currency(q.value(3));
+        const double discount = currency(q.value(4));
+        table.appendRow({++xh, q.value(0), q.value(1), isReturn ? -amount : amount, isReturn ? -paid : paid,
+                         isReturn ? -discount : discount, amount - discount - paid,
+                         filter.settled ? dateOnly(q.value(5)) : QVariant(), dateOnly(q.value(6)), q.value(7),
+                         isReturn ? u"退货单"_s : u"销售单"_s, q.value(9).toInt()});
+    }
+    return table;
+}
+
+QueryStatement paymentStatement(const DateFilter &dates)
+{
+    const QString purchaseOrder = SettlementFigures::settlementType(Side::Purchase, false);
+    const QString purchaseReturn = SettlementFigures::settlementType(Side::Purchase, true);
+    const QString salesOrder = SettlementFigures::settlementType(Side::Sales, false);
+    const QString salesReturn = SettlementFigures::settlementType(Side::Sales, true);
+    QueryConditions where;
+    where.addDays(u"j.jsrq"_s, dates);
+    // A settlement of a type that is none of the four joins no document: its party
+    // and warehouse stay empty.
+    const QString sql = u"select j.ddxh, coalesce(g.gysmc, k.dwmc), j.yjsje, c.ckmc, j.jsrq, j.lx from jsInfo j "
+                        "left join rkd_m r on r.AutoID = j.ddid and j.lx in (?, ?) "
+                        "left join gysInfo g on g.AutoID = r.gysId "
+                        "left join xsd_m x on x.AutoID = j.ddid and j.lx in (?, ?) "
+                        "left join KeHuInfo k on k.AutoID = x.khId "
+                        "left join ckInfo c on c.AutoID = coalesce(r.ckId, x.ckId) "
+                        "where 1 = 1%1 order by j.AutoID"_s.arg(where.sql());
+    return {sql, QVariantList{purchaseOrder, purchaseReturn, salesOrder, salesReturn} + where.params()};
+}
+
+DataTable payments(const Db &db, const DateFilter &dates)
+{
+    const QString purchaseOrder = SettlementFigures::settlementType(Side::Purchase, false);
+    const QString salesReturn = SettlementFigures::settlementType(Side::Sales, true);
+    DataTable table({u"序号"_s, u"订单编号"_s, u"客户/供应商"_s, u"金额"_s, u"仓库"_s, u"结算日期"_s, u"类型"_s});
+    const QueryStatement s = paymentStatement(dates);
+    QSqlQuery q = db.query(s.sql, s.params);
+    int xh = 0;
+    while (q.next()) {
+        const QString type = q.value(5).toString();
+        // Paying a supplier and refunding a customer take money out.
+        const double amount = q.value(2).toDouble();
+        const bool out = type == purchaseOrder || type == salesReturn;
+        const QDate when = dbDate(q.value(4));
+        table.appendRow({++xh, q.value(0), q.value(1).toString(), out ? -amount : amount, q.value(3).toString(),
+                         when.isValid() ? when.toString(u"yyyy/MM/dd"_s) : QString(), type});
+    }
+    return table;
+}
+
+} // namespace SettlementStats

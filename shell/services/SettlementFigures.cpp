@@ -1,0 +1,60 @@
+#include "SettlementFigures.h"
+
+#include "DocumentFigures.h"
+
+using namespace Qt::StringLiterals;
+
+namespace SettlementFigures {
+
+namespace {
+
+// aggregate is one of the fixed expressions below, never a user value.
+SqlTerm ownType(Side side, const QString &aggregate, const QString &documentIdExpr, const QString &isthExpr)
+{
+    return {u"(select %1 from jsInfo sf_j where sf_j.ddid = %2 and sf_j.lx = (case when %3 = 1 then ? else ? end))"_s
+                .arg(aggregate, documentIdExpr, isthExpr),
+            {settlementType(side, true), settlementType(side, false)}};
+}
+
+} // namespace
+
+QString settlementType(Side side, bool isReturn)
+{
+    if (side == Side::Purchase)
+        return isReturn ? u"采购退货"_s : u"采购订单"_s;
+    return isReturn ? u"销售退货"_s : u"销售订单"_s;
+}
+
+QString purchaseOrderAmountSql(const QString &documentIdExpr)
+{
+    return u"(select coalesce(sum(%1), 0) from rkd_c sf_l where sf_l.rkdId = %2)"_s.arg(
+        DocumentFigures::lineAmountByLineKindSql(u"sf_l"_s, u"rksl"_s), documentIdExpr);
+}
+
+QString salesOrderAmountSql(const QString &documentIdExpr, const QString &freightExpr)
+{
+    // The sum over no lines is null, and so is the whole: a document without lines
+    // is worth nothing, its freight included.
+    return u"coalesce((select sum(case when sf_l.lx = 1 "
+           "then coalesce(sf_l.dj * cast(sf_l.sjzl as numeric) * (1 + sf_l.bzshl), 0) "
+           "else coalesce(sf_l.dj * cast(sf_l.xssl as numeric), 0) end) "
+           "from xsd_c sf_l where sf_l.xsdId = %1) + coalesce(%2, 0), 0)"_s
+        .arg(documentIdExpr, freightExpr);
+}
+
+SqlTerm settledSql(Side side, const QString &documentIdExpr, const QString &isthExpr)
+{
+    return ownType(side, u"coalesce(sum(sf_j.yjsje), 0)"_s, documentIdExpr, isthExpr);
+}
+
+SqlTerm discountSql(Side side, const QString &documentIdExpr, const QString &isthExpr)
+{
+    return ownType(side, u"coalesce(sum(sf_j.yhje), 0)"_s, documentIdExpr, isthExpr);
+}
+
+SqlTerm lastSettlementSql(Side side, const QString &documentIdExpr, const QString &isthExpr)
+{
+    return ownType(side, u"max(sf_j.jsrq)"_s, documentIdExpr, isthExpr);
+}
+
+} // namespace SettlementFigures
