@@ -2,6 +2,7 @@
 
 #include "AppContext.h"
 #include "CRKMXBUnt.h"
+#include "CommissionWindows.h"
 #include "LineQueryWindows.h"
 #include "SummaryWindows.h"
 #include "WindowRegistry.h"
@@ -25,4 +26,14 @@ void registerQueryWindows(AppContext &app)
                              [](AppContext &a, QWidget *parent) -> QWidget * { return new TDbSearchF(a, parent); });
     windows.registerDialog(WindowKind::InOutDetailReport,
                            [](AppContext &a, QWidget *owner) -> QDialog * { return new TCRKMXBFrm(a, owner); });
+    windows.registerDialog(WindowKind::CommissionQuery, [](AppContext &a, QWidget *owner) -> QDialog * {
+        auto *dialog = new QueryDialog(owner);
+        dialog->setBody(new TYwytcSearchF(a, dialog));
+        return dialog;
+    });
+    windows.registerDialog(WindowKind::PointsExchangeQuery, [](AppContext &a, QWidget *owner) -> QDialog * {
+        auto *dialog = new QueryDialog(owner);
+        dialog->setBody(new TJfdhSearchF(a, dialog));
+        return dialog;
+    });
 }
