@@ -167,15 +167,16 @@ int main(int argc, char **argv)
         struct Case
         {
             const char *window;
+            const char *operation;
             QString dateSql;
             std::function<int(const DateFilter &)> run;
             std::function<QueryStatement(const DateFilter &)> bare;
         };
         const QList<Case> cases{
-            {"业务员查询统计", u"select max(xsrq) from xsd_m"_s,
+            {"业务员查询统计", "commission", u"select max(xsrq) from xsd_m"_s,
              [&](const DateFilter &dates) { return CommissionQueries::salesLines(d, rule, {{}, dates}).rowCount(); },
              [&](const DateFilter &dates) { return bareCommission(rule, dates); }},
-            {"积分兑换查询分析", u"select max(dhrq) from jfdh"_s,
+            {"积分兑换查询分析", "points-exchange", u"select max(dhrq) from jfdh"_s,
              [&](const DateFilter &dates) { return CommissionQueries::pointsExchanges(d, {{}, dates}).rowCount(); },
              [&](const DateFilter &dates) { return CommissionQueries::pointsExchangeStatement({{}, dates}); }},
         };
@@ -187,7 +188,7 @@ int main(int argc, char **argv)
                 const double bareMs = best([&] { return stepThrough(d, s); }, &bareRows);
                 std::printf("%-22s %-6s %8d %10.1f %10.1f %6.2f%s\n", c.window, name, rows, windowMs, bareMs,
                             windowMs / std::max(bareMs, 0.001), rows == bareRows ? "" : "  (rows differ)");
-                std::printf("RESULT|%s %s|%.3f|%.3f|<=2x\n", c.window, name, windowMs, bareMs);
+                std::printf("RESULT|%s-%s|%.3f|%.3f|<=2x\n", c.operation, name, windowMs, bareMs);
             }
         }
     } catch (const DbError &e) {
