@@ -5,6 +5,7 @@
 #include "KczhcxFrm.h"
 #include "KcTjFrm.h"
 #include "KcyjSearchFrm.h"
+#include "CommissionWindows.h"
 #include "LineQueryWindows.h"
 #include "SettlementStatsWindows.h"
 #include "SummaryWindows.h"
@@ -61,4 +62,14 @@ void registerQueryWindows(AppContext &app)
                              [](AppContext &a, QWidget *parent) -> QWidget * { return new TXsjstjF(a, parent); });
     windows.registerMdiChild(WindowKind::PaymentStats,
                              [](AppContext &a, QWidget *parent) -> QWidget * { return new TFklsztjF(a, parent); });
+    windows.registerDialog(WindowKind::CommissionQuery, [](AppContext &a, QWidget *owner) -> QDialog * {
+        auto *dialog = new QueryDialog(owner);
+        dialog->setBody(new TYwytcSearchF(a, dialog));
+        return dialog;
+    });
+    windows.registerDialog(WindowKind::PointsExchangeQuery, [](AppContext &a, QWidget *owner) -> QDialog * {
+        auto *dialog = new QueryDialog(owner);
+        dialog->setBody(new TJfdhSearchF(a, dialog));
+        return dialog;
+    });
 }
