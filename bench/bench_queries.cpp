@@ -94,9 +94,10 @@ double best(const std::function<int()> &run, int *rows)
 int bare(const Db &db, const QueryStatement &s)
 {
     QSqlQuery q = db.query(s.sql, s.params);
+    const int columns = q.record().count();
     int n = 0;
     while (q.next()) {
-        for (int c = 0; c < q.record().count(); ++c)
+        for (int c = 0; c < columns; ++c)
             q.value(c);
         ++n;
     }
