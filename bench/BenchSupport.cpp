@@ -69,7 +69,8 @@ void result(const QString &operation, double programMs, double bareMs, const QSt
 
 QDate lastMonth(const Db &db)
 {
-    const QDate last = dbDate(db.scalar(u"select max(rksj) from rkd_m"_s));
+    // The newest documents may reach a few hours into a month they have barely begun.
+    const QDate last = dbDate(db.scalar(u"select max(rksj) from rkd_m"_s)).addDays(-1);
     const QDate day = last.isValid() ? last : QDate::currentDate();
     return QDate(day.year(), day.month(), 1);
 }

@@ -26,7 +26,8 @@ double bestMs(int runs, const std::function<void()> &work);
 // Prints "RESULT|operation|program ms|bare ms|goal" for the run script, and a readable line.
 void result(const QString &operation, double programMs, double bareMs, const QString &goal = QStringLiteral("<=2x"));
 
-// The first day of the last month that has purchase documents; the month benchmarks read.
+// The first day of the last month that the purchases fill (the month of the day before the
+// newest one); the month the benchmarks read.
 QDate lastMonth(const Db &db);
 
 } // namespace Bench
