@@ -72,24 +72,15 @@ done
 
 echo
 echo "Benchmarks on a $size shop, $engine, seed $seed; $(date '+%Y-%m-%d %H:%M'), $(nproc) cores"
+# The operation comes last: its names mix scripts of different widths.
 awk -F'|' '
-    function ratio(p, b) { return b > 0 ? p / b : 0 }
+    BEGIN { printf "%12s %12s %8s %-6s %-7s %s\n", "program ms", "bare ms", "ratio", "goal", "", "operation" }
+    $3 == "" { printf "%12s %12s %8s %-6s %-7s %s: %s\n", "-", "-", "-", "-", "", $1, $2; next }
     {
-        rows[NR] = $0
-        if (length($2) > width) width = length($2)
-    }
-    END {
-        format = "%-" width "s %12s %12s %8s  %s\n"
-        printf format, "operation", "program ms", "bare ms", "ratio", "goal"
-        for (i = 1; i <= NR; i++) {
-            split(rows[i], f, "|")
-            if (f[3] == "") { printf "%-" width "s  %s\n", f[2], f[1]; continue }
-            r = ratio(f[3], f[4])
-            goal = f[5]
-            limit = goal
-            sub(/^<=/, "", limit)
-            sub(/x$/, "", limit)
-            mark = (limit != "" && limit + 0 > 0 && r > limit + 0) ? "  missed" : ""
-            printf "%-" width "s %12.1f %12.1f %8.2f  %s%s\n", f[2], f[3], f[4], r, goal, mark
-        }
+        ratio = $4 > 0 ? $3 / $4 : 0
+        limit = $5
+        sub(/^<=/, "", limit)
+        sub(/x$/, "", limit)
+        mark = (limit + 0 > 0 && ratio > limit + 0) ? "missed" : ""
+        printf "%12.1f %12.1f %8.2f %-6s %-7s %s\n", $3, $4, ratio, $5, mark, $2
     }' "$results"
