@@ -1,10 +1,12 @@
-// Executes a purchase document of 500 profile lines into a stock table of 10,000 and of
-// 100,000 rows, and makes the same changes with plain indexed SQL in one transaction
-// in the same run: prints both times, their ratio, and how the execution time grows
-// with the size of the stock table. Runs on SQLite, and on PostgreSQL as well when
-// PLDR_TEST_PG names a server ("host=… port=… user=… dbname=…").
+// Executes a purchase document of 500 profile lines and makes the same changes with
+// plain indexed SQL in one transaction in the same run, and prints both times and
+// their ratio. On the shop the environment names, the document goes into its full
+// stock table and every run is rolled back. Otherwise into generated stock tables of
+// 10,000 and 100,000 rows, showing how the time grows with the table, on SQLite and,
+// when PLDR_TEST_PG names a server ("host=… port=… user=… dbname=…"), on PostgreSQL.
 
 #include "AppContext.h"
+#include "BenchSupport.h"
 #include "Db.h"
 #include "ExecuteDocument.h"
 #include "Messages.h"
@@ -89,8 +91,8 @@ QList<Line> makeLines(const QList<int> &products)
 int addDocument(Db &db, const QList<Line> &lines)
 {
     Transaction tx(db);
-    const int id = db.insert(u"insert into rkd_m (rkbh, ckId, gysId, zxzt, isth) values (?, 1, 1, ?, 0)"_s,
-                             {u"R%1"_s.arg(QRandomGenerator::global()->bounded(100000)), u"未执行"_s});
+    const int id = db.insert(u"insert into rkd_m (rkbh, ckId, gysId, zxzt, jszt, isth) values (?, 1, 1, ?, ?, 0)"_s,
+                             {u"R%1"_s.arg(QRandomGenerator::global()->bounded(100000)), u"未执行"_s, u"未结算"_s});
     for (const Line &line : lines) {
         db.exec(u"insert into rkd_c (rkdId, cpId, lx, rksl, dj, sjzl, xccd) values (?, ?, 1, ?, ?, ?, ?)"_s,
                 {id, line.product, line.quantity, line.price, line.weight, line.barLength});
@@ -151,9 +153,52 @@ std::optional<double> bench(const DbConfig &config, const QString &engineName, i
         rawChanges(db, raw, lines);
         rawBest = std::min(rawBest, timer.nsecsElapsed() / 1e9);
     }
-    std::printf("%s, %d stock rows, %d lines: execution %.4f s, plain SQL %.4f s, ratio %.2f\n", qPrintable(engineName),
-                rows, lineCount, executeBest, rawBest, executeBest / rawBest);
+    Bench::result(u"execute a 500-line purchase, %1 stock rows, %2"_s.arg(rows).arg(engineName), executeBest * 1000,
+                  rawBest * 1000);
     return executeBest;
+}
+
+// On the shop: its own profiles, bar lengths it stocks, one line in ten on a new length.
+void benchShop(const DbConfig &config)
+{
+    YesMessages messages;
+    NullProgress progress;
+    AppContext app(messages, progress);
+    app.setDb(Db::open(config));
+    Db &db = app.db();
+    app.setLogin(db.scalar(u"select AutoID from userInfo where uname = ?"_s, {u"经理"_s}).toInt(), u"经理"_s);
+    app.loadPointsRule();
+    QList<int> products;
+    QSqlQuery q = db.query(u"select AutoID from cpInfo where xl = 1 order by AutoID"_s);
+    while (q.next())
+        products << q.value(0).toInt();
+    QRandomGenerator random(42);
+    QList<Line> lines;
+    for (int i = 0; i < lineCount; ++i) {
+        const int product = products.at(int(random.bounded(products.size())));
+        const double length = i % 10 == 0 ? 7000 + i : (random.bounded(2) ? 6000 : 6500);
+        lines.append({product, length, 2, 20, 14.4});
+    }
+    const int stockRows = db.scalar(u"select count(*) from kcInfo"_s).toInt();
+    double program = 1e18;
+    double bare = 1e18;
+    for (int run = 0; run < runs; ++run) {
+        {
+            // Rolled back: every run meets the shop as it was.
+            Transaction outer(db);
+            const int id = addDocument(db, lines);
+            program = std::min(program, Bench::bestMs(1, [&] {
+                if (!ExecuteDocument(app).execute(DocumentKind::Purchase, id))
+                    std::fprintf(stderr, "execution failed\n");
+            }));
+        }
+        {
+            Transaction outer(db);
+            const int id = addDocument(db, lines);
+            bare = std::min(bare, Bench::bestMs(1, [&] { rawChanges(db, id, lines); }));
+        }
+    }
+    Bench::result(u"execute a 500-line purchase, %1 stock rows"_s.arg(stockRows), program, bare);
 }
 
 DbConfig postgresServer(const QString &schema)
@@ -186,6 +231,15 @@ DbConfig postgresServer(const QString &schema)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    if (const std::optional<DbConfig> shop = Bench::shopFromEnvironment()) {
+        try {
+            benchShop(*shop);
+        } catch (const DbError &e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+            return 1;
+        }
+        return 0;
+    }
     QTemporaryDir dir;
     bool ok = true;
     const auto growth = [&](const QString &engine, const std::function<DbConfig(int)> &config) {

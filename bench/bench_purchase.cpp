@@ -1,60 +1,36 @@
-// Times the purchase documents on a fresh SQLite database: loading a month of 5,000
-// documents into the purchase list against the bare statement that reads the same
-// rows (the ratio should stay at 2 or below), and opening and saving a 500-line
-// document through the editor's store.
+// Saves a new 500-line purchase document through the editor's store, opens it and
+// saves an edit of every line, against the bare statements for the same rows: the
+// header and the lines inserted in one transaction, the lines read with their
+// product's names, and the lines updated. On the shop the environment names (every
+// run rolled back, so the shop stays as it was), or on a fresh SQLite file.
 
+#include "BenchSupport.h"
 #include "Db.h"
-#include "DocumentList.h"
 #include "PurchaseStore.h"
 #include "SchemaCreator.h"
 #include "Transaction.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 
-#include <algorithm>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-template<class F>
-double bestMs(int runs, F &&work)
-{
-    double best = 1e18;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
+constexpr int lineCount = 500;
 
-void fill(Db &db, int documents, const QDate &month)
+void fill(Db &db)
 {
     Transaction tx(db);
-    for (int s = 1; s <= 50; ++s)
-        db.exec(u"insert into gysInfo (gysmc, zhje) values (?, 0)"_s, {u"供应商%1"_s.arg(s)});
-    for (int w = 1; w <= 5; ++w)
-        db.exec(u"insert into ckInfo (ckmc) values (?)"_s, {u"仓库%1"_s.arg(w)});
+    db.exec(u"insert into gysInfo (gysmc, zhje) values (?, 0)"_s, {u"供应商"_s});
+    db.exec(u"insert into ckInfo (ckmc) values (?)"_s, {u"仓库"_s});
     const int maker = db.insert(u"insert into cjInfo (cjmc, lx) values ('厂家', 1)"_s);
     const int series = db.insert(u"insert into xlInfo (xlmc, cjInfoId, xl) values ('系列', ?, 1)"_s, {maker});
     for (int p = 1; p <= 200; ++p)
         db.exec(u"insert into cpInfo (xcdm, pm, mz, xlID, xl) values (?, ?, 1.2, ?, 1)"_s,
                 {u"C%1"_s.arg(p), u"型材%1"_s.arg(p), series});
-    for (int d = 0; d < documents; ++d) {
-        const QDateTime time(month.addDays(d % month.daysInMonth()), QTime(8, 0).addSecs(d));
-        const int id = db.insert(u"insert into rkd_m (rkbh, rksj, ckId, gysId, czr, zxzt, jszt, isth) "
-                                 "values (?, ?, ?, ?, '经理', '未执行', '未结算', ?)"_s,
-                                 {u"R%1%2"_s.arg(month.toString(u"yyyyMMdd"_s)).arg(d + 1, 5, 10, QChar(u'0')), time,
-                                  d % 5 + 1, d % 50 + 1, d % 20 == 0 ? 1 : 0});
-        for (int l = 0; l < 3; ++l)
-            db.exec(u"insert into rkd_c (rkdId, cpId, lx, rksl, dj, sjzl, xccd) values (?, ?, 1, 2, 18.5, 14.4, 6000)"_s,
-                    {id, (d + l) % 200 + 1});
-    }
     tx.commit();
 }
 
@@ -64,76 +40,97 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    DbConfig config;
-    config.file = dir.filePath(u"bench.db"_s);
     std::unique_ptr<Db> db;
-    const QDate month(2026, 3, 1);
     try {
-        SchemaCreator::createFile(config, u"bench"_s);
-        db = Db::open(config);
-        fill(*db, 5000, month);
+        if (const std::optional<DbConfig> shop = Bench::shopFromEnvironment()) {
+            db = Db::open(*shop);
+        } else {
+            DbConfig config;
+            config.file = dir.filePath(u"bench.db"_s);
+            SchemaCreator::createFile(config, u"bench"_s);
+            db = Db::open(config);
+            fill(*db);
+        }
+        QList<int> products;
+        QSqlQuery q = db->query(u"select AutoID from cpInfo where xl = 1 order by AutoID limit 200"_s);
+        while (q.next())
+            products << q.value(0).toInt();
+        const int warehouse = db->scalar(u"select min(AutoID) from ckInfo"_s).toInt();
+        const int supplier = db->scalar(u"select min(AutoID) from gysInfo"_s).toInt();
+
+        PurchaseHeader header;
+        header.rkbh = u"R2099123100001"_s;
+        header.zxzt = u"未执行"_s;
+        header.rksj = QDateTime(QDate(2099, 12, 31), QTime(9, 0));
+        header.ckId = warehouse;
+        header.gysId = supplier;
+        DocumentLines lines;
+        for (int l = 0; l < lineCount; ++l) {
+            DocumentLine line;
+            line.id = DocumentLine::NewLine;
+            line.cpId = products.at(l % products.size());
+            line.length = 6000;
+            line.quantity = 2;
+            line.price = 18.5;
+            line.actualWeight = 14.4;
+            lines.profiles << line;
+        }
+
+        PurchaseStore store(*db);
+        double save = 1e18, open = 1e18, edit = 1e18;
+        double bareSave = 1e18, bareOpen = 1e18, bareEdit = 1e18;
+        for (int run = 0; run < 3; ++run) {
+            // Rolled back, so each run starts from the same database.
+            Transaction outer(*db);
+            int id = 0;
+            save = std::min(save, Bench::bestMs(1, [&] { id = store.save(header, lines).headerId; }));
+            PurchaseDocument doc;
+            open = std::min(open, Bench::bestMs(1, [&] { doc = store.load(id); }));
+            for (DocumentLine &line : doc.lines.profiles)
+                line.quantity = 3;
+            edit = std::min(edit, Bench::bestMs(1, [&] { store.save(doc.header, doc.lines); }));
+        }
+        for (int run = 0; run < 3; ++run) {
+            Transaction outer(*db);
+            int id = 0;
+            bareSave = std::min(bareSave, Bench::bestMs(1, [&] {
+                Transaction tx(*db);
+                id = db->insert(u"insert into rkd_m (rkbh, rksj, ckId, gysId, czr, zxzt, jszt, isth, yf, zzl) "
+                                "values (?, ?, ?, ?, ?, ?, ?, 0, 0, 0)"_s,
+                                {header.rkbh, header.rksj, warehouse, supplier, u"经理"_s, header.zxzt, u"未结算"_s});
+                for (const DocumentLine &line : std::as_const(lines.profiles))
+                    db->exec(u"insert into rkd_c (rkdId, cpId, lx, rksl, dj, sjzl, xccd) values (?, ?, 1, ?, ?, ?, ?)"_s,
+                             {id, line.cpId, line.quantity, line.price, line.actualWeight, line.length});
+                tx.commit();
+            }));
+            bareOpen = std::min(bareOpen, Bench::bestMs(1, [&] {
+                QSqlQuery lq = db->query(u"select c.AutoID, c.lx, c.cpId, c.rksl, c.dj, c.sjzl, c.xccd, c.bz, p.xcdm, "
+                                         "p.pm, p.gg, p.ys, p.dw, p.bh, p.mz, x.xlmc, j.cjmc from rkd_c c "
+                                         "left join cpInfo p on p.AutoID = c.cpId left join xlInfo x on x.AutoID = p.xlID "
+                                         "left join cjInfo j on j.AutoID = x.cjInfoId where c.rkdId = ? order by c.AutoID"_s,
+                                         {id});
+                while (lq.next()) {
+                    for (int c = 0; c < 17; ++c)
+                        lq.value(c);
+                }
+            }));
+            bareEdit = std::min(bareEdit, Bench::bestMs(1, [&] {
+                Transaction tx(*db);
+                QList<int> lineIds;
+                QSqlQuery ids = db->query(u"select AutoID from rkd_c where rkdId = ?"_s, {id});
+                while (ids.next())
+                    lineIds << ids.value(0).toInt();
+                for (int lineId : std::as_const(lineIds))
+                    db->exec(u"update rkd_c set rksl = ? where AutoID = ?"_s, {3, lineId});
+                tx.commit();
+            }));
+        }
+        Bench::result(u"purchase editor: save a new 500-line document"_s, save, bareSave);
+        Bench::result(u"purchase editor: open a 500-line document"_s, open, bareOpen);
+        Bench::result(u"purchase editor: save an edit of 500 lines"_s, edit, bareEdit);
     } catch (const DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;
     }
-
-    DocumentListFilter filter = DocumentListFilter::defaultFor(DocumentKind::Purchase, month);
-    int rows = 0;
-    const double list = bestMs(5, [&] { rows = DocumentList(*db, DocumentKind::Purchase).load(filter).rowCount(); });
-    const DayRange range = DayRange::of(month, month.addMonths(1).addDays(-1));
-    const double bare = bestMs(5, [&] {
-        QSqlQuery q = db->query(u"select AutoID, rkbh, rksj, gysId, ckId, zxzt, czr, isth from rkd_m "
-                                "where zxzt = '未执行' and rksj >= ? and rksj < ? order by rksj desc"_s,
-                                {range.begin, range.end});
-        while (q.next()) {
-            for (int c = 0; c < 8; ++c)
-                q.value(c);
-        }
-    });
-    // The same statement with the names joined, read without building the list's table.
-    const double joined = bestMs(5, [&] {
-        QSqlQuery q = db->query(u"select m.AutoID, m.rkbh, m.rksj, g.gysmc, c.ckmc, m.zxzt, m.czr, m.isth from rkd_m m "
-                                "left join gysInfo g on g.AutoID = m.gysId left join ckInfo c on c.AutoID = m.ckId "
-                                "where m.zxzt = '未执行' and m.rksj >= ? and m.rksj < ? order by m.rksj desc"_s,
-                                {range.begin, range.end});
-        while (q.next()) {
-            for (int c = 0; c < 8; ++c)
-                q.value(c);
-        }
-    });
-    std::printf("purchase list, %d documents: %.1f ms; bare statement %.1f ms; ratio %.2f (goal <= 2); "
-                "bare statement with the names joined %.1f ms; ratio %.2f\n",
-                rows, list, bare, list / bare, joined, list / joined);
-
-    PurchaseHeader header;
-    header.rkbh = u"R2026033100001"_s;
-    header.zxzt = u"未执行"_s;
-    header.rksj = QDateTime(QDate(2026, 3, 31), QTime(9, 0));
-    header.ckId = 1;
-    header.gysId = 1;
-    DocumentLines lines;
-    for (int l = 0; l < 500; ++l) {
-        DocumentLine line;
-        line.id = DocumentLine::NewLine;
-        line.cpId = l % 200 + 1;
-        line.length = 6000;
-        line.quantity = 2;
-        line.price = 18.5;
-        line.actualWeight = 14.4;
-        lines.profiles << line;
-    }
-    PurchaseStore store(*db);
-    int id = 0;
-    QElapsedTimer timer;
-    timer.start();
-    id = store.save(header, lines).headerId;
-    const double firstSave = timer.nsecsElapsed() / 1e6;
-    PurchaseDocument doc;
-    const double open = bestMs(5, [&] { doc = store.load(id); });
-    for (DocumentLine &line : doc.lines.profiles)
-        line.quantity = 3;
-    const double resave = bestMs(5, [&] { store.save(doc.header, doc.lines); });
-    std::printf("500-line document: new save %.1f ms; open %.1f ms (%lld lines); save of an edit %.1f ms\n", firstSave,
-                open, static_cast<long long>(doc.lines.profiles.size()), resave);
     return 0;
 }

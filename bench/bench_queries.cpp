@@ -1,8 +1,9 @@
-// Times the statement of each summary and line-query window over a generated shop,
-// for a month and for a year, against the bare statement (the same SQL, rows only
-// stepped through) in the same run, and prints the ratio. A SQLite file by default;
-// with PLDR_BENCH_PG set ("host=... port=... user=... dbname=..."), that server.
+// Times the statement of each summary and line-query window, for a month and for a
+// year, against the bare statement (the same SQL, rows only stepped through) in the
+// same run, and prints the ratio. On the shop the environment names (its last month
+// and the twelve months up to it), or on data generated into a temporary SQLite file.
 
+#include "BenchSupport.h"
 #include "DataTable.h"
 #include "Db.h"
 #include "InOutDetail.h"
@@ -93,9 +94,10 @@ double best(const std::function<int()> &run, int *rows)
 int bare(const Db &db, const QueryStatement &s)
 {
     QSqlQuery q = db.query(s.sql, s.params);
+    const int columns = q.record().count();
     int n = 0;
     while (q.next()) {
-        for (int c = 0; c < q.record().count(); ++c)
+        for (int c = 0; c < columns; ++c)
             q.value(c);
         ++n;
     }
@@ -108,32 +110,24 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    DbConfig config;
-    const QByteArray pg = qgetenv("PLDR_BENCH_PG");
-    if (pg.isEmpty()) {
-        config.file = dir.filePath(u"bench.db"_s);
-        SchemaCreator::createFile(config, u"bench"_s);
-    } else {
-        config.engine = Engine::PostgreSQL;
-        for (const QString &part : QString::fromUtf8(pg).split(u' ', Qt::SkipEmptyParts)) {
-            const QString key = part.section(u'=', 0, 0), value = part.section(u'=', 1);
-            if (key == u"host"_s) config.host = value;
-            else if (key == u"port"_s) config.port = value.toInt();
-            else if (key == u"user"_s) config.user = value;
-            else if (key == u"dbname"_s) config.database = value;
-        }
-    }
     try {
-        std::unique_ptr<Db> db = Db::open(config);
-        if (!pg.isEmpty())
-            SchemaCreator::create(*db, u"bench"_s);
-        std::printf("generating %d documents of each kind ...\n", documentsPerKind);
-        generate(*db);
+        std::optional<DbConfig> config = Bench::shopFromEnvironment();
+        const bool own = !config;
+        if (own) {
+            config = DbConfig();
+            config->file = dir.filePath(u"bench.db"_s);
+            SchemaCreator::createFile(*config, u"bench"_s);
+        }
+        std::unique_ptr<Db> db = Db::open(*config);
+        if (own) {
+            std::printf("generating %d documents of each kind ...\n", documentsPerKind);
+            generate(*db);
+        }
+        const QDate month = own ? QDate(2024, 3, 1) : Bench::lastMonth(*db);
         const QList<std::pair<const char *, DateFilter>> ranges{
-            {"month", {QDate(2024, 3, 1), QDate(2024, 3, 31)}},
-            {"year", {QDate(2024, 1, 1), QDate(2024, 12, 31)}},
+            {"month", {month, month.addMonths(1).addDays(-1)}},
+            {"year", {month.addMonths(-11), month.addMonths(1).addDays(-1)}},
         };
-        std::printf("%-22s %-6s %8s %10s %10s %6s\n", "window", "range", "rows", "window ms", "bare ms", "ratio");
         for (const auto &[name, dates] : ranges) {
             struct Case
             {
@@ -178,8 +172,11 @@ int main(int argc, char **argv)
                 const double windowMs = best(c.run, &rows);
                 const QueryStatement s = c.statement();
                 const double bareMs = best([&] { return bare(d, s); }, &bareRows);
-                std::printf("%-22s %-6s %8d %10.1f %10.1f %6.2f%s\n", c.window, name, rows, windowMs, bareMs,
-                            windowMs / std::max(bareMs, 0.001), rows == bareRows ? "" : "  (rows differ)");
+                if (rows != bareRows)
+                    std::printf("%s, %s: %d rows, the bare statement %d\n", c.window, name, rows, bareRows);
+                Bench::result(u"%1, a %2 (%3 rows)"_s.arg(QString::fromUtf8(c.window), QString::fromLatin1(name))
+                                  .arg(rows),
+                              windowMs, bareMs);
             }
         }
     } catch (const DbError &e) {

@@ -1,12 +1,20 @@
 // Renders a report through the model template (or the template named as the
 // argument): to PDF with 1,000 and 10,000 detail rows, where the larger should
-// cost no more than ten times the smaller, and to Excel with 50,000 rows.
+// cost no more than ten times the smaller, and to Excel with 50,000 rows. The bare
+// counterparts write the same rows as plain lines of text to a PDF, and straight into
+// a workbook. On the shop the environment names, the detail rows are its newest sales
+// lines, read on both sides; otherwise made up.
 
+#include "BenchSupport.h"
+#include "Db.h"
 #include "ReportTemplate.h"
+#include "XlsxWriter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -33,6 +41,48 @@ ReportData sampleData(int rows)
     data.printSettings = DataTable({u"入库单据标题"_s, u"销售单据标题"_s, u"单据广告语"_s, u"公司销售电话"_s, u"公司账户信息"_s});
     data.printSettings->appendRow({u"采购入库单"_s, u"销售单"_s, u"质量第一"_s, u"0755-12345678"_s, u"工商银行 6222 0000"_s});
     return data;
+}
+
+// The newest sales lines of the shop with their products, as the model template's detail.
+ReportData shopData(const Db &db, int rows)
+{
+    ReportData data = sampleData(0);
+    QSqlQuery q = db.query(u"select p.pm, p.xcdm, c.xccd, c.xssl, c.sjzl, c.dj, c.dj * c.sjzl from xsd_c c "
+                           "join cpInfo p on p.AutoID = c.cpId order by c.AutoID desc limit ?"_s,
+                           {rows});
+    int n = 0;
+    while (q.next()) {
+        data.detail->appendRow({++n, q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5),
+                                q.value(6)});
+    }
+    // A small shop may have fewer lines: they are repeated up to the count.
+    while (n > 0 && data.detail->rowCount() < rows) {
+        QVariantList copy = data.detail->row(data.detail->rowCount() % n);
+        copy[0] = data.detail->rowCount() + 1;
+        data.detail->appendRow(copy);
+    }
+    return data;
+}
+
+// The least a PDF of the rows needs: each row one line of text.
+void plainPdf(const DataTable &rows, const QString &file)
+{
+    QPdfWriter writer(file);
+    QPainter painter(&writer);
+    const int lineHeight = painter.fontMetrics().height();
+    const int pageHeight = painter.viewport().height();
+    int y = lineHeight;
+    for (const QVariantList &row : rows.rows()) {
+        QStringList cells;
+        for (const QVariant &v : row)
+            cells << v.toString();
+        if (y > pageHeight - lineHeight) {
+            writer.newPage();
+            y = lineHeight;
+        }
+        painter.drawText(0, y, cells.join(u"  "_s));
+        y += lineHeight;
+    }
 }
 
 // Processor time, which a busy machine disturbs less than the clock.
@@ -94,10 +144,19 @@ int main(int argc, char *argv[])
     }
     const QString html = QString::fromUtf8(file.readAll());
     QTemporaryDir dir;
+    std::unique_ptr<Db> db;
+    try {
+        if (const std::optional<DbConfig> shop = Bench::shopFromEnvironment())
+            db = Db::open(*shop);
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 1;
+    }
+    const auto dataOf = [&](int rows) { return db ? shopData(*db, rows) : sampleData(rows); };
 
     // The export first, so that the peak memory is its own.
     {
-        const ReportData data = sampleData(50000);
+        const ReportData data = dataOf(50000);
         const double before = peakMegabytes();
         QElapsedTimer timer;
         timer.start();
@@ -107,16 +166,44 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "%s\n", qPrintable(error));
             return 1;
         }
+        const double exportMs = timer.nsecsElapsed() / 1e6;
         std::printf("report to Excel: 50000 detail rows: %.3f s (%.3f s processor), peak memory grew by %.0f MB\n",
-                    timer.nsecsElapsed() / 1e9, cpuSeconds() - cpuStart, peakMegabytes() - before);
+                    exportMs / 1000, cpuSeconds() - cpuStart, peakMegabytes() - before);
+        const double bare = Bench::bestMs(1, [&] {
+            XlsxWriter w(dir.filePath(u"bare.xlsx"_s));
+            const DataTable &detail = *data.detail;
+            for (int c = 0; c < detail.columnCount(); ++c)
+                w.writeText(0, c, detail.fields().at(c));
+            for (int r = 0; r < detail.rowCount(); ++r) {
+                for (int c = 0; c < detail.columnCount(); ++c) {
+                    const QVariant v = detail.value(r, c);
+                    if (v.typeId() == QMetaType::QString)
+                        w.writeText(r + 1, c, v.toString());
+                    else
+                        w.writeNumber(r + 1, c, v.toDouble());
+                }
+            }
+            w.save();
+        });
+        Bench::result(u"report to Excel, 50,000 detail rows"_s, exportMs, bare);
     }
 
     std::optional<Times> small;
     for (const auto &[rows, runs] : {std::pair{1000, 5}, std::pair{10000, 1}}) {
         int pages = 0;
-        const std::optional<Times> times = printTimes(html, sampleData(rows), dir.filePath(u"bench.pdf"_s), runs, &pages);
+        QElapsedTimer fetch;
+        fetch.start();
+        const ReportData data = dataOf(rows);
+        const double fetchMs = fetch.nsecsElapsed() / 1e6;
+        const std::optional<Times> times = printTimes(html, data, dir.filePath(u"bench.pdf"_s), runs, &pages);
         if (!times)
             return 1;
+        const double bare = Bench::bestMs(runs, [&] { plainPdf(*data.detail, dir.filePath(u"bare.pdf"_s)); });
+        Bench::result(u"report to PDF, %1 detail rows"_s.arg(rows), fetchMs + times->clock * 1000, fetchMs + bare);
+        if (small) {
+            Bench::result(u"report to PDF, 10,000 rows against ten times 1,000"_s, times->clock * 1000,
+                          small->clock * 10000, u"<=1x"_s);
+        }
         std::printf("report to PDF: %d detail rows, %d pages, best of %d runs: %.3f s (%.3f s processor)", rows, pages,
                     runs, times->clock, times->cpu);
         if (small)

@@ -1,9 +1,11 @@
-// Reads a 10,000-row product sheet and imports it into a fresh SQLite database, and
-// prints the import's time against the reading alone and against the bare inserts
-// (one prepared statement in one transaction). The goal: the import costs no more
-// than three times the reading.
+// Reads a 10,000-row product sheet and imports it, and prints the import's time
+// against the reading alone and against the bare inserts (one statement a row in one
+// transaction). The goal: the import costs no more than three times the reading. Into
+// fresh SQLite files, or into the shop the environment names, every run rolled back.
 
+#include "BenchSupport.h"
 #include "Db.h"
+#include "Transaction.h"
 #include "ProductImport.h"
 #include "Progress.h"
 #include "SchemaCreator.h"
@@ -98,6 +100,37 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    if (const std::optional<DbConfig> shop = Bench::shopFromEnvironment()) {
+        try {
+            std::unique_ptr<Db> db = Db::open(*shop);
+            const int series = db->scalar(u"select min(AutoID) from xlInfo where xl = 1"_s).toInt();
+            NullProgress progress;
+            const double import = Bench::bestMs(3, [&] {
+                Transaction outer(*db);
+                WorkbookReader reader;
+                reader.open(sheetFile);
+                ProductImport::insert(*db, ProductImport::readRows(reader, ProductImportLayout(), nullptr), series, 1,
+                                      progress);
+            });
+            const double bare = Bench::bestMs(3, [&] {
+                Transaction outer(*db);
+                for (const ImportedProduct &p : std::as_const(products)) {
+                    db->exec(u"insert into cpInfo (xcdm, pm, gg, bh, ys, bzfs, dw, kcdw, bzdw, dbzzs, mz, xlID, xl, kcsl, "
+                             "MaxSL, MinSL, lsdj) values (?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, ?, 1, 0, ?, ?, ?)"_s,
+                             {p.xcdm, p.pm, p.gg, p.bh, p.ys, p.bzfs, p.dw, p.dbzzs, p.mz, series, int(p.MaxSL),
+                              int(p.MinSL), p.lsdj});
+                }
+            });
+            Bench::result(u"product sheet import, %1 rows, against reading the sheet"_s.arg(rowCount), import,
+                          reading * 1000, u"<=3x"_s);
+            Bench::result(u"product sheet import, %1 rows, against bare inserts"_s.arg(rowCount), import, bare);
+        } catch (const DbError &e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+            return 1;
+        }
+        return 0;
+    }
+
     // The databases are made before the clock runs: only the import is timed.
     std::vector<std::unique_ptr<Db>> importDbs;
     QStringList bareFiles;
@@ -143,5 +176,8 @@ int main(int argc, char *argv[])
     std::printf("  bare inserts:       %.3f s\n", bare);
     std::printf("  import (read+save): %.3f s = %.2fx the reading (goal <= 3x), %.2fx the bare inserts\n", import,
                 import / reading, import / bare);
+    Bench::result(u"product sheet import, %1 rows, against reading the sheet"_s.arg(rowCount), import * 1000,
+                  reading * 1000, u"<=3x"_s);
+    Bench::result(u"product sheet import, %1 rows, against bare inserts"_s.arg(rowCount), import * 1000, bare * 1000);
     return 0;
 }

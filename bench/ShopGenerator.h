@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class Db;
+
+// The size of a generated shop.
+struct ShopSize
+{
+    QString name;
+    int makers = 0;            // half of them profile makers
+    int seriesPerMaker = 0;
+    int products = 0;          // three in five are profiles
+    int warehouses = 0;
+    int suppliers = 0;
+    int customers = 0;
+    int staff = 0;
+    int documents = 0;         // purchases, sales and transfers together
+    int maxLines = 0;          // lines per document: 1 .. maxLines, evenly
+    int months = 0;
+
+    // "small" (a quick look) or "full"; nothing for another name.
+    static std::optional<ShopSize> named(const QString &name);
+};
+
+// Fills an empty database (the schema made, no products yet) with a shop: master data,
+// documents and lines by bulk inserts, then every document executed in date order
+// through the program's own execution, then the settlements, one document at a time.
+// The same seed gives the same shop. Progress goes to standard output. Throws DbError.
+class ShopGenerator
+{
+public:
+    ShopGenerator(Db &db, const ShopSize &size, std::uint32_t seed);
+
+    void run();
+
+    // The first day of the documents.
+    static QDate firstDay() { return QDate(2024, 1, 1); }
+
+private:
+    struct Document
+    {
+        int kind = 0;          // 0 purchase, 1 sales, 2 transfer
+        int id = 0;
+        QDateTime when;
+        bool isReturn = false;
+    };
+
+    void masterData();
+    void documents();
+    void execute();
+    void settle();
+    void resetSequences();
+
+    Db &m_db;
+    ShopSize m_size;
+    std::uint32_t m_seed;
+    QList<Document> m_documents;   // in date order
+};

@@ -1,0 +1,135 @@
+// Each lookup service called once for every row of a list of up to 5,000 rows (the
+// way a window fills a column of names), against one statement that joins the same
+// names or ids to the list. On the shop the environment names, or on a small shop
+// generated into a temporary file.
+
+#include "BenchSupport.h"
+#include "Db.h"
+#include "Lookups.h"
+#include "SchemaCreator.h"
+#include "ShopGenerator.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Case
+{
+    QString service;
+    QString listSql;   // one column: what the service is given
+    std::function<QVariant(const Lookups &, const QVariant &)> call;
+    QString bareSql;   // the list with the answer joined
+};
+
+QList<Case> cases()
+{
+    // Rows of the newest sales and purchases, and the products in code order.
+    const QString sales = u" from xsd_m m order by m.AutoID desc limit 5000"_s;
+    const QString purchases = u" from rkd_m m order by m.AutoID desc limit 5000"_s;
+    const QString products = u" from cpInfo p order by p.AutoID limit 5000"_s;
+    const QString salesCustomer = u" from xsd_m m join KeHuInfo k on k.AutoID = m.khId order by m.AutoID desc limit 5000"_s;
+    const QString productSeries = u" from cpInfo p join xlInfo x on x.AutoID = p.xlID order by p.AutoID limit 5000"_s;
+    const QString productMaker = u" from cpInfo p join xlInfo x on x.AutoID = p.xlID join cjInfo j on j.AutoID = x.cjInfoId "
+                                 "order by p.AutoID limit 5000"_s;
+    return {
+        {u"GetCustomerName"_s, u"select m.khId"_s + sales,
+         [](const Lookups &l, const QVariant &v) { return QVariant(l.GetCustomerName(v.toInt())); },
+         u"select (select k.dwmc from KeHuInfo k where k.AutoID = m.khId)"_s + sales},
+        {u"GetWarehouseName"_s, u"select m.ckId"_s + sales,
+         [](const Lookups &l, const QVariant &v) { return QVariant(l.GetWarehouseName(v.toInt())); },
+         u"select (select c.ckmc from ckInfo c where c.AutoID = m.ckId)"_s + sales},
+        {u"GetSupplierName"_s, u"select m.gysId"_s + purchases,
+         [](const Lookups &l, const QVariant &v) { return QVariant(l.GetSupplierName(v.toInt())); },
+         u"select (select g.gysmc from gysInfo g where g.AutoID = m.gysId)"_s + purchases},
+        {u"GetSeriesName"_s, u"select p.xlID"_s + products,
+         [](const Lookups &l, const QVariant &v) { return QVariant(l.GetSeriesName(v.toInt())); },
+         u"select (select x.xlmc from xlInfo x where x.AutoID = p.xlID)"_s + products},
+        {u"GetSeriesMakerName"_s, u"select p.xlID"_s + products,
+         [](const Lookups &l, const QVariant &v) { return QVariant(l.GetSeriesMakerName(v.toInt())); },
+         u"select j.cjmc"_s + productMaker},
+        {u"GetMakerName"_s, u"select x.cjInfoId"_s + productSeries,
+         [](const Lookups &l, const QVariant &v) { return QVariant(l.GetMakerName(v.toInt())); },
+         u"select j.cjmc"_s + productMaker},
+        {u"GetProductSeriesName"_s, u"select p.AutoID"_s + products,
+         [](const Lookups &l, const QVariant &v) { return QVariant(l.GetProductSeriesName(v.toInt())); },
+         u"select x.xlmc"_s + productSeries},
+        {u"GetProductMakerName"_s, u"select p.AutoID"_s + products,
+         [](const Lookups &l, const QVariant &v) { return QVariant(l.GetProductMakerName(v.toInt())); },
+         u"select j.cjmc"_s + productMaker},
+        {u"GetProductKind"_s, u"select p.AutoID"_s + products,
+         [](const Lookups &l, const QVariant &v) { return QVariant(l.GetProductKind(v.toInt())); },
+         u"select p.xl"_s + products},
+        {u"GetProductMeterWeight"_s, u"select p.AutoID"_s + products,
+         [](const Lookups &l, const QVariant &v) { return QVariant(l.GetProductMeterWeight(v.toInt())); },
+         u"select p.mz"_s + products},
+        {u"GetCustomerID"_s, u"select k.dwmc"_s + salesCustomer,
+         [](const Lookups &l, const QVariant &v) { return QVariant(l.GetCustomerID(v.toString())); },
+         u"select k.dwmc, k.AutoID"_s + salesCustomer},
+        {u"GetCustomerIDByZjm"_s, u"select k.zjm"_s + salesCustomer,
+         [](const Lookups &l, const QVariant &v) { return QVariant(l.GetCustomerIDByZjm(v.toString())); },
+         u"select k.zjm, k.AutoID"_s + salesCustomer},
+        {u"GetSupplierID"_s,
+         u"select g.gysmc from rkd_m m join gysInfo g on g.AutoID = m.gysId order by m.AutoID desc limit 5000"_s,
+         [](const Lookups &l, const QVariant &v) { return QVariant(l.GetSupplierID(v.toString())); },
+         u"select g.gysmc, g.AutoID from rkd_m m join gysInfo g on g.AutoID = m.gysId order by m.AutoID desc limit 5000"_s},
+        {u"GetWarehouseID"_s,
+         u"select c.ckmc from xsd_m m join ckInfo c on c.AutoID = m.ckId order by m.AutoID desc limit 5000"_s,
+         [](const Lookups &l, const QVariant &v) { return QVariant(l.GetWarehouseID(v.toString())); },
+         u"select c.ckmc, c.AutoID from xsd_m m join ckInfo c on c.AutoID = m.ckId order by m.AutoID desc limit 5000"_s},
+        {u"GetMakerID"_s, u"select j.cjmc"_s + productMaker,
+         [](const Lookups &l, const QVariant &v) { return QVariant(l.GetMakerID(v.toString())); },
+         u"select j.cjmc, j.AutoID"_s + productMaker},
+        {u"GetSeriesID"_s, u"select x.xlmc"_s + productSeries,
+         [](const Lookups &l, const QVariant &v) { return QVariant(l.GetSeriesID(v.toString())); },
+         u"select x.xlmc, x.AutoID"_s + productSeries},
+    };
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    try {
+        std::optional<DbConfig> shop = Bench::shopFromEnvironment();
+        if (!shop) {
+            DbConfig config;
+            config.file = dir.filePath(u"shop.db"_s);
+            SchemaCreator::createFile(config, u"bench"_s);
+            ShopGenerator(*Db::open(config), *ShopSize::named(u"small"_s), 1).run();
+            shop = config;
+        }
+        std::unique_ptr<Db> db = Db::open(*shop);
+        const Lookups lookups(*db);
+        for (const Case &c : cases()) {
+            int rows = 0;
+            const double program = Bench::bestMs(3, [&] {
+                QSqlQuery list = db->query(c.listSql);
+                rows = 0;
+                while (list.next()) {
+                    c.call(lookups, list.value(0));
+                    ++rows;
+                }
+            });
+            const double bare = Bench::bestMs(3, [&] {
+                QSqlQuery q = db->query(c.bareSql);
+                while (q.next()) {
+                    q.value(0);
+                    q.value(1);
+                }
+            });
+            Bench::result(u"lookup %1 once per row, %2 rows"_s.arg(c.service).arg(rows), program, bare);
+        }
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 1;
+    }
+    return 0;
+}
