@@ -83,7 +83,7 @@ DataTable DocumentList::load(const DocumentListFilter &filter) const
     };
     if (filter.from && filter.to) {
         const DayRange range = DayRange::of(*filter.from, *filter.to);
-        sql += u" and %1 >= ? and %1 < ?"_s.arg(k.dateColumn);   // fixed column name
+        sql += u" and %1 >= ? and %1 < ?"_s.arg(k.dateColumn);   // column name from sqlOf()'s fixed set
         params << range.begin << range.end;
     }
     if (filter.partyId && !k.partyColumn.isEmpty())
@@ -118,10 +118,12 @@ QString DocumentList::remove(int documentId, const QString &number)
     const KindSql k = sqlOf(m_kind);
     Transaction tx(m_db);
     // Only a document still unexecuted now goes; the list's copy of the state may be old.
-    const int removed = m_db.exec(u"delete from %1 where AutoID = ? and zxzt = '未执行'"_s.arg(k.headerTable), {documentId});
+    // Table name from sqlOf()'s fixed set.
+    const int removed =
+        m_db.exec(u"delete from %1 where AutoID = ? and zxzt = ?"_s.arg(k.headerTable), {documentId, u"未执行"_s});
     if (removed == 0)
         return u"此单号[%1]已执行,无法进行删除!"_s.arg(number);
-    m_db.exec(u"delete from %1 where %2 = ?"_s.arg(k.lineTable, k.lineKey), {documentId});   // fixed names
+    m_db.exec(u"delete from %1 where %2 = ?"_s.arg(k.lineTable, k.lineKey), {documentId});   // names from sqlOf()'s fixed set
     tx.commit();
     return {};
 }
@@ -152,7 +154,7 @@ DataTable DocumentList::printHeader(int documentId) const
 DataTable DocumentList::printLines(int documentId) const
 {
     const KindSql k = sqlOf(m_kind);
-    // The line table and its key are the kind's fixed names.
+    // Table and column names only, from sqlOf()'s fixed set; the id is bound.
     QSqlQuery q = m_db.query(u"select * from %1, cpInfo, xlInfo, cjInfo where %1.cpId = cpInfo.AutoID "
                              "and cpInfo.xlID = xlInfo.AutoID and xlInfo.cjInfoId = cjInfo.AutoID and %1.%2 = ?"_s
                                  .arg(k.lineTable, k.lineKey),

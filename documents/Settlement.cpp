@@ -92,14 +92,14 @@ QList<SettlementOrder> Settlement::findOrders(const QString &type, const QDate &
 {
     const Tables t = tablesOf(type);
     const DayRange days = DayRange::of(from, to);
-    // Names from the fixed table set; the return test is one of two fixed operators.
+    // Table and column names only, from tablesOf()'s fixed set; every value is bound.
     QString sql = u"select m.AutoID, m.%1, p.%2, m.jszt from %3 m left join %4 p on p.AutoID = m.%5 "
-                  "where m.zxzt = ? and m.jszt = ? and coalesce(m.isth, 0) %6 1 and m.%7 >= ? and m.%7 < ?"_s
-                      .arg(t.number, t.partyName, t.header, t.partyTable, t.party,
-                           isReturn(type) ? u"="_s : u"<>"_s, t.date);
-    QVariantList params{executed, unsettled, days.begin, days.end};
+                  "where m.zxzt = ? and m.jszt = ? and case when coalesce(m.isth, 0) = 1 then 1 else 0 end = ? "
+                  "and m.%6 >= ? and m.%6 < ?"_s
+                      .arg(t.number, t.partyName, t.header, t.partyTable, t.party, t.date);
+    QVariantList params{executed, unsettled, isReturn(type) ? 1 : 0, days.begin, days.end};
     if (partyId != 0) {
-        sql += u" and m.%1 = ?"_s.arg(t.party);   // fixed column name
+        sql += u" and m.%1 = ?"_s.arg(t.party);   // column name from tablesOf()'s fixed set
         params << partyId;
     }
     sql += u" order by m.AutoID"_s;
@@ -117,7 +117,7 @@ QList<SettlementOrder> Settlement::findDueSalesOrders(const QList<int> &customer
         marks << u"?"_s;
         params << id;
     }
-    // One bound "?" per customer id.
+    // The list holds only "?" marks, one per customer id; the ids are bound.
     QSqlQuery q = m_db.query(u"select m.AutoID, m.xsbh, p.dwmc, m.jszt from xsd_m m "
                              "left join KeHuInfo p on p.AutoID = m.khId "
                              "where m.zxzt = ? and m.jszt = ? and coalesce(m.isth, 0) <> 1 and m.khId in (%1) "
@@ -140,7 +140,7 @@ DataTable Settlement::lines(const QString &type, int orderId) const
 {
     const Tables t = tablesOf(type);
     const bool purchase = SettlementType::isPurchase(type);
-    // The line table and its link column are fixed names.
+    // Table and column names only, from tablesOf()'s fixed set.
     QSqlQuery q = m_db.query(u"select l.*, c.pm, c.gg, c.mz, cj.cjmc, x.xlmc from %1 l "
                              "left join cpInfo c on c.AutoID = l.cpId left join xlInfo x on x.AutoID = c.xlID "
                              "left join cjInfo cj on cj.AutoID = x.cjInfoId where l.%2 = ? order by l.AutoID"_s
@@ -197,7 +197,7 @@ double Settlement::documentTotal(const QString &type, int orderId) const
 {
     const Tables t = tablesOf(type);
     const bool purchase = SettlementType::isPurchase(type);
-    // Column and table names chosen here by the document's kind.
+    // Table and column names only, chosen here or by tablesOf() from fixed sets; the id is bound.
     QSqlQuery q = m_db.query(u"select lx, dj, %1, sjzl, %2 from %3 where %4 = ? order by AutoID"_s
                                  .arg(purchase ? u"rksl"_s : u"xssl"_s, purchase ? u"0"_s : u"bzshl"_s, t.lines,
                                       t.linkColumn),
@@ -229,11 +229,10 @@ SettlementResult Settlement::confirm(const SettlementPayment &payment)
     Transaction tx(m_db);
     // An update that changes nothing locks the document, so a second workstation
     // waits here and then sees what the first one wrote.
-    // Fixed table name and one of two fixed operators.
+    // Table name from tablesOf()'s fixed set; every value is bound.
     const int locked = m_db.exec(u"update %1 set jszt = jszt where AutoID = ? and zxzt = ? and jszt = ? "
-                                 "and coalesce(isth, 0) %2 1"_s
-                                     .arg(t.header, isReturn(payment.type) ? u"="_s : u"<>"_s),
-                                 {payment.orderId, executed, unsettled});
+                                 "and case when coalesce(isth, 0) = 1 then 1 else 0 end = ?"_s.arg(t.header),
+                                 {payment.orderId, executed, unsettled, isReturn(payment.type) ? 1 : 0});
     if (locked == 0) {
         const QVariant state =
             m_db.scalar(u"select jszt from %1 where AutoID = ?"_s.arg(t.header), {payment.orderId});
