@@ -99,7 +99,8 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), palette().window());
         const QHeaderView *header = m_grid.m_view->header();
-        const int offset = m_grid.m_view->viewport()->mapTo(this, QPoint(0, 0)).x();
+        // The footer is the viewport's sibling, not its parent: both are placed in the grid.
+        const int offset = m_grid.m_view->viewport()->mapTo(&m_grid, QPoint(0, 0)).x() - x();
         for (int column : m_grid.visibleColumns()) {
             const QString text = m_grid.footerText(column);
             if (text.isEmpty())

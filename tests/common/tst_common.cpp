@@ -2,11 +2,14 @@
 #include "GbText.h"
 #include "IniFile.h"
 #include "Money.h"
+#include "NumberInput.h"
 #include "XlsxSheet.h"
 #include "XlsxWriter.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -16,6 +19,8 @@ class TestCommon : public QObject
 private slots:
     void rounding_data();
     void rounding();
+    void numberInput_data();
+    void numberInput();
     void iniFile();
     void iniFileGb18030AndMissing();
     void likePatterns();
@@ -60,6 +65,58 @@ void TestCommon::rounding()
     const auto exact = [](double d) { return QString::number(d, 'g', QLocale::FloatingPointShortest); };
     QCOMPARE(exact(Money::round(value)), exact(halfAway));
     QCOMPARE(exact(Money::roundHalfEven(value)), exact(halfEven));
+}
+
+void TestCommon::numberInput_data()
+{
+    using Kind = NumberInput::Reading::Kind;
+    QTest::addColumn<QVariant>("input");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("value");
+    QTest::newRow("nan") << QVariant(u"nan"_s) << int(Kind::Invalid) << 0.0;
+    QTest::newRow("NaN") << QVariant(u"NaN"_s) << int(Kind::Invalid) << 0.0;
+    QTest::newRow("inf") << QVariant(u"inf"_s) << int(Kind::Invalid) << 0.0;
+    QTest::newRow("-inf") << QVariant(u"-inf"_s) << int(Kind::Invalid) << 0.0;
+    QTest::newRow("INF") << QVariant(u"INF"_s) << int(Kind::Invalid) << 0.0;
+    QTest::newRow("1e309") << QVariant(u"1e309"_s) << int(Kind::OutOfRange) << 0.0;
+    QTest::newRow("1e15") << QVariant(u"1e15"_s) << int(Kind::OutOfRange) << 0.0;
+    QTest::newRow("thousands") << QVariant(u"1,000"_s) << int(Kind::Invalid) << 0.0;
+    QTest::newRow("unit") << QVariant(u"20元"_s) << int(Kind::Invalid) << 0.0;
+    QTest::newRow("bare exponent") << QVariant(u"1e"_s) << int(Kind::Invalid) << 0.0;
+    QTest::newRow("sign") << QVariant(u"-"_s) << int(Kind::Invalid) << 0.0;
+    QTest::newRow("point") << QVariant(u"."_s) << int(Kind::Invalid) << 0.0;
+    QTest::newRow("two points") << QVariant(u"1.2.3"_s) << int(Kind::Invalid) << 0.0;
+    QTest::newRow("padded") << QVariant(u" 12 "_s) << int(Kind::Number) << 12.0;
+    QTest::newRow("four decimals") << QVariant(u"0.0125"_s) << int(Kind::Number) << 0.0125;
+    QTest::newRow("negative") << QVariant(u"-3.5"_s) << int(Kind::Number) << -3.5;
+    QTest::newRow("leading point") << QVariant(u".5"_s) << int(Kind::Number) << 0.5;
+    QTest::newRow("exponent") << QVariant(u"1.5e3"_s) << int(Kind::Number) << 1500.0;
+    QTest::newRow("empty") << QVariant(u""_s) << int(Kind::Blank) << 0.0;
+    QTest::newRow("blank") << QVariant(u"   "_s) << int(Kind::Blank) << 0.0;
+    QTest::newRow("null") << QVariant() << int(Kind::Blank) << 0.0;
+    QTest::newRow("cell nan") << QVariant(std::nan("")) << int(Kind::Invalid) << 0.0;
+    QTest::newRow("cell -inf") << QVariant(-HUGE_VAL) << int(Kind::Invalid) << 0.0;
+    QTest::newRow("cell 1e308") << QVariant(1e308) << int(Kind::OutOfRange) << 0.0;
+    QTest::newRow("cell number") << QVariant(2.5125) << int(Kind::Number) << 2.5125;
+    QTest::newRow("cell int") << QVariant(7) << int(Kind::Number) << 7.0;
+}
+
+void TestCommon::numberInput()
+{
+    QFETCH(QVariant, input);
+    QFETCH(int, kind);
+    QFETCH(double, value);
+    const NumberInput::Reading r = NumberInput::read(input);
+    QCOMPARE(int(r.kind), kind);
+    QCOMPARE(r.value, value);
+    // A refusal names the field and what it held; a blank takes the field's own value.
+    QString message;
+    const std::optional<double> read = NumberInput::field(input, u"运费"_s, &message, 0.0);
+    QCOMPARE(read.has_value(), r.isNumber() || r.isBlank());
+    if (!read)
+        QVERIFY2(message.startsWith(u"运费["_s), qPrintable(message));
+    if (r.isBlank())
+        QVERIFY(!NumberInput::field(input, u"运费"_s, &message, std::nullopt));
 }
 
 void TestCommon::iniFile()

@@ -1,0 +1,103 @@
+#include "NumberInput.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+namespace NumberInput {
+
+namespace {
+
+Reading checked(double value)
+{
+    if (!std::isfinite(value))
+        return {Reading::Kind::Invalid, 0};
+    if (std::fabs(value) >= Limit)
+        return {Reading::Kind::OutOfRange, 0};
+    // A typed "-0" is stored and shown as 0.
+    return {Reading::Kind::Number, value == 0 ? 0.0 : value};
+}
+
+QString shown(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+        return QString::number(value.toDouble(), 'g', 17);
+    return value.toString();
+}
+
+} // namespace
+
+Reading read(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return {Reading::Kind::Blank, 0};
+    // Qt's own reading also takes "nan", "inf" and locale forms; only plain digits pass here.
+    static const QRegularExpression plain(uR"(^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$)"_s);
+    if (!plain.match(t).hasMatch())
+        return {Reading::Kind::Invalid, 0};
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok)
+        return {std::isinf(value) ? Reading::Kind::OutOfRange : Reading::Kind::Invalid, 0};
+    return checked(value);
+}
+
+Reading read(const QVariant &value)
+{
+    if (value.isNull())
+        return {Reading::Kind::Blank, 0};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return checked(value.toDouble());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return checked(value.toDouble());
+    case QMetaType::QString:
+        return read(value.toString());
+    default:
+        return {Reading::Kind::Invalid, 0};
+    }
+}
+
+QString refusal(const QString &field, const QString &text, Reading::Kind kind)
+{
+    switch (kind) {
+    case Reading::Kind::Blank:
+        return u"请填写%1!"_s.arg(field);
+    case Reading::Kind::OutOfRange:
+        return u"%1[%2]超出允许的范围!"_s.arg(field, text.trimmed());
+    default:
+        return u"%1[%2]不是有效的数字!"_s.arg(field, text.trimmed());
+    }
+}
+
+std::optional<double> field(const QString &text, const QString &fieldName, QString *message,
+                            std::optional<double> blankValue)
+{
+    return field(QVariant(text), fieldName, message, blankValue);
+}
+
+std::optional<double> field(const QVariant &value, const QString &fieldName, QString *message,
+                            std::optional<double> blankValue)
+{
+    const Reading r = read(value);
+    if (r.isNumber())
+        return r.value;
+    if (r.isBlank() && blankValue)
+        return blankValue;
+    if (message)
+        *message = refusal(fieldName, shown(value), r.kind);
+    return std::nullopt;
+}
+
+} // namespace NumberInput
