@@ -210,7 +210,7 @@ constexpr MenuCommand menuCommands[] = {
     {"N18"_L1, u"修改密码", WindowKind::PasswordChange, Preset::LoginUserRow},
     {"N30"_L1, u"备份数据库", WindowKind::DatabaseBackup},
     {"N31"_L1, u"还原数据库", WindowKind::DatabaseRestore},
-    {"N25"_L1, {}, WindowKind::DatabaseUpgrade},
+    {"N25"_L1, u"升级数据库", WindowKind::DatabaseUpgrade},
     {"N38"_L1, u"系统初始化", WindowKind::SystemReset},
     {"N37"_L1, {}, WindowKind::About},
 };

@@ -57,6 +57,7 @@ void TUserInfoF::LoadUsers()
     for (const UserRow &user : users) {
         auto *id = new QStandardItem;
         id->setData(user.id, Qt::DisplayRole);
+        id->setData(user.name, StoredNameRole);
         id->setEditable(false);
         auto *created = new QStandardItem;
         created->setData(user.created, Qt::EditRole);
@@ -85,7 +86,8 @@ void TUserInfoF::btnDelClick()
         return;
     const int row = current.row();
     const int id = m_model->index(row, ColAutoID).data().toInt();
-    if (m_model->index(row, ColName).data().toString() == u"经理"_s) {
+    // The stored name, not the text typed over it since.
+    if (m_model->index(row, ColAutoID).data(StoredNameRole).toString() == UserStore::managerName()) {
         m_app.messages().info(u"用户[经理]不能删除!"_s);
         return;
     }

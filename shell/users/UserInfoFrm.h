@@ -28,6 +28,8 @@ protected:
 
 private:
     enum Column { ColAutoID, ColName, ColTrueName, ColCreateTime, ColumnCount };
+    // On the id cell: the login name as stored, empty for a new row.
+    static constexpr int StoredNameRole = Qt::UserRole + 1;
 
     void btnAddClick();
     void btnDelClick();

@@ -13,14 +13,24 @@ UserStore::UserStore(Db &db)
 {
 }
 
+QString UserStore::managerName()
+{
+    return u"经理"_s;
+}
+
+bool UserStore::isHiddenName(const QString &name)
+{
+    // Compared here, not in SQL: the column ignores case and these two names do not.
+    return name == u"admin"_s || name == u"velmora"_s;
+}
+
 QList<UserRow> UserStore::load() const
 {
     QList<UserRow> rows;
     QSqlQuery q = m_db.query(u"select AutoID, uname, utruename, ctime from userInfo order by AutoID"_s);
     while (q.next()) {
         const QString name = q.value(1).toString();
-        // Compared here, not in SQL: the column ignores case and these two names do not.
-        if (name == u"admin"_s || name == u"velmora"_s)
+        if (isHiddenName(name))
             continue;
         rows.append({q.value(0).toInt(), name, q.value(2).toString(), dbDate(q.value(3))});
     }
@@ -54,6 +64,9 @@ UserSaveResult UserStore::save(const QList<UserRow> &rows, const QList<int> &del
         const QString &name = rows[r].name;
         if (name.trimmed().isEmpty())
             return refused(r, u"用户名不能为空"_s);
+        // A user renamed to a service account would vanish from the list for good.
+        if (isHiddenName(name.trimmed()))
+            return refused(r, u"用户名[%1]为系统保留,不能使用"_s.arg(name));
         const QString key = name.toCaseFolded();
         if (seen.contains(key))
             return refused(r, nameTaken(name));
@@ -62,6 +75,20 @@ UserSaveResult UserStore::save(const QList<UserRow> &rows, const QList<int> &del
 
     UserSaveResult result;
     Transaction tx(m_db);
+    // The stored row decides, not the text now in the list: without the built-in user
+    // nobody could be given the right to keep users again.
+    QSet<int> managerIds;
+    QSqlQuery managers = m_db.query(u"select AutoID from userInfo where uname = ?"_s, {managerName()});
+    while (managers.next())
+        managerIds.insert(managers.value(0).toInt());
+    for (int id : deletedIds) {
+        if (managerIds.contains(id))
+            return refused(-1, u"用户[%1]不能删除!"_s.arg(managerName()));
+    }
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (managerIds.contains(rows[r].id) && rows[r].name != managerName())
+            return refused(r, u"用户[%1]不能改名!"_s.arg(managerName()));
+    }
     for (const UserRow &row : rows) {
         if (row.id == -1) {
             result.ids.append(m_db.insert(

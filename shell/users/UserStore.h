@@ -31,13 +31,19 @@ class UserStore
 public:
     explicit UserStore(Db &db);
 
+    // The built-in user, which is never deleted nor renamed.
+    static QString managerName();
+    // The service accounts the list never shows (exact names, case counts).
+    static bool isHiddenName(const QString &name);
+
     // Every user but the service accounts "admin" and "velmora", by id.
     QList<UserRow> load() const;
 
     // Inserts the rows with id -1, each with a hash of newUserPassword, updates the
     // others (their passwords left alone; a row deleted meanwhile is skipped) and
     // deletes the users in deletedIds, all in one transaction. Nothing is written
-    // when a login name is empty or another user has it, in any letter case.
+    // when a login name is empty, another user has it in any letter case, it is a
+    // service account's name, or the stored built-in user would be deleted or renamed.
     UserSaveResult save(const QList<UserRow> &rows, const QList<int> &deletedIds,
                         const QString &newUserPassword) const;
 

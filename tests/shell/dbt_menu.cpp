@@ -134,7 +134,7 @@ const QList<Command> commandTable = {
     {u"N18"_s, u"系统维护"_s, u"修改密码"_s, u"修改密码"_s, WindowKind::PasswordChange},
     {u"N30"_s, u"系统维护"_s, u"备份数据库"_s, u"备份数据库"_s, WindowKind::DatabaseBackup},
     {u"N31"_s, u"系统维护"_s, u"还原数据库"_s, u"还原数据库"_s, WindowKind::DatabaseRestore},
-    {u"N25"_s, u"系统维护"_s, u"升级数据库"_s, QString(), WindowKind::DatabaseUpgrade},
+    {u"N25"_s, u"系统维护"_s, u"升级数据库"_s, u"升级数据库"_s, WindowKind::DatabaseUpgrade},
     {u"N38"_s, u"系统维护"_s, u"系统初始化"_s, u"系统初始化"_s, WindowKind::SystemReset},
     {u"N37"_s, u"关于"_s, u"关于Velmora软件"_s, QString(), WindowKind::About},
     {u"RzToolButton1"_s, QString(), u"入库单"_s, u"采购审核"_s, WindowKind::PurchaseList},

@@ -6,6 +6,7 @@
 #include "RecordingMessages.h"
 #include "TestDb.h"
 #include "UserInfoFrm.h"
+#include "UserStore.h"
 
 #include <QAbstractItemModelTester>
 #include <QAbstractItemView>
@@ -112,6 +113,7 @@ private slots:
     void loginNamesAreRequiredAndUniqueWithoutCase_data();
     void loginNamesAreRequiredAndUniqueWithoutCase();
     void gridEditsLikeASpreadsheet();
+    void builtInUserStaysUnderAnotherName();
     void passwordChange_data();
     void passwordChange();
 };
@@ -261,6 +263,12 @@ void TestUsers::loginNamesAreRequiredAndUniqueWithoutCase_data()
                                           << u"用户名[李四]已存在"_s << 2;
     QTest::newRow("hidden service account") << QString() << shown + QStringList{u"ADMIN"_s}
                                             << u"用户名[ADMIN]已存在"_s << 3;
+    QTest::newRow("built-in user renamed") << QString() << QStringList{u"boss"_s, u"Zhang"_s, u"李四"_s}
+                                           << u"用户[经理]不能改名!"_s << 0;
+    QTest::newRow("renamed to a service account") << QString() << QStringList{u"经理"_s, u"velmora"_s, u"李四"_s}
+                                                  << u"用户名[velmora]为系统保留,不能使用"_s << 1;
+    QTest::newRow("new service account") << QString() << shown + QStringList{u"admin"_s}
+                                         << u"用户名[admin]为系统保留,不能使用"_s << 3;
     QTest::newRow("names swapped") << QString() << QStringList{u"经理"_s, u"李四"_s, u"Zhang"_s} << QString() << -1;
     QTest::newRow("name of a user deleted in the same save")
         << u"Zhang"_s << QStringList{u"经理"_s, u"李四"_s, u"ZHANG"_s} << QString() << -1;
@@ -337,6 +345,31 @@ void TestUsers::gridEditsLikeASpreadsheet()
     QCOMPARE(view->currentIndex(), model->index(2, ColCreateTime));
     QCOMPARE(model->index(2, ColName).data().toString(), u"new1"_s);
     QCOMPARE(model->index(2, ColTrueName).data().toString(), u"New One"_s);
+}
+
+// The stored row is protected, whatever is typed over its name before 删除.
+void TestUsers::builtInUserStaysUnderAnotherName()
+{
+    Fixture f;
+    const int manager = f.userId(u"经理"_s);
+    const int other = f.addUser(u"李四"_s);
+    f.app.setLogin(other, u"李四全名"_s);
+    TUserInfoF list(f.app);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    focusRow(&list, u"经理"_s);
+    type(u"x"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(tree(&list)->model()->index(0, ColName).data().toString(), u"x"_s);
+    click(&list, u"btnDel"_s);
+    click(&list, u"btnSave"_s);
+    QCOMPARE(f.messages.texts(), (QStringList{u"用户[经理]不能删除!"_s, u"用户[经理]不能改名!"_s}));
+    QCOMPARE(f.userId(u"经理"_s), manager);
+
+    // The store refuses it too, whoever asks.
+    const UserSaveResult result = UserStore(f.t.db()).save({}, {manager}, u"647"_s);
+    QCOMPARE(result.refusal, u"用户[经理]不能删除!"_s);
+    QCOMPARE(f.userId(u"经理"_s), manager);
 }
 
 void TestUsers::passwordChange_data()
