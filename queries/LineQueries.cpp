@@ -164,16 +164,18 @@ std::optional<QueryStatement> transferStatement(const Db &db, const TransferLine
         "join xlInfo x on x.AutoID = p.xlID join cjInfo j on j.AutoID = x.cjInfoId "
         "left join ckInfo a on a.AutoID = m.dcckId left join ckInfo b on b.AutoID = m.drckId "
         "where 1 = 1%1 "_s.arg(where.sql());
+    // A group is worth the sum of its lines, each valued as the summaries value it.
     const QString unitCost = TransferValue::unitCostSql(u"l.cpId"_s, u"m.dcckId"_s);
+    const QString lineValue = TransferValue::lineValueSql(u"l.sl"_s, u"l.cpId"_s, u"m.dcckId"_s);
     if (filter.grouped) {
         return QueryStatement{
-            u"select a.ckmc, b.ckmc, p.xcdm, p.pm, p.dw, sum(l.sl), %1, p.gg %2"
+            u"select a.ckmc, b.ckmc, p.xcdm, p.pm, p.dw, sum(l.sl), %1, p.gg, sum(%2) %3"
             "group by m.dcckId, m.drckId, l.cpId, p.xcdm, p.pm, p.gg, p.dw, a.ckmc, b.ckmc "
-            "order by m.dcckId, m.drckId, l.cpId"_s.arg(unitCost, from),
+            "order by m.dcckId, m.drckId, l.cpId"_s.arg(unitCost, lineValue, from),
             where.params()};
     }
     return QueryStatement{u"select a.ckmc, b.ckmc, p.ys, x.xlmc, m.dbrq, p.xcdm, p.pm, p.dw, p.bh, l.xccd, l.sl, "
-                          "%1, p.gg, j.cjmc, l.bz %2order by m.AutoID, l.AutoID"_s.arg(unitCost, from),
+                          "%1, p.gg, j.cjmc, l.bz, %2 %3order by m.AutoID, l.AutoID"_s.arg(unitCost, lineValue, from),
                           where.params()};
 }
 
@@ -191,13 +193,13 @@ std::optional<DataTable> transfer(const Db &db, const TransferLineFilter &filter
             const double count = q.value(5).toDouble();
             const double price = Money::round(q.value(6).toDouble(), 4);
             table.appendRow({++xh, q.value(0), q.value(1), {}, {}, {}, q.value(2), q.value(3), q.value(4), {}, {},
-                             count, Money::round(count * price, 4), price, q.value(7), {}, {}});
+                             count, Money::round(q.value(8).toDouble(), 4), price, q.value(7), {}, {}});
         } else {
             const double count = q.value(10).toDouble();
             const double price = Money::round(q.value(11).toDouble(), 4);
             table.appendRow({++xh, q.value(0), q.value(1), q.value(2), q.value(3), dateText(q.value(4)),
                              q.value(5), q.value(6), q.value(7), q.value(8), q.value(9).toDouble(), count,
-                             Money::round(count * price, 4), price, q.value(12), q.value(13), q.value(14)});
+                             Money::round(q.value(15).toDouble(), 4), price, q.value(12), q.value(13), q.value(14)});
         }
     }
     return table;

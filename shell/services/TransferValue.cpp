@@ -6,17 +6,24 @@ namespace TransferValue {
 
 QString unitCostSql(const QString &productExpr, const QString &warehouseExpr)
 {
-    // With exactly one row, max() is that row's value.
+    // With exactly one row, max() is that row's value. The cast lets PostgreSQL round
+    // what it computed in double precision.
     return uR"((select case when count(*) = 1 and coalesce(max(tv_k.sl), 0) <> 0
-                    then max(tv_k.je) / max(tv_k.sl) else 0 end
+                    then round(cast(max(tv_k.je) / max(tv_k.sl) as numeric), 4) else 0 end
              from kcInfo tv_k where tv_k.cpId = %1 and tv_k.ckId = %2))"_s
         .arg(productExpr, warehouseExpr);
 }
 
+QString lineValueSql(const QString &quantityExpr, const QString &productExpr, const QString &warehouseExpr)
+{
+    return u"round(cast(coalesce(%1, 0) * %2 as numeric), 4)"_s.arg(quantityExpr,
+                                                                   unitCostSql(productExpr, warehouseExpr));
+}
+
 QString documentValueSql(const QString &documentIdExpr, const QString &sourceWarehouseExpr)
 {
-    return u"(select coalesce(sum(coalesce(tv_c.sl, 0) * %1), 0) from dbd_c tv_c where tv_c.dbdId = %2)"_s
-        .arg(unitCostSql(u"tv_c.cpId"_s, sourceWarehouseExpr), documentIdExpr);
+    return u"(select coalesce(sum(%1), 0) from dbd_c tv_c where tv_c.dbdId = %2)"_s
+        .arg(lineValueSql(u"tv_c.sl"_s, u"tv_c.cpId"_s, sourceWarehouseExpr), documentIdExpr);
 }
 
 } // namespace TransferValue
