@@ -126,7 +126,7 @@ std::optional<DataTable> TLrfxF::runQuery()
 void TLrfxF::RzBitBtn2Click()
 {
     if (!nothingToPrint(app(), hasResult(), result()))
-        print(u"利润分析"_s, u"利润分析"_s);
+        print(u"利润分析"_s, u"利润分析"_s, PrintSettings::With);
 }
 
 TJhjstjF::TJhjstjF(AppContext &app, QWidget *parent)
@@ -185,7 +185,7 @@ void TJhjstjF::afterSearch()
 void TJhjstjF::RzBitBtn2Click()
 {
     if (!nothingToPrint(app(), hasResult(), result()))
-        print(u"采购结算统计"_s, u"进货结算统计"_s);
+        print(u"采购结算统计"_s, u"进货结算统计"_s, PrintSettings::With);
 }
 
 TFklsztjF::TFklsztjF(AppContext &app, QWidget *parent)
@@ -218,7 +218,7 @@ std::optional<DataTable> TFklsztjF::runQuery()
 void TFklsztjF::RzBitBtn2Click()
 {
     if (!nothingToPrint(app(), hasResult(), result()))
-        print(u"付款流水账"_s, u"付款流水账"_s);
+        print(u"付款流水账"_s, u"付款流水账"_s, PrintSettings::With);
 }
 
 TXsjstjF::TXsjstjF(AppContext &app, QWidget *parent)
@@ -286,5 +286,5 @@ void TXsjstjF::afterSearch()
 void TXsjstjF::RzBitBtn2Click()
 {
     if (!nothingToPrint(app(), hasResult(), result()))
-        print(u"销售结算统计"_s, u"销售结算统计"_s);
+        print(u"销售结算统计"_s, u"销售结算统计"_s, PrintSettings::With);
 }

@@ -5,6 +5,7 @@
 #include "Db.h"
 #include "GroupingGrid.h"
 #include "Messages.h"
+#include "PrintSettings.h"
 #include "ReportFormFrm.h"
 
 #include <QCheckBox>
@@ -349,12 +350,14 @@ void QueryWindow::exportExcel(const QString &defaultName, const QString &title)
         exportTo(file);
 }
 
-void QueryWindow::print(const QString &reportName, const QString &folder)
+void QueryWindow::print(const QString &reportName, const QString &folder, PrintSettings settings)
 {
     ReportData data;
     data.master = m_model.table();
     data.masterIsDetail = true;
     try {
+        if (settings == PrintSettings::With)
+            data.printSettings = OpenPrintSettings(m_app.db());
         TReportFormF::run(m_app, this, reportName, folder, std::move(data));
     } catch (const DbError &e) {
         m_app.messages().error(e.text());

@@ -106,7 +106,10 @@ protected:
 
     // "导出": asks for the file and writes it.
     void exportExcel(const QString &defaultName, const QString &title = {});
-    void print(const QString &reportName, const QString &folder);
+    // Hands the result to the template manager; with print settings, the templates
+    // may show the shop's texts (title, advertising, phone, account).
+    enum class PrintSettings { Without, With };
+    void print(const QString &reportName, const QString &folder, PrintSettings settings = PrintSettings::Without);
 
 private:
     void applyColumns();

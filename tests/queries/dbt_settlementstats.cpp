@@ -4,11 +4,13 @@
 #include "Db.h"
 #include "DocumentAmounts.h"
 #include "MainFrm.h"
+#include "ModalDriver.h"
 #include "Money.h"
 #include "Progress.h"
 #include "QueryShop.h"
 #include "QueryWindows.h"
 #include "RecordingMessages.h"
+#include "ReportFormFrm.h"
 #include "SettlementStats.h"
 #include "SettlementStatsWindows.h"
 #include "TestDb.h"
@@ -42,6 +44,7 @@ private slots:
     void ledgerIncludesTheWholeLastDay();
     void profitValuesLinesAtTheStockRowsValue();
     void windowsOpenFromTheMenuAndHideTheirColumns();
+    void printHandsOverThePrintSettings();
 };
 
 namespace {
@@ -450,6 +453,47 @@ void TestSettlementStats::windowsOpenFromTheMenuAndHideTheirColumns()
         QVERIFY2(hidden(field), qPrintable(field));
     QVERIFY(!hidden(u"余额"_s));
     QVERIFY(w.findChild<QPushButton *>(u"RzBitBtn1"_s)->isEnabled());
+}
+
+// Templates of these four folders may show the shop's print texts.
+void TestSettlementStats::printHandsOverThePrintSettings()
+{
+    TestDb t;
+    QueryShop shop(t.db());
+    QTemporaryDir folder;
+    RecordingMessages messages;
+    NullProgress progress;
+    AppContext app{messages, progress};
+    app.setDb(Db::open(t.config()));
+    app.setPaths(AppPaths::forProgramFolder(folder.path()));
+    const int hardware = shop.product(u"H1"_s, 2);
+    const int sold = shop.sale(u"X1"_s, at(2024, 3, 1));
+    shop.saleLine(sold, hardware, 2, 1, 10);
+    shop.purchaseLine(shop.purchase(u"R1"_s, at(2024, 3, 1)), hardware, 2, 1, 5);
+    t.db().exec(u"update xsd_m set jszt = '未结算', zxzt = '已执行'"_s);
+    t.db().exec(u"update rkd_m set jszt = '未结算', zxzt = '已执行'"_s);
+    settle(t.db(), salesOrder, sold, 4);
+    t.db().exec(u"update PrintSet set djggy = '某某门窗'"_s);
+
+    TLrfxF profit(app);
+    TJhjstjF purchases(app);
+    TXsjstjF sales(app);
+    TFklsztjF ledger(app);
+    for (QueryWindow *w : std::initializer_list<QueryWindow *>{&profit, &purchases, &sales, &ledger}) {
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (auto *unsettled = w->findChild<QRadioButton *>(u"rb2"_s))
+            unsettled->setChecked(true);
+        w->findChild<QPushButton *>(u"RzBitBtn1"_s)->click();
+        QVERIFY2(w->result().rowCount() > 0, qPrintable(w->objectName()));
+        std::optional<DataTable> settings;
+        whenModal<TReportFormF>([&settings](TReportFormF *form) {
+            settings = form->reportData().printSettings;
+            form->reject();
+        });
+        w->findChild<QPushButton *>(u"RzBitBtn2"_s)->click();
+        QVERIFY2(settings.has_value(), qPrintable(w->objectName()));
+        QCOMPARE(settings->value(0, u"单据广告语"_s).toString(), u"某某门窗"_s);
+    }
 }
 
 QTEST_MAIN(TestSettlementStats)
