@@ -130,7 +130,7 @@ void TOtherMoneyF::LoadCosts(const CostFilter &filter)
     }
     m_grid->setColumnHidden(ColAutoID, true);
     m_grid->setColumnFormat(ColAmount, u"#,##0.00"_s);
-    m_grid->setFooter(ColName, DataGrid::Footer::Count);
+    m_grid->setFooter(ColName, DataGrid::Footer::Text, u"合计"_s);
     m_grid->setFooter(ColAmount, DataGrid::Footer::Sum, u"#,##0.00"_s);
     if (m_model->rowCount() > 0)
         m_grid->selectRow(0);

@@ -80,7 +80,7 @@ TYwytcSearchF::TYwytcSearchF(AppContext &app, QWidget *parent)
             [this] { exportExcel(u"业务员提成信息.xlsx"_s); });
     connect(addButton(u"RzBitBtn2"_s, u"关闭"_s), &QPushButton::clicked, this, [this] { closeQueryWindow(this); });
     setColumns({
-        {u"业务员"_s, u"业务员"_s},
+        {u"业务员"_s, u"业务员"_s, {}, DataGrid::Footer::Text, u"合计"_s},
         {u"销售吨数"_s, u"销售吨数"_s, u"#,##0.####"_s, DataGrid::Footer::Sum},
         {u"销售金额"_s, u"销售金额"_s, u"#,##0.00"_s, DataGrid::Footer::Sum},
         {u"提成方式"_s, u"提成方式"_s},

@@ -206,6 +206,8 @@ QVariant DataGrid::summary(int column, int firstSourceRow, int endSourceRow) con
     const Footer kind = m_columns.value(column).footer;
     if (kind == Footer::Count)
         return std::max(0, endSourceRow - firstSourceRow);
+    if (kind == Footer::Text)
+        return m_columns.value(column).footerFormat;
     if (kind != Footer::Sum || !sourceModel())
         return {};
     double sum = 0;
@@ -234,6 +236,8 @@ QVariant DataGrid::footerValue(int column) const
 
 QString DataGrid::footerText(int column) const
 {
+    if (m_columns.value(column).footer == Footer::Text)
+        return footerValue(column).toString();
     return DisplayFormat::text(footerValue(column), footerFormat(column));
 }
 

@@ -18,7 +18,8 @@ class DataGrid : public QTableView
 {
     Q_OBJECT
 public:
-    enum class Footer { None, Sum, Count };
+    // Text shows the footer's pattern as it stands, a caption such as "合计".
+    enum class Footer { None, Sum, Count, Text };
     // The colour of a row's text, or an invalid colour for the default.
     using RowColorRule = std::function<QColor(const QAbstractItemModel &model, int sourceRow)>;
 
@@ -35,7 +36,7 @@ public:
     void setColumnEditable(int column, bool editable);
     bool isColumnEditable(int column) const;
     // The footer cell of a column: the sum of its values or the number of rows, shown
-    // with the footer's own pattern (sums default to the column's).
+    // with the footer's own pattern (sums default to the column's), or a fixed text.
     void setFooter(int column, Footer kind, const QString &pattern = {});
     bool hasFooter() const;
     // A sum as a double, a count as an int; invalid for a column without a footer.

@@ -184,6 +184,8 @@ QVariant GroupingGrid::footerValue(int column) const
         return {};
     if (it->first == DataGrid::Footer::Count)
         return sourceModel()->rowCount();
+    if (it->first == DataGrid::Footer::Text)
+        return it->second;
     if (it->first != DataGrid::Footer::Sum)
         return {};
     return m_model.groupSum({}, column);
@@ -194,6 +196,8 @@ QString GroupingGrid::footerText(int column) const
     const auto it = m_footers.constFind(column);
     if (it == m_footers.cend())
         return {};
+    if (it->first == DataGrid::Footer::Text)
+        return it->second;
     const QString pattern = !it->second.isEmpty() ? it->second
                             : it->first == DataGrid::Footer::Sum ? m_model.columnFormat(column)
                                                                  : QString();

@@ -1,4 +1,5 @@
 #include "CostEditFrm.h"
+#include "DataGrid.h"
 #include "DocumentWindows.h"
 #include "ModalDriver.h"
 #include "MoneyFixture.h"
@@ -122,6 +123,8 @@ void TestCosts::addEditDelete()
     QCOMPARE(dbDate(f.db().scalar(u"select CostDate from Cost"_s)), QDate::currentDate());
 
     auto *grid = window.findChild<QAbstractItemView *>(u"grd1"_s);
+    // The name column's footer is the caption of the amount's sum.
+    QCOMPARE(static_cast<DataGrid *>(grid)->footerText(1), u"合计"_s);
     grid->setCurrentIndex(grid->model()->index(0, 1));
     whenModal<TCostEditF>([](TCostEditF *edit) {
         QCOMPARE(edit->windowTitle(), u"修改其它费用"_s);

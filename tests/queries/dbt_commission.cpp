@@ -277,6 +277,7 @@ void TestCommission::commissionWindowSortsOpensAndKeepsItsRule()
     DataGrid *grid = w.grid();
     const int commission = w.result().columnOf(u"提成金额"_s);
     QCOMPARE(grid->footerText(commission), u"35.00"_s);
+    QCOMPARE(grid->footerText(w.result().columnOf(u"业务员"_s)), u"合计"_s);
     QCOMPARE(grid->footerText(w.result().columnOf(u"销售吨数"_s)), u"37"_s);
 
     std::optional<WindowRequest> asked;
