@@ -7,6 +7,7 @@
 #include "Db.h"
 #include "Lookups.h"
 #include "Messages.h"
+#include "NumberCellDelegate.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -125,12 +126,16 @@ TClhcF::TClhcF(AppContext &app, QWidget *owner)
     for (int c : {LlKcsl, LlSxsl, LlLlmz, LlZl})
         m_scrap->setFooter(c, DataGrid::Footer::Sum);
     m_scrap->setColumnEditable(LlSxsl, true);
+    m_scrap->setItemDelegateForColumn(LlSxsl, new NumberCellDelegate(m_app.messages(), -1, this));
     for (int c : {ClAutoID, ClXh, ClDj, ClJe, ClCpid, ClKcsl})
         m_targets->setColumnHidden(c, true);
     for (int c : {ClHcsl, ClLlmz, ClZl})
         m_targets->setFooter(c, DataGrid::Footer::Sum);
     for (int c : {ClXccd, ClHcsl, ClCk})
         m_targets->setColumnEditable(c, true);
+    auto *numbers = new NumberCellDelegate(m_app.messages(), -1, this);
+    m_targets->setItemDelegateForColumn(ClXccd, numbers);
+    m_targets->setItemDelegateForColumn(ClHcsl, numbers);
     m_targets->setItemDelegateForColumn(ClCk, new WarehouseDelegate(m_app, this));
 
     auto *label1 = new QLabel(u"合成所需零料"_s, this);

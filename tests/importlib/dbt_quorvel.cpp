@@ -3,6 +3,7 @@
 
 #include "Db.h"
 #include "TestDb.h"
+#include "XlsxSheet.h"
 #include "XlsxWriter.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -82,6 +84,8 @@ struct Fixture
     {
         const QString file = t.folder() + u"/material.xlsx"_s;
         XlsxWriter w(file);
+        // "NaN" and "INF" become number cells holding them, patched in after the writer.
+        QHash<QString, QString> unwritable;
         w.writeText(0, 0, u"ID"_s);
         w.writeText(0, 11, u"mz"_s);
         w.writeText(0, 14, u"kcsl"_s);
@@ -93,15 +97,19 @@ struct Fixture
             const auto cell = [&](int column, const QString &text) {
                 bool number = false;
                 const double value = text.toDouble(&number);
-                if (number && text != u"0.0"_s)
+                if (number && !std::isfinite(value)) {
+                    w.writeNumber(r.row - 1, column, 0);
+                    unwritable.insert(QChar(u'A' + column) + QString::number(r.row), text);
+                } else if (number && text != u"0.0"_s) {
                     w.writeNumber(r.row - 1, column, value);
-                else if (!text.isEmpty())
+                } else if (!text.isEmpty()) {
                     w.writeText(r.row - 1, column, text);
+                }
             };
             cell(11, r.weight);
             cell(14, r.count);
         }
-        if (!w.save().isEmpty())
+        if (!w.save().isEmpty() || (!unwritable.isEmpty() && !setXlsxNumbers(file, unwritable)))
             qFatal("cannot write the sheet");
         return file;
     }
@@ -244,14 +252,25 @@ private slots:
             << QList<Stock>{{1, 4000, 1, 1.68, 1.68, 10}, {1, 6000, 16, 40.32, 2.52, 100}};
         QTest::newRow("text count writes nothing")
             << QList<SheetRow>{{3, u"#1"_s, u"10"_s, u"0.42"_s}, {4, u"#2"_s, u"十"_s, u"1.1"_s}}
-            << 3 << 999 << QList<Stock>{{1, 6000, 5, 12.6, 2.52, 100}} << u"第4行：kcsl[十]不是数字!"_s
+            << 3 << 999 << QList<Stock>{{1, 6000, 5, 12.6, 2.52, 100}} << u"第4行O列(kcsl)[十]不是有效的数字!"_s
             << QList<Stock>{{1, 6000, 5, 12.6, 2.52, 100}};
         QTest::newRow("unknown product writes nothing")
             << QList<SheetRow>{{3, u"#1"_s, u"10"_s, u"0.42"_s}, {4, u"99999"_s, u"1"_s, u"1.1"_s}}
             << 3 << 999 << QList<Stock>{} << u"第4行：产品ID[99999]不存在!"_s << QList<Stock>{};
         QTest::newRow("weight not a number")
             << QList<SheetRow>{{3, u"#1"_s, u"10"_s, u"0,42"_s}}
-            << 3 << 999 << QList<Stock>{} << u"第3行：mz[0,42]不是数字!"_s << QList<Stock>{};
+            << 3 << 999 << QList<Stock>{} << u"第3行L列(mz)[0,42]不是有效的数字!"_s << QList<Stock>{};
+        // Number cells holding what no spreadsheet makes: nothing is written.
+        QTest::newRow("NaN count")
+            << QList<SheetRow>{{3, u"#1"_s, u"10"_s, u"0.42"_s}, {4, u"#2"_s, u"NaN"_s, u"1.1"_s}}
+            << 3 << 999 << QList<Stock>{} << u"第4行O列(kcsl)[nan]不是有效的数字!"_s << QList<Stock>{};
+        QTest::newRow("1e308 count") << QList<SheetRow>{{3, u"#1"_s, u"1e308"_s, u"0.42"_s}} << 3 << 999
+                                     << QList<Stock>{} << u"第3行O列(kcsl)[1e+308]超出允许的范围!"_s << QList<Stock>{};
+        // Read as an empty weight, it would book a bar of length 0.
+        QTest::newRow("INF weight") << QList<SheetRow>{{3, u"#1"_s, u"10"_s, u"INF"_s}} << 3 << 999
+                                    << QList<Stock>{} << u"第3行L列(mz)[inf]不是有效的数字!"_s << QList<Stock>{};
+        QTest::newRow("-INF weight") << QList<SheetRow>{{3, u"#1"_s, u"10"_s, u"-INF"_s}} << 3 << 999
+                                     << QList<Stock>{} << u"第3行L列(mz)[-inf]不是有效的数字!"_s << QList<Stock>{};
         QTest::newRow("rows outside the range")
             << QList<SheetRow>{{3, u"#1"_s, u"10"_s, u"0.42"_s}, {5, u"#1"_s, u"abc"_s, u"0.42"_s}}
             << 4 << 4 << QList<Stock>{} << done << QList<Stock>{};
