@@ -401,7 +401,7 @@ void TestSalesEditor::stockRowsAndViewMode()
     QVERIFY(!view.findChild<QPushButton *>(u"btnSave"_s)->isEnabled());
     QVERIFY(!view.findChild<QLineEdit *>(u"edtZZL"_s)->isEnabled());
     QVERIFY(!view.findChild<QWidget *>(u"RzToolbar1"_s)->isEnabled());
-    QVERIFY(view.findChild<QWidget *>(u"RzToolbar2"_s)->isEnabled());
+    QVERIFY(!view.findChild<QWidget *>(u"RzToolbar2"_s)->isEnabled());
 }
 
 void TestSalesEditor::executedElsewhereIsNotOverwritten()
