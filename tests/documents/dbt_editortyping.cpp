@@ -2,6 +2,7 @@
 #include "DataGrid.h"
 #include "DbdEditFrm.h"
 #include "DocumentFixture.h"
+#include "MainFrm.h"
 #include "Progress.h"
 #include "PurchaseStore.h"
 #include "RecordingMessages.h"
@@ -14,6 +15,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabBar>
 #include <QToolButton>
@@ -250,6 +253,26 @@ void endEdit(QDialog &editor, const QString &how)
         QTest::mouseClick(operatorField(editor), Qt::LeftButton);
 }
 
+// A window of the main window holding changes that are not saved yet.
+class UnsavedWindow : public QWidget
+{
+public:
+    explicit UnsavedWindow(Messages &messages)
+        : m_messages(messages)
+    {
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (m_messages.askYesNoCancel(u"窗口已修改，是否保存？"_s) == Messages::Answer::Cancel)
+            event->ignore();
+    }
+
+private:
+    Messages &m_messages;
+};
+
 QString save(Fixture &f, QDialog &editor)
 {
     f.messages.clear();
@@ -276,6 +299,7 @@ private slots:
     void closingAsksAboutUnsavedChanges();
     void viewModeIsReadOnly_data();
     void viewModeIsReadOnly();
+    void mainWindowAsksItsWindowsFirst();
 };
 
 void TestEditorTyping::typedValueIsKept_data()
@@ -593,6 +617,28 @@ void TestEditorTyping::viewModeIsReadOnly()
     editor->findChild<QPushButton *>(u"btnClose"_s)->click();
     QVERIFY(!editor->isVisible());
     QVERIFY(f.messages.texts().isEmpty());
+}
+
+// The document editors are modal, so the main window cannot be closed while one is
+// open; what it holds open besides are its MDI windows.
+void TestEditorTyping::mainWindowAsksItsWindowsFirst()
+{
+    Fixture f;
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    TMainF mainF(f.app);
+    mainF.show();
+    QMdiSubWindow *sub = mainF.mdiArea()->addSubWindow(new UnsavedWindow(f.messages));
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    f.messages.choices = {Messages::Answer::Cancel};
+    QVERIFY(!mainF.close());
+    QVERIFY(mainF.isVisible());
+    QVERIFY(sub->isVisible());
+    QCOMPARE(f.messages.texts(), QStringList{u"窗口已修改，是否保存？"_s});
+    f.messages.choices = {Messages::Answer::No};
+    QVERIFY(mainF.close());
+    QVERIFY(!mainF.isVisible());
+    QCOMPARE(f.messages.texts().size(), 2);
 }
 
 QTEST_MAIN(TestEditorTyping)
