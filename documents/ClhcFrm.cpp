@@ -7,7 +7,7 @@
 #include "Db.h"
 #include "Lookups.h"
 #include "Messages.h"
-#include "NumberCellDelegate.h"
+#include "NumberDelegate.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -126,16 +126,23 @@ TClhcF::TClhcF(AppContext &app, QWidget *owner)
     for (int c : {LlKcsl, LlSxsl, LlLlmz, LlZl})
         m_scrap->setFooter(c, DataGrid::Footer::Sum);
     m_scrap->setColumnEditable(LlSxsl, true);
-    m_scrap->setItemDelegateForColumn(LlSxsl, new NumberCellDelegate(m_app.messages(), -1, this));
+    auto numbers = [this] {
+        auto *delegate = new NumberDelegate(-1, this);
+        delegate->setBlankValue(std::nullopt);
+        delegate->setNamesRows(true);
+        delegate->showRefusals(m_app.messages());
+        return delegate;
+    };
+    m_scrap->setItemDelegateForColumn(LlSxsl, numbers());
     for (int c : {ClAutoID, ClXh, ClDj, ClJe, ClCpid, ClKcsl})
         m_targets->setColumnHidden(c, true);
     for (int c : {ClHcsl, ClLlmz, ClZl})
         m_targets->setFooter(c, DataGrid::Footer::Sum);
     for (int c : {ClXccd, ClHcsl, ClCk})
         m_targets->setColumnEditable(c, true);
-    auto *numbers = new NumberCellDelegate(m_app.messages(), -1, this);
-    m_targets->setItemDelegateForColumn(ClXccd, numbers);
-    m_targets->setItemDelegateForColumn(ClHcsl, numbers);
+    NumberDelegate *targetNumbers = numbers();
+    m_targets->setItemDelegateForColumn(ClXccd, targetNumbers);
+    m_targets->setItemDelegateForColumn(ClHcsl, targetNumbers);
     m_targets->setItemDelegateForColumn(ClCk, new WarehouseDelegate(m_app, this));
 
     auto *label1 = new QLabel(u"合成所需零料"_s, this);

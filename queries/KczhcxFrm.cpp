@@ -7,7 +7,7 @@
 #include "Db.h"
 #include "Lookups.h"
 #include "Messages.h"
-#include "NumberCellDelegate.h"
+#include "NumberDelegate.h"
 #include "Progress.h"
 #include "QueryWindow.h"
 #include "StockCorrection.h"
@@ -65,7 +65,10 @@ TKczhcxF::TKczhcxF(AppContext &app, QWidget *owner)
         return m_model->table().value(row, field(F::sl)).toDouble() < 0 ? QColor(Qt::red) : QColor();
     });
     // The quantity and weight are entered with the four decimals the list shows.
-    auto *delegate = new NumberCellDelegate(m_app.messages(), 4, grid);
+    auto *delegate = new NumberDelegate(4, grid);
+    delegate->setBlankValue(std::nullopt);
+    delegate->setNamesRows(true);
+    delegate->showRefusals(m_app.messages());
     grid->setItemDelegateForColumn(m_model->table().columnOf(field(F::sl)), delegate);
     grid->setItemDelegateForColumn(m_model->table().columnOf(field(F::zzl)), delegate);
     applyColumns();

@@ -1,6 +1,7 @@
 #include "NumberDelegate.h"
 
 #include "DisplayFormat.h"
+#include "Messages.h"
 #include "Money.h"
 #include "NumberInput.h"
 
@@ -21,11 +22,19 @@ NumberDelegate::NumberDelegate(int decimals, QObject *parent)
 {
 }
 
+void NumberDelegate::showRefusals(Messages &messages)
+{
+    connect(this, &NumberDelegate::refused, this, [&messages](const QString &message) { messages.warn(message); },
+            Qt::QueuedConnection);
+}
+
 QString NumberDelegate::editText(const QVariant &value) const
 {
     double number = 0;
     if (!DisplayFormat::toNumber(value, &number))
         return {};
+    if (m_decimals < 0)
+        return QString::number(number, 'g', 15);
     const QString pattern = m_decimals > 0 ? u"0."_s + QString(m_decimals, u'#') : u"0"_s;
     return DisplayFormat::number(number, pattern);
 }
@@ -52,11 +61,15 @@ void NumberDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, co
     if (edit->text() == edit->property(shownText).toString())
         return;
     QString refusal;
-    const QString field = model->headerData(index.column(), Qt::Horizontal).toString();
-    const std::optional<double> value = NumberInput::field(edit->text(), field, &refusal);
+    QString field = model->headerData(index.column(), Qt::Horizontal).toString();
+    if (m_namesRows)
+        field = u"第%1行%2"_s.arg(index.row() + 1).arg(field);
+    const std::optional<double> value = NumberInput::field(edit->text(), field, &refusal, m_blank);
     if (!value) {
+        // Said once, however often the editor is committed before it closes.
+        edit->setProperty(shownText, edit->text());
         emit const_cast<NumberDelegate *>(this)->refused(refusal);
         return;
     }
-    model->setData(index, Money::round(*value, m_decimals));
+    model->setData(index, m_decimals < 0 ? *value : Money::round(*value, m_decimals));
 }
