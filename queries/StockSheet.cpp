@@ -245,8 +245,14 @@ StockImportResult importRows(Db &db, const StockImportParams &params)
     const QString file = params.file.trimmed();
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return {u"文件不存在：%1"_s.arg(file), 0};
+    // Row 1 for the titles of our own export; the rows end at the first blank id.
+    WorkbookReader::Range range;
+    range.lastRow = int(std::clamp<qint64>(qint64(params.firstRow) + params.lastRow - 1, 1, WorkbookReader::maxRow));
+    range.columns = {1, 2, 5, params.idColumn, params.quantityColumn, params.weightColumn};
+    range.stopColumn = params.idColumn;
+    range.stopFrom = params.firstRow;
     WorkbookReader reader;
-    if (const QString error = reader.open(file); !error.isEmpty())
+    if (const QString error = reader.open(file, WorkbookReader::Sheet::First, range); !error.isEmpty())
         return {error, 0};
     if (const QString refusal = checkOwnHeader(reader, params); !refusal.isEmpty())
         return {refusal, 0};

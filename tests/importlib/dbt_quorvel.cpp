@@ -3,6 +3,7 @@
 
 #include "Db.h"
 #include "TestDb.h"
+#include "TestFiles.h"
 #include "XlsxSheet.h"
 #include "XlsxWriter.h"
 
@@ -57,6 +58,14 @@ char *toString(const Stock &s)
                        .arg(s.zzl).arg(s.dgzl).arg(s.je).toUtf8().constData());
 }
 
+QString connectionString(const DbConfig &c)
+{
+    if (c.engine == Engine::SQLite)
+        return u"Provider=SQLite;Data Source=\"%1\";"_s.arg(c.file);
+    return u"Provider=PostgreSQL;Data Source=%1,%2;User ID=%3;Password='%4';Initial Catalog=%5;"_s
+        .arg(c.host).arg(c.port).arg(c.user, c.password, c.database);
+}
+
 struct Fixture
 {
     // On PostgreSQL a database of its own, which a connection string can name.
@@ -71,14 +80,7 @@ struct Fixture
         warehouse = t.db().insert(u"insert into ckInfo (ckmc) values (?)"_s, {u"一号库"_s});
     }
 
-    QString connectionString() const
-    {
-        const DbConfig &c = t.config();
-        if (c.engine == Engine::SQLite)
-            return u"Provider=SQLite;Data Source=\"%1\";"_s.arg(c.file);
-        return u"Provider=PostgreSQL;Data Source=%1,%2;User ID=%3;Password='%4';Initial Catalog=%5;"_s
-            .arg(c.host).arg(c.port).arg(c.user, c.password, c.database);
-    }
+    QString connectionString() const { return ::connectionString(t.config()); }
 
     QString writeSheet(const QList<SheetRow> &rows) const
     {
@@ -300,6 +302,29 @@ private slots:
         QCOMPARE(boxes[0].caption, u"提示"_s);
         QCOMPARE(boxes[0].icon, message == u"导入完成！"_s ? QMessageBox::Information : QMessageBox::Warning);
         QCOMPARE(f.stock(), after);
+    }
+
+    // A database without the program's tables, and a file that is no database: no
+    // window opens, and nothing is written.
+    void notTheProgramsDatabase()
+    {
+        PLDR_REQUIRE_ENGINE();
+        TestDb empty(TestDb::Layout::Empty, true);
+        const QString text = empty.folder() + u"/notes.txt"_s;
+        writeFile(text, "代码,名称\n1001,铝方管\n");
+        const QString textConnection = u"Provider=SQLite;Data Source=\"%1\";"_s.arg(text);
+        for (const QString &connection : {connectionString(empty.config()), textConnection}) {
+            bool shown = false;
+            QList<Box> boxes;
+            QCOMPARE(run(u"1"_s, connection, [&](QWidget *window) {
+                shown = true;
+                QTimer::singleShot(0, window, &QWidget::close);
+            }, &boxes), QUORVEL_NO_CONNECTION);
+            QVERIFY(!shown);
+            QVERIFY(boxes.isEmpty());
+        }
+        QCOMPARE(empty.db().tableCount(), 0);
+        QCOMPARE(readFile(text), "代码,名称\n1001,铝方管\n"_ba);
     }
 
     void unknownWarehouse()
