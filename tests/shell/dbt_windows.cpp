@@ -201,7 +201,7 @@ void paint(QWidget *window, const QString &name)
 // One thing a person does in a window, named by the widget's objectName: "name" clicks a
 // button (a check box toggles), "name=text" types a date, a text or a drop-down choice,
 // clicks the row of a grid that shows the text, or the tab of the page of that name. A
-// grid's row is double-clicked when asked to.
+// grid's row is double-clicked when asked to; "name=" then double-clicks below the rows.
 void act(QWidget *window, const QString &step, bool doubleClick = false)
 {
     const qsizetype split = step.indexOf(u'=');
@@ -263,6 +263,14 @@ void act(QWidget *window, const QString &step, bool doubleClick = false)
     }
     QAbstractItemView *view = itemView(widget);
     QVERIFY2(view, qPrintable(name));
+    if (value.isEmpty()) {
+        // Below the rows, where a list of picks opens its chooser.
+        QVERIFY(doubleClick);
+        const QPoint below(10, view->viewport()->height() - 10);
+        QVERIFY(!view->indexAt(below).isValid());
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, below);
+        return;
+    }
     const QModelIndex index = findShown(view->model(), value);
     QVERIFY2(index.isValid(), qPrintable(name + u" shows no "_s + value));
     view->scrollTo(index);
@@ -578,6 +586,12 @@ void TestWindows::chooserOpensFromItsWindow_data()
     QTest::newRow("product for the in and out report")
         << u"mniN50"_s << u"TCRKMXBFrm"_s
         << QStringList{u"btn1>"_s, products, u"cxTreeList1=60系列"_s, u"cxGrid1=P60"_s, u"btnChoose"_s};
+    QTest::newRow("stock row for a synthesis") << u"c1"_s << u"TClhcF"_s
+                                               << QStringList{u"cxTreeList_ll=>"_s, stockRows, u"cxTreeList1=P60"_s,
+                                                              u"btnChoose"_s};
+    QTest::newRow("product for a synthesis") << u"c1"_s << u"TClhcF"_s
+                                             << QStringList{u"cxTreeList_cl=>"_s, products, u"cxTreeList1=60系列"_s,
+                                                            u"cxGrid1=P60"_s, u"btnChoose"_s};
     QTest::newRow("stock import parameters") << u"N42"_s << u"TKczhcxF"_s
                                              << QStringList{u"BtnImport>"_s, u"TImportFrm"_s};
     QTest::newRow("points exchange") << u"N14"_s << u"TKeHuF"_s
