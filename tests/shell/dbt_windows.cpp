@@ -17,6 +17,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -25,7 +26,9 @@
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 
 namespace {
@@ -202,8 +205,26 @@ void paint(QWidget *window, const QString &name)
 // button (a check box toggles), "name=text" types a date, a text or a drop-down choice,
 // clicks the row of a grid that shows the text, or the tab of the page of that name. A
 // grid's row is double-clicked when asked to; "name=" then double-clicks below the rows.
+// "name^title" clicks a grid's column title.
 void act(QWidget *window, const QString &step, bool doubleClick = false)
 {
+    if (step.contains(u'^')) {
+        auto *holder = window->findChild<QWidget *>(step.section(u'^', 0, 0));
+        QVERIFY2(holder, qPrintable(step));
+        QAbstractItemView *view = itemView(holder);
+        QHeaderView *header = qobject_cast<QTableView *>(view) ? static_cast<QTableView *>(view)->horizontalHeader()
+                                                               : static_cast<QTreeView *>(view)->header();
+        const QString title = step.section(u'^', 1);
+        int section = 0;
+        while (section < header->count()
+               && header->model()->headerData(section, Qt::Horizontal).toString() != title)
+            ++section;
+        QVERIFY2(section < header->count() && !header->isSectionHidden(section), qPrintable(step));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                                 header->height() / 2));
+        return;
+    }
     const qsizetype split = step.indexOf(u'=');
     const QString name = split < 0 ? step : step.left(split);
     const QString value = split < 0 ? QString() : substitute(step.mid(split + 1));
@@ -421,14 +442,14 @@ void TestWindows::commandOpensQueriesAndPaints_data()
     const QStringList stats{u"date1={from}"_s, u"date2={to}"_s, u"RzBitBtn1"_s};
     const QStringList print{u"TReportFormF"_s, u"<"_s};
     row("N40", "purchase", "TRkdEditF", {});
-    row("N15", "purchase list", "TRkdF", documentList, u"cxTreeList1"_s);
+    row("N15", "purchase list", "TRkdF", documentList + QStringList{u"cxTreeList1^入库编号"_s}, u"cxTreeList1"_s);
     row("N16", "purchase summary", "TRkhzF", dates + QStringList{u"cxGrid1=R1>"_s, u"TRkdEditF"_s}, u"cxGrid1"_s);
-    row("r1", "purchase lines", "TRkSearchF", dates + QStringList{u"btn1>"_s} + print, u"cxGrid1"_s);
+    row("r1", "purchase lines", "TRkSearchF", dates + QStringList{u"cxGrid1^数量"_s, u"btn1>"_s} + print, u"cxGrid1"_s);
     row("t1", "sale", "TXsdEditF", {});
     row("N26", "sales list", "TXsdF", documentList, u"cxTreeList1"_s);
     row("N21", "sales summary", "TXshzF",
         dates + QStringList{u"cxGrid1=X1>"_s, u"TXsdEditF"_s, u"<"_s, u"chkHZ"_s, u"btnSearch"_s}, u"cxGrid1"_s);
-    row("x1", "sales lines", "TXsSearchF", dates + QStringList{u"Ck_xc"_s, u"btnSearch"_s}, u"cxGrid1"_s);
+    row("x1", "sales lines", "TXsSearchF", dates + QStringList{u"Ck_xc"_s, u"btnSearch"_s, u"cxGrid1^金额"_s}, u"cxGrid1"_s);
     row("N46", "transfer", "TDbdEditF", {});
     row("N47", "transfer list", "TDbdF",
         {u"btnSearch"_s, u"ck_dbrq"_s, u"EditDbrq1={from}"_s, u"EditDbrq2={to}"_s, u"RzBitBtn1"_s}, u"cxTreeList1"_s);
@@ -454,8 +475,10 @@ void TestWindows::commandOpensQueriesAndPaints_data()
     row("N23", "real-time stock", "TKcTjF", {u"btnHZ"_s, u"btnPrint>"_s, u"TReportFormF"_s}, u"cxGrid1"_s);
     row("N43", "points exchanges", "TJfdhSearchF", stats, u"grd1"_s);
     row("y2", "commission", "TYwytcSearchF",
-        stats + QStringList{u"grd1=X1>"_s, u"TXsdEditF"_s, u"<"_s, u"btnPrint>"_s, u"TReportFormF"_s}, u"grd1"_s);
-    row("N42", "stock", "TKczhcxF", {u"rb_wj"_s, u"BtnSearch"_s, u"chkSum"_s}, u"cxTreeList1"_s);
+        stats + QStringList{u"grd1^销售金额"_s, u"grd1^销售金额"_s, u"grd1=X1>"_s, u"TXsdEditF"_s, u"<"_s, u"btnPrint>"_s,
+                            u"TReportFormF"_s},
+        u"grd1"_s);
+    row("N42", "stock", "TKczhcxF", {u"rb_wj"_s, u"BtnSearch"_s, u"chkSum"_s, u"cxTreeList1^库存数量"_s}, u"cxTreeList1"_s);
     row("N48", "stock warning", "TKcyjSearchF", {u"cbb1=低于限额"_s}, u"cxTreeList1"_s);
     row("c1", "synthesis", "TClhcF", {});
     row("mniN50", "in and out", "TCRKMXBFrm", {u"rzchckbx1"_s, u"dtp1={from}"_s, u"dtp2={to}"_s, u"BtnSearch"_s},
