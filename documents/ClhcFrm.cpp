@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -184,6 +185,25 @@ TClhcF::TClhcF(AppContext &app, QWidget *owner)
         if (!m_targets->isColumnEditable(index.column()))
             cxTreeList_clDblClick();
     });
+    // The views report double-clicks on rows only, and both lists start without rows.
+    m_scrap->viewport()->installEventFilter(this);
+    m_targets->viewport()->installEventFilter(this);
+}
+
+bool TClhcF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (watched == m_scrap->viewport() && !m_scrap->indexAt(at).isValid()) {
+            cxTreeList_llDblClick();
+            return true;
+        }
+        if (watched == m_targets->viewport() && !m_targets->indexAt(at).isValid()) {
+            cxTreeList_clDblClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TClhcF::~TClhcF() = default;
