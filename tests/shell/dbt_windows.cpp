@@ -245,10 +245,8 @@ void act(QWidget *window, const QString &step, bool doubleClick = false)
         return;
     }
     if (auto *date = qobject_cast<QDateEdit *>(widget)) {
-        // An emptied box takes no digits: a step up puts a date in it first. The digits
-        // then fill the year, month and day from the start.
+        // Digits fill the year, month and day from the start, an empty box included.
         QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(5, date->height() / 2));
-        QTest::keyClick(date, Qt::Key_Up);
         QTest::keyClick(date, Qt::Key_Home, Qt::ControlModifier);
         QTest::keyClicks(date, QString(value).remove(u'-'));
         QTest::keyClick(date, Qt::Key_Tab);
@@ -629,8 +627,12 @@ void TestWindows::chooserOpensFromItsWindow()
     QFETCH(QString, window);
     QFETCH(QStringList, steps);
     Fixture f;
+    // An editor given a line asks before it closes: the test leaves it unsaved.
+    f.messages.choices = QList<Messages::Answer>(3, Messages::Answer::No);
     runCommand(f, item, window, steps);
-    QCOMPARE(f.messages.texts(), QStringList());
+    QStringList texts = f.messages.texts();
+    texts.removeIf([](const QString &text) { return text.endsWith(u"已修改，是否保存？"_s); });
+    QCOMPARE(texts, QStringList());
 }
 
 QTEST_MAIN(TestWindows)
