@@ -9,6 +9,7 @@
 #include "DataTable.h"
 #include "DataTableModel.h"
 #include "Db.h"
+#include "GridEnterKey.h"
 #include "Messages.h"
 #include "ProductCatalog.h"
 #include "WindowRegistry.h"
@@ -87,6 +88,12 @@ TCpxlEditF::TCpxlEditF(AppContext &app, QWidget *parent)
     m_gridMenu->addAction(u"复制产品"_s, this, &TCpxlEditF::mniN7Click)->setObjectName(u"mniN7"_s);
     connect(grid, &QWidget::customContextMenuRequested, this, &TCpxlEditF::pm1Popup);
     connect(grid, &QAbstractItemView::doubleClicked, this, &TCpxlEditF::cxGrid1DBTableView1DblClick);
+    GridEnterKey::install(grid, [this](const QModelIndex &) {
+        if (!ReturnOnChoose && !m_chooser)
+            return false;
+        btnChooseClick();
+        return true;
+    });
 
     m_ui->btnChoose->hide();
     m_ui->SpacerChoose->hide();

@@ -4,6 +4,7 @@
 #include "AppContext.h"
 #include "DataTableModel.h"
 #include "Db.h"
+#include "GridEnterKey.h"
 #include "GysEditFrm.h"
 #include "Messages.h"
 #include "PartyStore.h"
@@ -33,6 +34,12 @@ TGysF::TGysF(AppContext &app, QWidget *owner)
     connect(m_ui->RzToolButton2, &QToolButton::clicked, this, &TGysF::RzToolButton2Click);
     connect(m_ui->RzToolButton4, &QToolButton::clicked, this, &TGysF::close);
     connect(m_ui->grd1, &QAbstractItemView::doubleClicked, this, &TGysF::grd1DblClick);
+    GridEnterKey::install(m_ui->grd1, [this](const QModelIndex &) {
+        if (!m_ui->btnChoose->isVisible())
+            return false;
+        btnChooseClick();
+        return true;
+    });
     LoadList();
 }
 

@@ -4,6 +4,7 @@
 #include "AppContext.h"
 #include "DataTableModel.h"
 #include "Db.h"
+#include "GridEnterKey.h"
 #include "KeHuEditFrm.h"
 #include "Messages.h"
 #include "PrintSettings.h"
@@ -39,6 +40,12 @@ TKeHuF::TKeHuF(AppContext &app, QWidget *owner)
     connect(m_ui->RzToolButton1, &QToolButton::clicked, this, &TKeHuF::RzToolButton1Click);
     connect(m_ui->btnClose, &QToolButton::clicked, this, &TKeHuF::close);
     connect(m_ui->cxGrid1, &QAbstractItemView::doubleClicked, this, &TKeHuF::cellDblClick);
+    GridEnterKey::install(m_ui->cxGrid1, [this](const QModelIndex &) {
+        if (!m_ui->btnChoose->isVisible())
+            return false;
+        btnChooseClick();
+        return true;
+    });
     enableCommands();
     LoadList();
 }
@@ -67,11 +74,11 @@ void TKeHuF::enableCommands()
     m_ui->RzToolButton2->setEnabled(m_maintenanceAllowed && bool(m_app.choosers().pointsExchange));
 }
 
-void TKeHuF::LoadList(const CustomerSearch &search)
+void TKeHuF::LoadList()
 {
     DataTable table;
     try {
-        table = PartyStore(m_app.db()).customers(search);
+        table = PartyStore(m_app.db()).customers(m_search);
     } catch (const DbError &e) {
         m_app.messages().error(e.text());
         return;
@@ -189,6 +196,7 @@ void TKeHuF::RzToolButton2Click()
         return;
     m_app.choosers().pointsExchange(this, *id);
     // All customers again, whatever the search showed, so that the new points show.
+    m_search = {};
     LoadList();
     selectId(*id);
 }
@@ -207,7 +215,8 @@ void TKeHuF::btnokClick()
         search.jlr = m_ui->EditJlr->text();
     if (m_ui->ckLxr->isChecked())
         search.lxr = m_ui->EditLxr->text();
-    LoadList(search);
+    m_search = search;
+    LoadList();
 }
 
 void TKeHuF::RzToolButton1Click()

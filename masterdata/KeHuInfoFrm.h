@@ -27,7 +27,8 @@ public:
     void setChooser(const QString &caption);
     std::optional<int> chosenId() const { return m_chosen; }
 
-    void LoadList(const CustomerSearch &search = {});
+    // Lists the customers the last 查询 asked for; adding, editing and deleting keep it.
+    void LoadList();
 
 private:
     void btnChooseClick();
@@ -51,4 +52,5 @@ private:
     DataTableModel *m_model;
     bool m_maintenanceAllowed = true;
     std::optional<int> m_chosen;
+    CustomerSearch m_search;
 };

@@ -3,6 +3,7 @@
 
 #include "AppContext.h"
 #include "Db.h"
+#include "GridEnterKey.h"
 #include "ListEditStore.h"
 #include "Messages.h"
 
@@ -95,6 +96,13 @@ TListEditF::TListEditF(AppContext &app, ListEditConfig config, QWidget *owner)
     connect(m_ui->cxTreeList1, &QAbstractItemView::doubleClicked, this, [this] {
         if (m_ui->btnChoose->isVisible())
             btnChooseClick();
+    });
+    // A chooser picks on Enter as on a double-click; the editing list keeps Enter for its cells.
+    GridEnterKey::install(m_ui->cxTreeList1, [this](const QModelIndex &) {
+        if (!m_ui->btnChoose->isVisible())
+            return false;
+        btnChooseClick();
+        return true;
     });
 }
 

@@ -3,6 +3,7 @@
 
 #include "AppContext.h"
 #include "DataGrid.h"
+#include "GridEnterKey.h"
 #include "DataTableModel.h"
 #include "Db.h"
 #include "Lookups.h"
@@ -86,6 +87,12 @@ TKczhcxF::TKczhcxF(AppContext &app, QWidget *owner)
     connect(grid, &QAbstractItemView::doubleClicked, this, [this]() {
         if (m_onPick || m_returnOnChoose)
             btnChooseClick();
+    });
+    GridEnterKey::install(grid, [this](const QModelIndex &) {
+        if (!m_onPick && !m_returnOnChoose)
+            return false;
+        btnChooseClick();
+        return true;
     });
 }
 

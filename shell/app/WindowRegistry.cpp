@@ -119,10 +119,21 @@ bool WindowRegistry::openMdiChild(WindowKind kind, const ChildFactory &factory, 
     QWidget *widget = factory(m_app, m_area, request);
     if (!widget)
         return false;
+    // The size a window asked for, or else its layout's, is lost in the sub-window,
+    // which would open too small to show the columns; it stays within the area.
+    const QSize wanted = widget->testAttribute(Qt::WA_Resized) ? widget->size().expandedTo(widget->sizeHint())
+                                                                : widget->sizeHint();
     QMdiSubWindow *sub = m_area->addSubWindow(widget);
+    const QSize frame = sub->size() - sub->contentsRect().size();
+    sub->resize((wanted + frame).boundedTo(m_area->viewport()->size()));
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setProperty(kindProperty, int(kind));
     sub->show();
+    // Placed by the area, a large window may reach past its edge: it moves back in.
+    const QRect area = m_area->viewport()->rect();
+    if (!area.contains(sub->geometry()))
+        sub->move(std::max(0, std::min(sub->x(), area.width() - sub->width())),
+                  std::max(0, std::min(sub->y(), area.height() - sub->height())));
     m_area->setActiveSubWindow(sub);
     widget->setFocus();
     return true;

@@ -1,5 +1,7 @@
 #include "DataGrid.h"
 
+#include "ColumnFit.h"
+
 #include "DisplayFormat.h"
 
 #include <QBrush>
@@ -137,7 +139,10 @@ DataGrid::DataGrid(QWidget *parent)
     connect(header, &QHeaderView::sectionMoved, this, repaintFooter);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, repaintFooter);
     auto modelChanged = [this] { footersChanged(); };
-    connect(m_proxy, &QAbstractItemModel::modelReset, this, modelChanged);
+    connect(m_proxy, &QAbstractItemModel::modelReset, this, [this] {
+        footersChanged();
+        fitColumnsToContents(*this, *horizontalHeader());
+    });
     connect(m_proxy, &QAbstractItemModel::rowsInserted, this, modelChanged);
     connect(m_proxy, &QAbstractItemModel::rowsRemoved, this, modelChanged);
     connect(m_proxy, &QAbstractItemModel::dataChanged, this, modelChanged);
@@ -150,6 +155,7 @@ void DataGrid::setModel(QAbstractItemModel *model)
 {
     m_proxy->setSourceModel(model);
     footersChanged();
+    fitColumnsToContents(*this, *horizontalHeader());
 }
 
 QAbstractItemModel *DataGrid::sourceModel() const

@@ -1,5 +1,7 @@
 #include "GroupingGrid.h"
 
+#include "ColumnFit.h"
+
 #include "DisplayFormat.h"
 
 #include <QApplication>
@@ -140,7 +142,10 @@ GroupingGrid::GroupingGrid(QWidget *parent)
     connect(m_view->header(), &QHeaderView::sectionResized, this, repaint);
     connect(m_view->header(), &QHeaderView::sectionMoved, this, [this] { updateLabelColumn(); });
     connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, this, repaint);
-    connect(&m_model, &QAbstractItemModel::modelReset, this, repaint);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_footer->update();
+        fitColumnsToContents(*m_view, *m_view->header());
+    });
     connect(m_view, &QTreeView::doubleClicked, this, [this](const QModelIndex &index) {
         const int row = m_model.sourceRow(index);
         if (row >= 0)

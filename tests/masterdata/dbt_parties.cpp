@@ -352,6 +352,26 @@ void TestParties::customerListCommands()
     edit(&again, u"EditDwmc"_s)->setText(u"甲"_s);
     click(&again, u"btnok"_s);
     QCOMPARE(shownColumn(&again, u"cxGrid1"_s, 1), QStringList{u"甲"_s});
+
+    // Adding, editing and deleting keep the search the box shows.
+    whenModal<TKeHuEditF>([](TKeHuEditF *editor) {
+        edit(editor, u"Edit1"_s)->setText(u"甲二"_s);
+        click(editor, u"btnOk"_s);
+        editor->close();
+    });
+    click(&again, u"btnAdd"_s);
+    QCOMPARE(shownColumn(&again, u"cxGrid1"_s, 1), (QStringList{u"甲"_s, u"甲二"_s}));
+    whenModal<TKeHuEditF>([](TKeHuEditF *editor) {
+        edit(editor, u"Edit1"_s)->setText(u"甲三"_s);
+        click(editor, u"btnOk"_s);
+    });
+    click(&again, u"btnEdit"_s);
+    QCOMPARE(shownColumn(&again, u"cxGrid1"_s, 1), (QStringList{u"甲"_s, u"甲三"_s}));
+    f.messages.answers = {true};
+    click(&again, u"btnDel"_s);
+    QCOMPARE(shownColumn(&again, u"cxGrid1"_s, 1), QStringList{u"甲"_s});
+    f.messages.clear();
+
     click(&again, u"RzToolButton2"_s);
     QCOMPARE(exchanged, a);
     QCOMPARE(shownColumn(&again, u"cxGrid1"_s, 1), (QStringList{u"甲"_s, u"乙"_s}));

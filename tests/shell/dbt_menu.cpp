@@ -187,6 +187,7 @@ private slots:
     void commandAsksItsOwnRight();
     void rightNamesAreTheTreesFifty();
     void oneListWindowPerKind();
+    void listWindowOpensAtItsOwnSize();
     void dialogIsModalAndFreed();
     void backupAndRestoreOpenTheirDialog();
     void commandOpensItsDialog_data();
@@ -362,6 +363,30 @@ void TestMenu::rightNamesAreTheTreesFifty()
     QCOMPARE(allRightNames(), rightNames);
     for (const Command &command : commandTable)
         QVERIFY2(command.right.isEmpty() || rightNames.contains(command.right), qPrintable(command.right));
+}
+
+// The size a window asks for survives its sub-window, within the main window's area.
+void TestMenu::listWindowOpensAtItsOwnSize()
+{
+    Fixture f;
+    f.mainF.resize(1400, 900);
+    f.mainF.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.mainF));
+    f.app.windows().registerMdiChild(WindowKind::PurchaseList, [](AppContext &, QWidget *) {
+        auto *w = new QWidget;
+        w->resize(900, 500);
+        return w;
+    });
+    f.app.windows().registerMdiChild(WindowKind::SalesList, [](AppContext &, QWidget *) {
+        auto *w = new QWidget;
+        w->resize(3000, 3000);
+        return w;
+    });
+    f.action(u"N15"_s)->trigger();
+    QCOMPARE(f.children().constLast()->widget()->size(), QSize(900, 500));
+    f.action(u"N26"_s)->trigger();
+    const QRect area = f.mainF.mdiArea()->viewport()->rect();
+    QVERIFY(area.contains(f.children().constLast()->geometry()));
 }
 
 void TestMenu::oneListWindowPerKind()

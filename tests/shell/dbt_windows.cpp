@@ -421,6 +421,8 @@ private slots:
     void listOpensItsWindows();
     void chooserOpensFromItsWindow_data();
     void chooserOpensFromItsWindow();
+    void chooserPicksOnEnter_data();
+    void chooserPicksOnEnter();
 };
 
 void TestWindows::commandOpensQueriesAndPaints_data()
@@ -633,6 +635,57 @@ void TestWindows::chooserOpensFromItsWindow()
     QStringList texts = f.messages.texts();
     texts.removeIf([](const QString &text) { return text.endsWith(u"已修改，是否保存？"_s); });
     QCOMPARE(texts, QStringList());
+}
+
+void TestWindows::chooserPicksOnEnter_data()
+{
+    QTest::addColumn<QString>("chooser");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("warehouse") << u"warehouse"_s << QStringList() << u"cxTreeList1"_s << u"一号库"_s;
+    QTest::newRow("supplier") << u"supplier"_s << QStringList() << u"grd1"_s << u"华东铝业"_s;
+    QTest::newRow("customer") << u"customer"_s << QStringList() << u"cxGrid1"_s << u"甲门窗"_s;
+    QTest::newRow("product") << u"product"_s << QStringList{u"cxTreeList1=60系列"_s} << u"cxGrid1"_s << u"P60"_s;
+    QTest::newRow("stock row") << u"stockRow"_s << QStringList() << u"cxTreeList1"_s << u"P60"_s;
+}
+
+// Enter on the row a person moved to picks it, as a double-click does.
+void TestWindows::chooserPicksOnEnter()
+{
+    QFETCH(QString, chooser);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, grid);
+    QFETCH(QString, row);
+    Fixture f;
+    QPointer<QTimer> waiting = whenModal<QDialog>([&](QDialog *dialog) {
+        for (const QString &step : std::as_const(steps))
+            act(dialog, step);
+        act(dialog, grid + u'=' + row);
+        QAbstractItemView *view = itemView(dialog->findChild<QWidget *>(grid));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_Return);
+        if (dialog->isVisible()) {
+            dialog->done(QDialog::Rejected);
+            QFAIL("Enter picked nothing");
+        }
+    }, &f.mainF);
+    Choosers &choosers = f.app.choosers();
+    bool picked = false;
+    ChooserOptions options;
+    options.returnOnChoose = true;
+    if (chooser == u"warehouse"_s)
+        picked = choosers.warehouse(&f.mainF, u"仓库选择"_s).has_value();
+    else if (chooser == u"supplier"_s)
+        picked = choosers.supplier(&f.mainF, u"供应商选择"_s).has_value();
+    else if (chooser == u"customer"_s)
+        picked = choosers.customer(&f.mainF, u"客户选择"_s).has_value();
+    else if (chooser == u"product"_s)
+        picked = choosers.product(&f.mainF, options, {}).has_value();
+    else
+        picked = choosers.stockRow(&f.mainF, options, {}).has_value();
+    delete waiting.data();
+    QVERIFY(picked);
 }
 
 QTEST_MAIN(TestWindows)

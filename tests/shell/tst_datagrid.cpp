@@ -81,6 +81,7 @@ private slots:
     void titleClickCyclesAscendingDescendingNone();
     void formattedColumnSortsByNumberEvenForText();
     void onlyEditableColumnsCanBeEdited();
+    void columnsWidenToWhatTheyShow();
     void rowColourRuleColoursReturns();
     void exportWritesSelectionOnlyWhenRowsAreSelected();
     void exportDialogReplacesTheExtensionOrCancels();
@@ -212,6 +213,29 @@ void TestDataGrid::formattedColumnSortsByNumberEvenForText()
     grid.setColumnFormat(0, u"0.00"_s);
     grid.sortByColumn(0, Qt::AscendingOrder);
     QCOMPARE(firstSourceRows(grid, 4), QList<int>({2, 3, 0, 1}));
+}
+
+// A document number or a total is read whole; a long remark does not push the rest
+// out of sight; a column a person widened stays so when the rows come again.
+void TestDataGrid::columnsWidenToWhatTheyShow()
+{
+    DataTable table({u"djbh"_s, u"je"_s, u"bz"_s});
+    table.appendRow({u"X20261214000123"_s, 1234567.891, QString(300, u'备')});
+    DataTableModel model(table);
+    DataGrid grid;
+    grid.setColumnFormat(1, u"#,##0.00"_s);
+    grid.resize(300, 200);
+    grid.show();
+    grid.setModel(&model);
+    const QFontMetrics metrics = grid.fontMetrics();
+    QVERIFY(grid.columnWidth(0) > metrics.horizontalAdvance(u"X20261214000123"_s));
+    QVERIFY(grid.columnWidth(1) > metrics.horizontalAdvance(u"1,234,567.89"_s));
+    QVERIFY(grid.columnWidth(2) <= 400);
+
+    grid.setColumnWidth(0, 450);
+    model.setTable(table);
+    QCOMPARE(grid.columnWidth(0), 450);
+    QVERIFY(!grid.grab().isNull());
 }
 
 void TestDataGrid::onlyEditableColumnsCanBeEdited()
