@@ -305,7 +305,6 @@ int main(int argc, char *argv[])
         if (top != &mainF && top->isVisible() && top->inherits("TShowMessageFrm"))
             top->close();
     }
-    mainF.setWindowTitle(u"Velmora型材五金进销存管理软件"_s);
     save(&mainF, folder + u"/main.png"_s);
 
     {
