@@ -34,6 +34,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QProcess>
 #include <QStatusBar>
 #include <QStyle>
 #include <QUrl>
@@ -129,18 +130,21 @@ std::optional<WindowRequest> runPreset(AppContext &app, Preset preset)
     return std::nullopt;
 }
 
-// The help files and the demonstration beside the program.
+// The help pages and the demonstration beside the program. The pages go to the
+// desktop's browser; the demonstration is a launcher that is started, since a desktop
+// handler would rather show a script than run it.
 struct HelpCommand
 {
     QLatin1StringView action;
     QStringView file;
+    bool program = false;
 };
 
 constexpr HelpCommand helpCommands[] = {
-    {"N34"_L1, u"Velmora软件.chm"},
-    {"N35"_L1, u"Velmora型材五金进销存软件操作说明.chm"},
-    {"N36"_L1, u"Velmora型材五金进销存操作演示.exe"},
-    {"N7"_L1, u"Velmora软件.chm"},
+    {"N34"_L1, u"help/Velmora软件.html"},
+    {"N35"_L1, u"help/Velmora型材五金进销存软件操作说明.html"},
+    {"N36"_L1, u"Velmora型材五金进销存操作演示", true},
+    {"N7"_L1, u"help/Velmora软件.html"},
 };
 
 // The windows of this folder that the menu opens.
@@ -345,6 +349,43 @@ TMainF::StartUp TMainF::FormCreate(const AppPaths &paths)
     TLoginF login(m_app, this);
     if (login.exec() != QDialog::Accepted)
         return StartUp::Quit;
+    enterAfterLogin(u"Velmora型材五金进销存管理软件"_s);
+    return StartUp::Run;
+}
+
+TMainF::StartUp TMainF::FormCreateDemonstration(const AppPaths &paths, const DbConfig &config)
+{
+    m_app.setPaths(paths);
+    const QString folderProblem = paths.prepareUserFolders();
+    if (!folderProblem.isEmpty())
+        m_app.messages().warn(folderProblem);
+    // The demonstration's folder holds no conn.ini, so only the delivered options are read.
+    const ConnSettings settings = ConnSettings::read(paths.userConnIni(), paths.defaultConnIni());
+    m_app.setSettings(settings);
+    m_paneWeb->setText(u"网址 "_s + settings.webAddress);
+    m_paneTelephones->setText(settings.telephones);
+
+    const QString manager = u"经理"_s;
+    int managerId = 0;
+    try {
+        m_app.setDb(Db::open(config));
+        managerId = m_app.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {manager}).toInt();
+    } catch (const DbError &e) {
+        m_app.messages().error(u"链接数据库失败!\n\n"_s + e.text());
+        return StartUp::Quit;
+    }
+    if (managerId == 0) {
+        m_app.messages().error(u"演示数据库中没有用户[%1]!"_s.arg(manager));
+        return StartUp::Quit;
+    }
+    // Nothing in the demonstration is worth a password: the manager is logged in.
+    m_app.setLogin(managerId, manager);
+    enterAfterLogin(u"Velmora型材五金进销存管理软件 [演示数据]"_s);
+    return StartUp::Run;
+}
+
+void TMainF::enterAfterLogin(const QString &title)
+{
     m_paneData->setText(m_app.LoginUserName());
 
     setWindowState(Qt::WindowMaximized);
@@ -357,8 +398,7 @@ TMainF::StartUp TMainF::FormCreate(const AppPaths &paths)
     } catch (const DbError &e) {
         m_app.messages().error(e.text());
     }
-    setWindowTitle(u"Velmora型材五金进销存管理软件"_s);
-    return StartUp::Run;
+    setWindowTitle(title);
 }
 
 void TMainF::FormShow()
@@ -469,7 +509,8 @@ void TMainF::createMenuCommands()
     for (const HelpCommand &help : helpCommands) {
         QAction *action = findChild<QAction *>(help.action);
         Q_ASSERT(action);
-        connect(action, &QAction::triggered, this, [this, file = help.file.toString()] { openHelpFile(file); });
+        connect(action, &QAction::triggered, this,
+                [this, file = help.file.toString(), program = help.program] { openHelpFile(file, program); });
     }
     for (const auto &[button, item] : toolbarCommands()) {
         const MenuCommand &command = commandOf(item);
@@ -518,7 +559,7 @@ void TMainF::runCommand(const MenuCommand &command)
     }
 }
 
-void TMainF::openHelpFile(const QString &fileName)
+void TMainF::openHelpFile(const QString &fileName, bool program)
 {
     const QString path = m_app.paths().AppPath + fileName;
     const QString shown = QDir::toNativeSeparators(path);
@@ -526,7 +567,9 @@ void TMainF::openHelpFile(const QString &fileName)
         m_app.messages().warn(u"找不到文件[%1]!"_s.arg(shown));
         return;
     }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+    const bool opened = program ? QProcess::startDetached(path, {}, m_app.paths().AppPath)
+                                : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!opened)
         m_app.messages().warn(u"无法打开文件[%1]!"_s.arg(shown));
 }
 

@@ -30,6 +30,9 @@ public:
     // Runs the start-up with the program's and the user's folders. Quit means the
     // user left at the login window.
     StartUp FormCreate(const AppPaths &paths);
+    // The start-up of the demonstration: its own folders and the database config names,
+    // which must hold the schema, entered as the manager without the login window.
+    StartUp FormCreateDemonstration(const AppPaths &paths, const DbConfig &config);
     // The show-time work: start-up upgrade, background picture, reminders.
     void FormShow();
     // Opens the database that config names (offering to create it when it is new);
@@ -49,11 +52,13 @@ protected:
 private:
     // Wires the menu and toolbar commands and registers the windows of this folder.
     void createMenuCommands();
+    // After the login: the window shown, the show-time work, the pick lists, the caption.
+    void enterAfterLogin(const QString &title);
     // A command stays disabled while nobody has registered the window it opens.
     void updateCommands();
     void runCommand(const MenuCommand &command);
     QList<std::pair<QAction *, QLatin1StringView>> toolbarCommands() const;
-    void openHelpFile(const QString &fileName);
+    void openHelpFile(const QString &fileName, bool program);
     void RzToolButton5Click();
     void RzStatusPane1Click();
     void createStatusPanes();

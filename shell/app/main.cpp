@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "Demonstration.h"
 #include "DocumentWindows.h"
 #include "MainFrm.h"
 #include "MasterdataWindows.h"
@@ -25,7 +26,11 @@ int main(int argc, char *argv[])
     // The one progress window of the run, hidden until a long operation shows it.
     TProessMessageFrm progress(&mainF);
     context.setProgress(progress);
-    if (mainF.FormCreate(AppPaths::forUser(QCoreApplication::applicationDirPath())) == TMainF::StartUp::Quit)
+    const AppPaths paths = AppPaths::forUser(QCoreApplication::applicationDirPath());
+    // --demo: the demonstration shop in its own folder, never the user's database.
+    const bool demonstration = app.arguments().contains(u"--demo"_s);
+    const TMainF::StartUp startUp = demonstration ? Demonstration::start(mainF, paths) : mainF.FormCreate(paths);
+    if (startUp == TMainF::StartUp::Quit)
         return 0;
     if (!mainF.isVisible())
         mainF.showMaximized();

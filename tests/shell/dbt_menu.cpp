@@ -582,16 +582,18 @@ void TestMenu::helpEntries_data()
 {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("file");
-    QTest::newRow("N34") << u"N34"_s << u"Velmora软件.chm"_s;
-    QTest::newRow("N35") << u"N35"_s << u"Velmora型材五金进销存软件操作说明.chm"_s;
-    QTest::newRow("N36") << u"N36"_s << u"Velmora型材五金进销存操作演示.exe"_s;
-    QTest::newRow("N7") << u"N7"_s << u"Velmora软件.chm"_s;
+    QTest::addColumn<bool>("program");   // started, not handed to the desktop
+    QTest::newRow("N34") << u"N34"_s << u"help/Velmora软件.html"_s << false;
+    QTest::newRow("N35") << u"N35"_s << u"help/Velmora型材五金进销存软件操作说明.html"_s << false;
+    QTest::newRow("N36") << u"N36"_s << u"Velmora型材五金进销存操作演示"_s << true;
+    QTest::newRow("N7") << u"N7"_s << u"help/Velmora软件.html"_s << false;
 }
 
 void TestMenu::helpEntries()
 {
     QFETCH(QString, item);
     QFETCH(QString, file);
+    QFETCH(bool, program);
     Fixture f;
     // No right is asked: a user without rows reaches the files too.
     const int id = f.t.db().insert(u"insert into userInfo (uname) values (?)"_s, {u"新人"_s});
@@ -605,14 +607,27 @@ void TestMenu::helpEntries()
     QCOMPARE(f.messages.entries.size(), 1);
     QCOMPARE(f.messages.entries[0].caption, u"提示"_s);
     QCOMPARE(f.messages.entries[0].icon, Messages::Icon::Warning);
-    QVERIFY2(f.messages.entries[0].text.contains(file), qPrintable(f.messages.entries[0].text));
+    QVERIFY2(f.messages.entries[0].text.contains(QDir::toNativeSeparators(file)),
+             qPrintable(f.messages.entries[0].text));
 
     const QString path = f.app.paths().AppPath + file;
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
     QFile help(path);
     QVERIFY(help.open(QIODevice::WriteOnly));
+    // The launcher stands in for the demonstration: it leaves a mark of having run.
+    const QString mark = f.app.paths().AppPath + u"started"_s;
+    if (program) {
+        help.write("#!/bin/sh\necho \"$@\" > \"$(dirname \"$0\")/started\"\n");
+        help.setPermissions(help.permissions() | QFileDevice::ExeOwner);
+    }
     help.close();
     f.action(item)->trigger();
-    QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+    if (program) {
+        QVERIFY(m_opened.isEmpty());
+        QTRY_VERIFY(QFileInfo(mark).size() > 0);
+    } else {
+        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+    }
     QCOMPARE(f.messages.entries.size(), 1);
 }
 
