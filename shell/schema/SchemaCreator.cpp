@@ -54,14 +54,18 @@ void create(Db &db, const QString &managerPassword)
 {
     if (managerPassword.isEmpty())
         throw DbError(u"经理的密码不能为空!"_s);
+    createWithStoredPassword(db, UserPasswords::store(managerPassword));
+}
+
+void createWithStoredPassword(Db &db, const QString &storedManagerPassword)
+{
     const QString manager = u"经理"_s;
-    const QString hash = UserPasswords::store(managerPassword);
     // A new file takes its journal mode now; the mode cannot change inside the transaction.
     db.useWriteAheadLog();
     Transaction tx(db);
     db.execScript(script(db));
     const int id = db.insert(u"INSERT INTO userInfo (uname, upass, utruename, ctime) VALUES (?, ?, ?, ?)"_s,
-                             {manager, hash, manager, QDate::currentDate()});
+                             {manager, storedManagerPassword, manager, QDate::currentDate()});
     for (const QString &right : allRightNames())
         db.exec(u"INSERT INTO role (userid, rolename, flag) VALUES (?, ?, ?)"_s, {id, right, true});
     tx.commit();

@@ -12,6 +12,9 @@ namespace SchemaCreator {
 QString script(const Db &db);
 // An empty password is refused (DbError).
 void create(Db &db, const QString &managerPassword);
+// The same with the password already in its stored form (UserPasswords::store): a
+// stored form is slow to make on purpose, and tests make many databases.
+void createWithStoredPassword(Db &db, const QString &storedManagerPassword);
 
 enum class FileResult { Created, AlreadyThere };
 

@@ -1,6 +1,7 @@
 #include "TestDb.h"
 
 #include "SchemaCreator.h"
+#include "UserPasswords.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,7 +84,9 @@ TestDb::TestDb(Layout layout, bool ownDatabase, Owner owner)
     }
     if (layout == Layout::Empty)
         return;
-    SchemaCreator::create(*m_db, managerPassword());
+    // One stored form of the password serves every database of the test process.
+    static const QString storedPassword = UserPasswords::store(managerPassword());
+    SchemaCreator::createWithStoredPassword(*m_db, storedPassword);
     if (layout == Layout::Older) {
         QStringList fixtures{u"older_layout.sql"_s};
         if (postgresRun())
