@@ -4,6 +4,7 @@
 #include "Db.h"
 #include "ImportCaiLiaoFrm.h"
 #include "Messages.h"
+#include "QtTranslations.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -71,6 +72,8 @@ int ensureApplication()
         delete app;
         return QUORVEL_NO_DISPLAY;
     }
+    // Only an application made here: a host's own texts are the host's business.
+    installQtTranslations(*app);
     return QUORVEL_CLOSED;
 }
 
