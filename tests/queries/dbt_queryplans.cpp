@@ -125,10 +125,14 @@ std::pair<QStringList, QString> wholeReads(const Db &db, const QueryStatement &s
         }
         return {reads, plan};
     }
-    // Small tables are always read whole unless the planner is told not to.
-    db.exec(u"SET enable_seqscan = off"_s);
+    // Tables this small are always read whole, and hashed whole, unless the planner is
+    // told not to; what is left shows whether an index reaches every row it reads.
+    const QStringList settings{u"enable_seqscan"_s, u"enable_hashjoin"_s, u"enable_mergejoin"_s};
+    for (const QString &setting : settings)
+        db.exec(u"SET %1 = off"_s.arg(setting));
     const QString json = db.scalar(u"EXPLAIN (FORMAT JSON) "_s + s.sql, s.params).toString();
-    db.exec(u"RESET enable_seqscan"_s);
+    for (const QString &setting : settings)
+        db.exec(u"RESET "_s + setting);
     plan = json;
     std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
         const QString table = node.value(u"Relation Name"_s).toString();

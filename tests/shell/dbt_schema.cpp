@@ -117,6 +117,7 @@ void TestSchema::upgradeAddsTheIndexesOnce()
     TestDb t(TestDb::Layout::Older);
     Db &db = t.db();
     QVERIFY(!db.hasIndex(u"ix_rkd_m_date"_s));
+    db.exec(u"insert into rkd_m (rkbh, rksj) values (?, ?)"_s, {u"R2024030500001"_s, QDateTime(QDate(2024, 3, 5), QTime(9, 0))});
     SchemaUpgrade::run(db);
     const QStringList statements = SchemaCreator::indexStatements(db);
     QVERIFY(statements.size() > 20);
