@@ -561,6 +561,25 @@ QDateTime dbDateTime(const QVariant &value)
     const QString text = value.toString().trimmed();
     if (text.isEmpty())
         return {};
+    // The form values are bound in ("yyyy-MM-ddTHH:mm:ss.zzz") is read without the
+    // general parser, which costs more than the rest of a listed row.
+    const QStringView v(text);
+    const auto digits = [&](qsizetype from, qsizetype count) {
+        for (qsizetype i = from; i < from + count; ++i) {
+            if (!v.at(i).isDigit())
+                return false;
+        }
+        return true;
+    };
+    if ((v.size() == 19 || (v.size() == 23 && v.at(19) == u'.' && digits(20, 3))) && digits(0, 4)
+        && v.at(4) == u'-' && digits(5, 2) && v.at(7) == u'-' && digits(8, 2) && v.at(10) == u'T'
+        && digits(11, 2) && v.at(13) == u':' && digits(14, 2) && v.at(16) == u':' && digits(17, 2)) {
+        const QDate date(v.left(4).toInt(), v.mid(5, 2).toInt(), v.mid(8, 2).toInt());
+        const QTime time(v.mid(11, 2).toInt(), v.mid(14, 2).toInt(), v.mid(17, 2).toInt(),
+                         v.size() == 23 ? v.mid(20, 3).toInt() : 0);
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time);
+    }
     QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!dt.isValid())
         dt = QDateTime(QDate::fromString(text.left(10), Qt::ISODate), QTime(0, 0));
