@@ -1,11 +1,13 @@
-// Times the statement of each summary and line-query window, for a month and for a
-// year, against the bare statement (the same SQL, rows only stepped through) in the
-// same run, and prints the ratio. On the shop the environment names (its last month
+// Times each summary and line-query window, for a month and for a year, filling its
+// table, against the least statement the database needs for the same rows (written
+// apart from the program's, checked to give as many rows with the same sum), in the
+// same run, and prints the ratio; the window's own statement alone is shown beside. On the shop the environment names (its last month
 // and the twelve months up to it), or on data generated into a temporary SQLite file.
 
 #include "BenchSupport.h"
 #include "DataTable.h"
 #include "Db.h"
+#include "Dialect.h"
 #include "InOutDetail.h"
 #include "LineQueries.h"
 #include "SchemaCreator.h"
@@ -18,6 +20,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -79,30 +83,152 @@ void generate(Db &db)
     tx.commit();
 }
 
-double best(const std::function<int()> &run, int *rows)
+double best(const std::function<std::pair<int, double>()> &run, std::pair<int, double> *result)
 {
     double fastest = 1e9;
     for (int i = 0; i < 3; ++i) {
         QElapsedTimer timer;
         timer.start();
-        *rows = run();
+        *result = run();
         fastest = std::min(fastest, timer.nsecsElapsed() / 1e6);
     }
     return fastest;
 }
 
-int bare(const Db &db, const QueryStatement &s)
+// The rows of a statement, every value read, and the sum of one column (-1: the last)
+// as a checksum.
+std::pair<int, double> stepThrough(const Db &db, const QString &sql, const QVariantList &params, int sumColumn)
 {
-    QSqlQuery q = db.query(s.sql, s.params);
+    QSqlQuery q = db.query(sql, params);
     const int columns = q.record().count();
+    if (sumColumn < 0)
+        sumColumn = columns - 1;
     int n = 0;
+    double sum = 0;
     while (q.next()) {
         for (int c = 0; c < columns; ++c)
             q.value(c);
+        sum += q.value(sumColumn).toDouble();
         ++n;
     }
-    return n;
+    return {n, sum};
 }
+
+// The rows of a window's table and the sum of its columns named.
+std::pair<int, double> tableSum(const DataTable &table, const QStringList &fields)
+{
+    double sum = 0;
+    for (const QString &field : fields) {
+        const int c = table.columnOf(field);
+        for (int r = 0; r < table.rowCount(); ++r)
+            sum += table.value(r, c).toDouble();
+    }
+    return {table.rowCount(), sum};
+}
+
+bool sameSum(double a, double b)
+{
+    return std::abs(a - b) <= 1e-6 * std::max({1.0, std::abs(a), std::abs(b)}) + 0.01;
+}
+
+// The least statements the database needs for each window's rows, written apart from
+// the program's: from the documents of the date range to their lines, their products
+// and names. The last column of each is the one whose sum is compared.
+const QString purchaseSummaryFloor = uR"(
+select m.AutoID, m.rkbh, m.rksj, g.gysmc, c.ckmc, m.czr, m.isth,
+       (case when m.isth = 1 then -1 else 1 end)
+           * sum(case when p.xl = 1 then l.dj * l.sjzl else l.dj * l.rksl end)
+from rkd_m m
+left join rkd_c l on l.rkdId = m.AutoID left join cpInfo p on p.AutoID = l.cpId
+left join gysInfo g on g.AutoID = m.gysId left join ckInfo c on c.AutoID = m.ckId
+where m.rksj >= ? and m.rksj < ?
+group by m.AutoID, m.rkbh, m.rksj, g.gysmc, c.ckmc, m.czr, m.isth order by m.AutoID)"_s;
+
+const QString salesSummaryFloor = uR"(
+select m.AutoID, m.xsbh, m.xsrq, k.dwmc, c.ckmc, m.fhr, m.isth,
+       (case when m.isth = 1 then -1 else 1 end)
+           * sum(case when p.xl = 1 then l.dj * l.sjzl else l.dj * l.xssl end)
+from xsd_m m
+left join xsd_c l on l.xsdId = m.AutoID left join cpInfo p on p.AutoID = l.cpId
+left join KeHuInfo k on k.AutoID = m.khId left join ckInfo c on c.AutoID = m.ckId
+where m.xsrq >= ? and m.xsrq < ?
+group by m.AutoID, m.xsbh, m.xsrq, k.dwmc, c.ckmc, m.fhr, m.isth order by m.AutoID)"_s;
+
+const QString salesPerCustomerFloor = uR"(
+select k.dwmc,
+       sum((case when m.isth = 1 then -1 else 1 end)
+           * (case when p.xl = 1 then l.dj * l.sjzl else l.dj * l.xssl end))
+from xsd_m m
+left join xsd_c l on l.xsdId = m.AutoID left join cpInfo p on p.AutoID = l.cpId
+left join KeHuInfo k on k.AutoID = m.khId
+where m.xsrq >= ? and m.xsrq < ?
+group by m.khId, k.dwmc order by m.khId)"_s;
+
+// A transfer line is worth its count at the unit value of the source warehouse's one
+// stock row of the product (nothing when there is none or more than one).
+const QString lineUnitValue = uR"((select case when count(*) = 1 and max(s.sl) <> 0 then max(s.je) / max(s.sl) else 0 end
+ from kcInfo s where s.cpId = l.cpId and s.ckId = m.dcckId))"_s;
+
+const QString transferSummaryFloor = uR"(
+select m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, m.dbr, coalesce(sum(l.sl * %1), 0)
+from dbd_m m
+left join dbd_c l on l.dbdId = m.AutoID
+left join ckInfo a on a.AutoID = m.dcckId left join ckInfo b on b.AutoID = m.drckId
+where m.dbrq >= ? and m.dbrq < ?
+group by m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, m.dbr order by m.AutoID)"_s.arg(lineUnitValue);
+
+const QString purchaseLinesFloor = uR"(
+select m.rksj, g.gysmc, p.ys, x.xlmc, p.xcdm, p.pm, p.gg, p.dw, p.bh, l.xccd, p.mz, j.cjmc, c.ckmc,
+       l.dj, l.lx, l.sjzl, l.bz, case when m.isth = 1 then -l.rksl else l.rksl end
+from rkd_m m
+join rkd_c l on l.rkdId = m.AutoID join cpInfo p on p.AutoID = l.cpId
+join xlInfo x on x.AutoID = p.xlID join cjInfo j on j.AutoID = x.cjInfoId
+join gysInfo g on g.AutoID = m.gysId left join ckInfo c on c.AutoID = m.ckId
+where m.rksj >= ? and m.rksj < ? and p.xl in (1, 2) order by m.AutoID, l.AutoID)"_s;
+
+const QString salesLinesFloor = uR"(
+select m.xsrq, k.dwmc, p.ys, x.xlmc, p.xcdm, p.pm, p.gg, p.dw, p.bh, l.xccd, p.mz, j.cjmc, c.ckmc,
+       l.dj, l.lx, l.sjzl, l.bzshl, l.bz, case when m.isth = 1 then -l.xssl else l.xssl end
+from xsd_m m
+join xsd_c l on l.xsdId = m.AutoID join cpInfo p on p.AutoID = l.cpId
+join xlInfo x on x.AutoID = p.xlID join cjInfo j on j.AutoID = x.cjInfoId
+join KeHuInfo k on k.AutoID = m.khId left join ckInfo c on c.AutoID = m.ckId
+where m.xsrq >= ? and m.xsrq < ? and p.xl in (1, 2) order by m.AutoID, l.AutoID)"_s;
+
+const QString transferLinesFloor = uR"(
+select a.ckmc, b.ckmc, p.ys, x.xlmc, m.dbrq, p.xcdm, p.pm, p.dw, p.bh, l.xccd, p.gg, j.cjmc, l.bz, l.sl * %1
+from dbd_m m
+join dbd_c l on l.dbdId = m.AutoID join cpInfo p on p.AutoID = l.cpId
+join xlInfo x on x.AutoID = p.xlID join cjInfo j on j.AutoID = x.cjInfoId
+left join ckInfo a on a.AutoID = m.dcckId left join ckInfo b on b.AutoID = m.drckId
+where m.dbrq >= ? and m.dbrq < ? and p.xl in (1, 2) order by m.AutoID, l.AutoID)"_s.arg(lineUnitValue);
+
+const QString transferGroupsFloor = uR"(
+select a.ckmc, b.ckmc, p.xcdm, p.pm, p.dw, p.gg, sum(l.sl), sum(l.sl * %1)
+from dbd_m m
+join dbd_c l on l.dbdId = m.AutoID join cpInfo p on p.AutoID = l.cpId
+join xlInfo x on x.AutoID = p.xlID join cjInfo j on j.AutoID = x.cjInfoId
+left join ckInfo a on a.AutoID = m.dcckId left join ckInfo b on b.AutoID = m.drckId
+where m.dbrq >= ? and m.dbrq < ? and p.xl in (1, 2)
+group by m.dcckId, m.drckId, l.cpId, p.xcdm, p.pm, p.dw, p.gg, a.ckmc, b.ckmc
+order by m.dcckId, m.drckId, l.cpId)"_s.arg(lineUnitValue);
+
+// Hardware lines bought and sold, in date order; the quantities signed as the report shows them.
+const QString inOutFloor = uR"(
+select rq, ckmc, xcdm, ys, pm, dj, gg, cjmc, party, q from (
+select m.rksj as rq, c.ckmc, p.xcdm, p.ys, p.pm, l.dj, p.gg, j.cjmc, g.gysmc as party,
+       case when m.isth = 1 then -l.rksl else l.rksl end as q, 1 as part, l.AutoID as line
+from rkd_m m join rkd_c l on l.rkdId = m.AutoID join cpInfo p on p.AutoID = l.cpId
+join xlInfo x on x.AutoID = p.xlID join cjInfo j on j.AutoID = x.cjInfoId
+join gysInfo g on g.AutoID = m.gysId join ckInfo c on c.AutoID = m.ckId
+where m.rksj >= ? and m.rksj < ? and l.lx = 2
+union all
+select m.xsrq, c.ckmc, p.xcdm, p.ys, p.pm, l.dj, p.gg, j.cjmc, k.dwmc,
+       case when m.isth = 1 then -l.xssl else l.xssl end, 2, l.AutoID
+from xsd_m m join xsd_c l on l.xsdId = m.AutoID join cpInfo p on p.AutoID = l.cpId
+join xlInfo x on x.AutoID = p.xlID join cjInfo j on j.AutoID = x.cjInfoId
+join KeHuInfo k on k.AutoID = m.khId join ckInfo c on c.AutoID = m.ckId
+where m.xsrq >= ? and m.xsrq < ? and l.lx = 2) t order by rq, part, line)"_s;
 
 } // namespace
 
@@ -133,7 +259,10 @@ int main(int argc, char **argv)
             {
                 const char *window;
                 std::function<QueryStatement()> statement;
-                std::function<int()> run;
+                std::function<DataTable()> run;
+                QStringList sumFields;
+                QString floor;
+                bool twice = false;   // the floor's range is bound for each of its two parts
             };
             const Db &d = *db;
             PurchaseLineFilter pl;
@@ -149,34 +278,44 @@ int main(int argc, char **argv)
             io.dates = dates;
             const QList<Case> cases{
                 {"采购汇总", [&] { return SummaryQueries::purchaseStatement(d, {dates, {}, {}}); },
-                 [&] { return SummaryQueries::purchase(d, {dates, {}, {}}).rowCount(); }},
+                 [&] { return SummaryQueries::purchase(d, {dates, {}, {}}); }, {u"je"_s}, purchaseSummaryFloor},
                 {"销售汇总", [&] { return SummaryQueries::salesStatement(d, {dates, {}, {}, {}, false}); },
-                 [&] { return SummaryQueries::sales(d, {dates, {}, {}, {}, false}).rowCount(); }},
+                 [&] { return SummaryQueries::sales(d, {dates, {}, {}, {}, false}); }, {u"je"_s}, salesSummaryFloor},
                 {"销售汇总 per customer", [&] { return SummaryQueries::salesStatement(d, {dates, {}, {}, {}, true}); },
-                 [&] { return SummaryQueries::sales(d, {dates, {}, {}, {}, true}).rowCount(); }},
+                 [&] { return SummaryQueries::sales(d, {dates, {}, {}, {}, true}); }, {u"je"_s},
+                 salesPerCustomerFloor},
                 {"调拨汇总", [&] { return SummaryQueries::transferStatement(d, {dates, {}, {}, {}}); },
-                 [&] { return SummaryQueries::transfer(d, {dates, {}, {}, {}}).rowCount(); }},
+                 [&] { return SummaryQueries::transfer(d, {dates, {}, {}, {}}); }, {u"调拨金额"_s},
+                 transferSummaryFloor},
                 {"采购查询", [&] { return *LineQueries::purchaseStatement(d, pl); },
-                 [&] { return LineQueries::purchase(d, pl)->rowCount(); }},
+                 [&] { return *LineQueries::purchase(d, pl); }, {u"rksl"_s}, purchaseLinesFloor},
                 {"销售查询", [&] { return *LineQueries::salesStatement(d, sl); },
-                 [&] { return LineQueries::sales(d, sl)->rowCount(); }},
+                 [&] { return *LineQueries::sales(d, sl); }, {u"rksl"_s}, salesLinesFloor},
                 {"调拨查询", [&] { return *LineQueries::transferStatement(d, tl); },
-                 [&] { return LineQueries::transfer(d, tl)->rowCount(); }},
+                 [&] { return *LineQueries::transfer(d, tl); }, {u"je"_s}, transferLinesFloor},
                 {"调拨查询 汇总", [&] { return *LineQueries::transferStatement(d, tg); },
-                 [&] { return LineQueries::transfer(d, tg)->rowCount(); }},
+                 [&] { return *LineQueries::transfer(d, tg); }, {u"je"_s}, transferGroupsFloor},
                 {"出入库明细表", [&] { return InOutDetail::statement(d, io); },
-                 [&] { return InOutDetail::rows(d, io).rowCount(); }},
+                 [&] { return InOutDetail::rows(d, io); }, {u"采购数量"_s, u"销售数量"_s}, inOutFloor, true},
             };
+            const DayRange range = DayRange::of(*dates.from, *dates.to);
             for (const Case &c : cases) {
-                int rows = 0, bareRows = 0;
-                const double windowMs = best(c.run, &rows);
+                std::pair<int, double> program, floor, own;
+                const double windowMs = best([&] { return tableSum(c.run(), c.sumFields); }, &program);
+                QVariantList params{range.begin, range.end};
+                if (c.twice)
+                    params << range.begin << range.end;
+                const double floorMs = best([&] { return stepThrough(d, c.floor, params, -1); }, &floor);
                 const QueryStatement s = c.statement();
-                const double bareMs = best([&] { return bare(d, s); }, &bareRows);
-                if (rows != bareRows)
-                    std::printf("%s, %s: %d rows, the bare statement %d\n", c.window, name, rows, bareRows);
-                Bench::result(u"%1, a %2 (%3 rows)"_s.arg(QString::fromUtf8(c.window), QString::fromLatin1(name))
-                                  .arg(rows),
-                              windowMs, bareMs);
+                const double ownMs = best([&] { return stepThrough(d, s.sql, s.params, 0); }, &own);
+                if (program.first != floor.first || !sameSum(program.second, floor.second)) {
+                    std::printf("%s, %s: the window %d rows (sum %.4f), the floor %d rows (sum %.4f)\n", c.window,
+                                name, program.first, program.second, floor.first, floor.second);
+                }
+                const QString operation =
+                    u"%1, a %2 (%3 rows)"_s.arg(QString::fromUtf8(c.window), QString::fromLatin1(name)).arg(program.first);
+                Bench::result(operation, windowMs, floorMs);
+                std::printf("   its own statement alone: %.1f ms (%.2fx the floor)\n", ownMs, ownMs / floorMs);
             }
         }
     } catch (const DbError &e) {

@@ -397,7 +397,160 @@ PgParams pgParams(const QVariantList &bound)
     return p;
 }
 
+// A prepared SQLite statement, lent to one caller at a time.
+struct SqliteStatement
+{
+    explicit SqliteStatement(const QSqlDatabase &db)
+        : query(db)
+    {
+        query.setForwardOnly(true);
+    }
+    QSqlQuery query;
+    qsizetype placeholders = 0;
+    quint64 lastUse = 0;
+    bool lent = false;
+};
+
+// What a caller reads a lent statement's rows through. When the caller lets go of it,
+// the statement is reset (no read lock is kept) and can be lent again.
+class LentResult final : public QSqlResult
+{
+public:
+    LentResult(const QSqlDriver *driver, std::shared_ptr<SqliteStatement> statement)
+        : QSqlResult(driver)
+        , m_statement(std::move(statement))
+    {
+        setForwardOnly(true);
+        setSelect(m_statement->query.isSelect());
+        setActive(true);
+    }
+    ~LentResult() override
+    {
+        m_statement->query.finish();
+        m_statement->lent = false;
+    }
+    QVariant handle() const override { return m_statement->query.result()->handle(); }
+
+protected:
+    QVariant data(int field) override { return m_statement->query.value(field); }
+    bool isNull(int field) override { return m_statement->query.isNull(field); }
+    bool reset(const QString &) override { return false; }
+    bool fetch(int row) override { return row == at() + 1 && fetchNext(); }
+    bool fetchNext() override
+    {
+        if (!m_statement->query.next())
+            return false;
+        setAt(at() + 1);
+        return true;
+    }
+    bool fetchFirst() override { return at() == QSql::BeforeFirstRow && fetchNext(); }
+    bool fetchLast() override { return false; }
+    int size() override { return -1; }
+    int numRowsAffected() override { return m_statement->query.numRowsAffected(); }
+    QSqlRecord record() const override { return m_statement->query.record(); }
+    QVariant lastInsertId() const override { return m_statement->query.lastInsertId(); }
+    void detachFromResultSet() override { m_statement->query.finish(); }
+
+private:
+    std::shared_ptr<SqliteStatement> m_statement;
+};
+
+bool changesSchema(const QString &sql)
+{
+    const QStringView text = QStringView(sql).trimmed();
+    for (const QStringView word : {u"create", u"alter", u"drop"}) {
+        if (text.startsWith(word, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+// The prepared statements of one connection, the most recently used kept.
+struct Db::Statements
+{
+    static constexpr int capacity = 100;
+
+    struct Pg
+    {
+        QByteArray text;   // the placeholders numbered for the server
+        qsizetype count = 0;
+        int runs = 0;
+        quint64 lastUse = 0;
+        // The statement's name on the server, per list of value types.
+        QList<std::pair<std::vector<Oid>, QByteArray>> prepared;
+    };
+
+    quint64 clock = 0;
+    QHash<QString, std::shared_ptr<SqliteStatement>> sqlite;
+    // The server keeps a prepared statement for the session it was made in only.
+    PGconn *pgSession = nullptr;
+    QHash<QString, Pg> pg;
+    // Names no longer used, deallocated on the server outside a transaction.
+    QList<QByteArray> pgUnused;
+    int pgNames = 0;
+
+    void keepSqlite(const QString &sql, const std::shared_ptr<SqliteStatement> &statement)
+    {
+        if (sqlite.size() >= capacity) {
+            auto oldest = sqlite.end();
+            for (auto it = sqlite.begin(); it != sqlite.end(); ++it) {
+                if (!(*it)->lent && (oldest == sqlite.end() || (*it)->lastUse < (*oldest)->lastUse))
+                    oldest = it;
+            }
+            if (oldest == sqlite.end())
+                return;
+            sqlite.erase(oldest);
+        }
+        sqlite.insert(sql, statement);
+    }
+
+    Pg &pgEntry(const QString &sql)
+    {
+        auto it = pg.find(sql);
+        if (it == pg.end()) {
+            if (pg.size() >= capacity) {
+                auto oldest = pg.begin();
+                for (auto o = pg.begin(); o != pg.end(); ++o) {
+                    if (o->lastUse < oldest->lastUse)
+                        oldest = o;
+                }
+                forget(*oldest);
+                pg.erase(oldest);
+            }
+            Pg entry;
+            entry.text = numberedPlaceholders(sql, entry.count).toUtf8();
+            it = pg.insert(sql, entry);
+        }
+        it->lastUse = ++clock;
+        return *it;
+    }
+
+    void forget(const Pg &entry)
+    {
+        for (const auto &prepared : entry.prepared)
+            pgUnused << prepared.second;
+    }
+
+    // After a change of the tables a kept statement may no longer fit them.
+    void forgetAll()
+    {
+        sqlite.clear();
+        for (const Pg &entry : std::as_const(pg))
+            forget(entry);
+        pg.clear();
+    }
+
+    void followSession(PGconn *session)
+    {
+        if (session == pgSession)
+            return;
+        pg.clear();
+        pgUnused.clear();
+        pgSession = session;
+    }
+};
 
 QDateTime dbDateTime(const QVariant &value)
 {
@@ -408,6 +561,25 @@ QDateTime dbDateTime(const QVariant &value)
     const QString text = value.toString().trimmed();
     if (text.isEmpty())
         return {};
+    // The form values are bound in ("yyyy-MM-ddTHH:mm:ss.zzz") is read without the
+    // general parser, which costs more than the rest of a listed row.
+    const QStringView v(text);
+    const auto digits = [&](qsizetype from, qsizetype count) {
+        for (qsizetype i = from; i < from + count; ++i) {
+            if (!v.at(i).isDigit())
+                return false;
+        }
+        return true;
+    };
+    if ((v.size() == 19 || (v.size() == 23 && v.at(19) == u'.' && digits(20, 3))) && digits(0, 4)
+        && v.at(4) == u'-' && digits(5, 2) && v.at(7) == u'-' && digits(8, 2) && v.at(10) == u'T'
+        && digits(11, 2) && v.at(13) == u':' && digits(14, 2) && v.at(16) == u':' && digits(17, 2)) {
+        const QDate date(v.left(4).toInt(), v.mid(5, 2).toInt(), v.mid(8, 2).toInt());
+        const QTime time(v.mid(11, 2).toInt(), v.mid(14, 2).toInt(), v.mid(17, 2).toInt(),
+                         v.size() == 23 ? v.mid(20, 3).toInt() : 0);
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time);
+    }
     QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!dt.isValid())
         dt = QDateTime(QDate::fromString(text.left(10), Qt::ISODate), QTime(0, 0));
@@ -434,6 +606,7 @@ DbError::DbError(const QString &text)
 
 Db::Db(const QString &connectionName, const DbConfig &config)
     : m_connectionName(connectionName)
+    , m_statements(std::make_unique<Statements>())
     , m_config(config)
     , m_dialect(config.engine)
     , m_schema(config.schema)
@@ -493,11 +666,20 @@ void Db::setUpSession() const
 
 Db::~Db()
 {
+    m_statements.reset();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         if (db.isOpen()) {
             if (m_txDepth > 0 && !m_lost)
                 db.rollback();
+            if (engine() == Engine::SQLite && !m_config.readOnly) {
+                // The statistics of the tables this connection searched keep the next
+                // one's plans good; not worth waiting for another workstation's write.
+                QSqlQuery q(db);
+                q.exec(u"PRAGMA busy_timeout = 0"_s);
+                q.exec(u"PRAGMA analysis_limit = 1000"_s);
+                q.exec(u"PRAGMA optimize"_s);
+            }
             db.close();
         }
     }
@@ -550,6 +732,8 @@ void Db::reopenIfLost() const
     // The transaction went with the connection: it fails as a whole.
     if (m_txDepth > 0)
         throw DbError(m_lostText);
+    m_statements->sqlite.clear();
+    m_statements->followSession(nullptr);
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     db.close();
     if (!db.open())
@@ -564,23 +748,50 @@ QSqlQuery Db::postgresQuery(const QString &sql, const QVariantList &params) cons
     PGconn *conn = pgConnection(m_connectionName);
     if (!conn)
         fail(lostConnectionText);
+    Statements &statements = *m_statements;
+    statements.followSession(conn);
+    if (m_txDepth == 0) {
+        // Deallocating inside a transaction would fail with it.
+        for (const QByteArray &name : std::as_const(statements.pgUnused))
+            PQclear(PQexec(conn, QByteArray("DEALLOCATE " + name).constData()));
+        statements.pgUnused.clear();
+    }
     PgResultPtr result;
     if (params.isEmpty()) {
         // Plain text runs as is, so a script may hold several statements.
         result.reset(PQexec(conn, sql.toUtf8().constData()));
     } else {
-        qsizetype count = 0;
-        const QByteArray text = numberedPlaceholders(sql, count).toUtf8();
-        if (count != params.size())
+        Statements::Pg &entry = statements.pgEntry(sql);
+        if (entry.count != params.size())
             throw DbError(u"SQL 参数个数不符"_s);
         QVariantList bound;
         bound.reserve(params.size());
         for (const QVariant &value : params)
             bound << toBound(value);
         const PgParams p = pgParams(bound);
+        const int n = int(p.values.size());
+        QByteArray name;
+        for (const auto &prepared : std::as_const(entry.prepared)) {
+            if (prepared.first == p.types)
+                name = prepared.second;
+        }
+        // A statement run once is not worth a round trip of its own to prepare it.
+        if (name.isEmpty() && ++entry.runs > 1) {
+            name = "pldr_" + QByteArray::number(++statements.pgNames);
+            result.reset(PQprepare(conn, name.constData(), entry.text.constData(), n, p.types.data()));
+            if (result && PQresultStatus(result.get()) == PGRES_COMMAND_OK)
+                entry.prepared.append({p.types, name});
+            else
+                name.clear();
+        }
         // One round trip: the values travel apart from the text and never join it.
-        result.reset(PQexecParams(conn, text.constData(), int(p.values.size()), p.types.data(), p.values.data(),
-                                  p.lengths.data(), p.formats.data(), 0));
+        if (!name.isEmpty()) {
+            result.reset(PQexecPrepared(conn, name.constData(), n, p.values.data(), p.lengths.data(),
+                                        p.formats.data(), 0));
+        } else if (!result) {
+            result.reset(PQexecParams(conn, entry.text.constData(), n, p.types.data(), p.values.data(),
+                                      p.lengths.data(), p.formats.data(), 0));
+        }
     }
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
@@ -595,22 +806,52 @@ QSqlQuery Db::postgresQuery(const QString &sql, const QVariantList &params) cons
 QSqlQuery Db::query(const QString &sql, const QVariantList &params) const
 {
     reopenIfLost();
+    if (params.isEmpty() && changesSchema(sql))
+        m_statements->forgetAll();
     if (engine() == Engine::PostgreSQL)
         return postgresQuery(sql, params);
-    QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
-    q.setForwardOnly(true);
+    return sqliteQuery(sql, params);
+}
+
+QSqlQuery Db::sqliteQuery(const QString &sql, const QVariantList &params) const
+{
     if (params.isEmpty()) {
+        QSqlQuery q(QSqlDatabase::database(m_connectionName, false));
+        q.setForwardOnly(true);
         if (!q.exec(sql))
             fail(sqliteErrorText(q.lastError()));
         return q;
     }
-    if (!q.prepare(sql))
-        fail(sqliteErrorText(q.lastError()));
+    Statements &statements = *m_statements;
+    std::shared_ptr<SqliteStatement> statement;
+    const auto kept = statements.sqlite.constFind(sql);
+    if (kept != statements.sqlite.cend() && !(*kept)->lent) {
+        statement = *kept;
+    } else {
+        // The kept one is still being read: a statement of its own for this caller.
+        statement = std::make_shared<SqliteStatement>(QSqlDatabase::database(m_connectionName, false));
+        if (!statement->query.prepare(sql))
+            fail(sqliteErrorText(statement->query.lastError()));
+        numberedPlaceholders(sql, statement->placeholders);
+        if (kept == statements.sqlite.cend())
+            statements.keepSqlite(sql, statement);
+    }
+    // A value left bound from the last run must never stand in for a missing one.
+    if (params.size() != statement->placeholders)
+        throw DbError(u"SQL 参数个数不符"_s);
+    statement->lastUse = ++statements.clock;
+    QSqlQuery &q = statement->query;
     for (const QVariant &value : params)
         q.addBindValue(toBound(value));
-    if (!q.exec())
-        fail(sqliteErrorText(q.lastError()));
-    return q;
+    if (!q.exec()) {
+        const QString text = sqliteErrorText(q.lastError());
+        q.finish();
+        if (statements.sqlite.value(sql) == statement)
+            statements.sqlite.remove(sql);
+        fail(text);
+    }
+    statement->lent = true;
+    return QSqlQuery(new LentResult(q.driver(), std::move(statement)));
 }
 int Db::exec(const QString &sql, const QVariantList &params) const
 {
@@ -677,6 +918,15 @@ void Db::replaceWith(const Db &source) const
     }
 }
 
+void Db::analyze(const QStringList &tables) const
+{
+    // A sample is enough for the planner and keeps a large table quick.
+    if (engine() == Engine::SQLite)
+        exec(u"PRAGMA analysis_limit = 1000"_s);
+    for (const QString &table : tables)
+        exec(u"ANALYZE "_s + table);
+}
+
 bool Db::hasTable(const QString &table) const
 {
     return scalar(m_dialect.tableProbeSql(), {table}).toInt() > 0;
@@ -685,6 +935,11 @@ bool Db::hasTable(const QString &table) const
 bool Db::hasColumn(const QString &table, const QString &column) const
 {
     return scalar(m_dialect.columnProbeSql(), {table, column}).toInt() > 0;
+}
+
+bool Db::hasIndex(const QString &index) const
+{
+    return scalar(m_dialect.indexProbeSql(), {index}).toInt() > 0;
 }
 
 int Db::tableCount() const

@@ -40,7 +40,9 @@ QDateTime dbDateTime(const QVariant &value);
 QDate dbDate(const QVariant &value);
 
 // The one database connection of a program. Every value goes in as a bound
-// parameter ("?" placeholders); every failure is thrown as DbError.
+// parameter ("?" placeholders); every failure is thrown as DbError. Statements with
+// values are kept prepared for this connection (SQLite: from their first run;
+// PostgreSQL: from their second), so that a statement run once per row is parsed once.
 class Db
 {
 public:
@@ -72,25 +74,33 @@ public:
     // read the new content from their next statement on. Outside a transaction only.
     void replaceWith(const Db &source) const;
 
+    // Gathers the planner's statistics of the tables (fixed names only), after a write
+    // that changed many of their rows; best inside that write's transaction.
+    void analyze(const QStringList &tables) const;
+
     bool hasTable(const QString &table) const;
     bool hasColumn(const QString &table, const QString &column) const;
+    bool hasIndex(const QString &index) const;
     int tableCount() const;
 
     bool inTransaction() const { return m_txDepth > 0; }
 
 private:
     friend class Transaction;
+    struct Statements;
     Db(const QString &connectionName, const DbConfig &config);
     void setUpSession() const;
     void begin();
     void commit();
     void rollback();
     QVariant toBound(const QVariant &value) const;
+    QSqlQuery sqliteQuery(const QString &sql, const QVariantList &params) const;
     QSqlQuery postgresQuery(const QString &sql, const QVariantList &params) const;
     void reopenIfLost() const;
     [[noreturn]] void fail(const QString &text) const;
 
     QString m_connectionName;
+    std::unique_ptr<Statements> m_statements;
     DbConfig m_config;
     Dialect m_dialect;
     QString m_schema;

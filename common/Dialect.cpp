@@ -39,6 +39,13 @@ QString Dialect::tableProbeSql() const
            "where table_schema = current_schema() and table_name = lower(?)"_s;
 }
 
+QString Dialect::indexProbeSql() const
+{
+    if (m_engine == Engine::SQLite)
+        return u"select count(*) as C from sqlite_master where type = 'index' and name = ? collate nocase"_s;
+    return u"select count(*) as C from pg_indexes where schemaname = current_schema() and indexname = lower(?)"_s;
+}
+
 QString Dialect::tableCountSql() const
 {
     if (m_engine == Engine::SQLite)

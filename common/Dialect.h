@@ -34,6 +34,8 @@ public:
     QString columnProbeSql() const;
     // One row with one integer: 1 when the table named by the parameter exists.
     QString tableProbeSql() const;
+    // One row with one integer: 1 when the index named by the parameter exists.
+    QString indexProbeSql() const;
     // One row with one integer: how many tables the database holds.
     QString tableCountSql() const;
     // One row with one integer: the declared maximum length of the text column (table

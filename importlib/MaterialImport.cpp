@@ -126,6 +126,7 @@ QString MaterialImport::run(Db &db, int warehouseId, const WorkbookReader &sheet
         target->move(row.count, barWeight * row.count, 0);
     }
     stock.write();
+    db.analyze({u"kcInfo"_s});
     tx.commit();
     if (rowsWritten)
         *rowsWritten = int(rows.size());

@@ -97,5 +97,7 @@ void ProductImport::insert(Db &db, const QList<ImportedProduct> &products, int s
             throw DbError(u"第%1行导入失败：%2"_s.arg(p.row).arg(e.text()));
         }
     }
+    // Inside the transaction: its write lock is held already, so nothing waits.
+    db.analyze({u"cpInfo"_s});
     tx.commit();
 }

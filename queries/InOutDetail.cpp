@@ -82,6 +82,7 @@ DataTable rows(const Db &db, const InOutFilter &filter)
     QSqlQuery q = db.query(s.sql, s.params);
     while (q.next()) {
         QVariantList row;
+        row.reserve(13);
         row << dbDateTime(q.value(0));
         for (int i = 1; i < 13; ++i)
             row << ((i >= 6 && i <= 9) ? QVariant(q.value(i).toDouble()) : q.value(i));

@@ -25,8 +25,39 @@ void addKinds(QueryConditions &where, const KindFilter &kinds)
         where.add(u"p.xl = ?"_s, {kinds.profile ? 1 : 2});
 }
 
+bool digits(QStringView text, qsizetype from, qsizetype count)
+{
+    for (qsizetype i = from; i < from + count; ++i) {
+        if (!text.at(i).isDigit())
+            return false;
+    }
+    return true;
+}
+
 QString dateText(const QVariant &value)
 {
+    // The text SQLite keeps ("yyyy-MM-ddTHH:mm:ss.zzz") already holds what is shown:
+    // cut from it instead of making a date and formatting it again for every line.
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        const qsizetype n = text.size();
+        if ((n == 19 || (n == 23 && text.at(19) == u'.' && digits(text, 20, 3))) && digits(text, 0, 4)
+            && text.at(4) == u'-' && digits(text, 5, 2) && text.at(7) == u'-' && digits(text, 8, 2)
+            && text.at(10) == u'T' && digits(text, 11, 2) && text.at(13) == u':' && digits(text, 14, 2)
+            && text.at(16) == u':' && digits(text, 17, 2)) {
+            const QStringView v(text);
+            const QDate date(v.left(4).toInt(), v.mid(5, 2).toInt(), v.mid(8, 2).toInt());
+            const QTime time(v.mid(11, 2).toInt(), v.mid(14, 2).toInt(), v.mid(17, 2).toInt(),
+                             n == 23 ? v.mid(20, 3).toInt() : 0);
+            if (date.isValid() && time.isValid()) {
+                if (time == QTime(0, 0))
+                    return text.left(10);
+                QString shown = text.left(19);
+                shown[10] = u' ';
+                return shown;
+            }
+        }
+    }
     return DisplayFormat::text(dbDateTime(value));
 }
 

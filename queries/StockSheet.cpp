@@ -267,6 +267,7 @@ StockImportResult importRows(Db &db, const StockImportParams &params)
             return {rowRefusal(row.sheetRow, u"没有ID为%1的库存记录"_s.arg(row.id)), 0};
     }
     writeRows(db, rows);
+    db.analyze({u"kcInfo"_s});
     tx.commit();
     return {{}, int(rows.size())};
 }

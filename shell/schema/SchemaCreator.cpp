@@ -50,6 +50,17 @@ QString script(const Db &db)
     return QString::fromUtf8(file.readAll());
 }
 
+QStringList indexStatements(const Db &db)
+{
+    QStringList statements;
+    const QStringList lines = script(db).split(u'\n');
+    for (const QString &line : lines) {
+        if (line.startsWith(u"CREATE INDEX "_s))
+            statements << line.trimmed().chopped(1);
+    }
+    return statements;
+}
+
 void create(Db &db, const QString &managerPassword)
 {
     if (managerPassword.isEmpty())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class Db;
 struct DbConfig;
@@ -10,6 +11,8 @@ struct DbConfig;
 namespace SchemaCreator {
 
 QString script(const Db &db);
+// The script's CREATE INDEX statements, one line each: "CREATE INDEX name ON table (...)".
+QStringList indexStatements(const Db &db);
 // An empty password is refused (DbError).
 void create(Db &db, const QString &managerPassword);
 // The same with the password already in its stored form (UserPasswords::store): a

@@ -1,6 +1,7 @@
 #include "SchemaUpgrade.h"
 
 #include "Db.h"
+#include "SchemaCreator.h"
 #include "UserPasswords.h"
 
 using namespace Qt::StringLiterals;
@@ -42,6 +43,20 @@ QStringList run(Db &db)
             added << u"userInfo.upass"_s;
         }
     }
+    // The indexes the query windows' plans count on; older databases lack some. Each is
+    // probed first: creating one locks its table against every workstation's writes.
+    QStringList indexed;
+    for (const QString &statement : SchemaCreator::indexStatements(db)) {
+        const QStringList words = statement.split(u' ', Qt::SkipEmptyParts);
+        if (words.size() < 5 || db.hasIndex(words.at(2)))
+            continue;
+        db.exec(statement);
+        if (!indexed.contains(words.at(4)))
+            indexed << words.at(4);
+    }
+    // A new index is only chosen well with the statistics of its table.
+    if (!indexed.isEmpty())
+        db.analyze(indexed);
     return added;
 }
 

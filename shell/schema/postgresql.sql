@@ -261,13 +261,21 @@ CREATE TABLE role (
 );
 
 -- The lookups, stock and amount services run once per listed row, so every one of
--- them finds its rows through an index.
+-- them finds its rows through an index. The query windows start from a range of
+-- dates and reach the lines through their document. The start-up upgrade creates
+-- each index here that a database of an older layout lacks.
 CREATE INDEX ix_kcInfo_product ON kcInfo (cpId, ckId, xccd);
 CREATE INDEX ix_rkd_c_document ON rkd_c (rkdId);
 CREATE INDEX ix_rkd_c_product ON rkd_c (cpId);
 CREATE INDEX ix_xsd_c_document ON xsd_c (xsdId);
+CREATE INDEX ix_xsd_c_product ON xsd_c (cpId);
 CREATE INDEX ix_dbd_c_document ON dbd_c (dbdId);
 CREATE INDEX ix_jsInfo_document ON jsInfo (ddid);
+CREATE INDEX ix_jsInfo_date ON jsInfo (jsrq);
+CREATE INDEX ix_rkd_m_date ON rkd_m (rksj);
+CREATE INDEX ix_xsd_m_date ON xsd_m (xsrq);
+CREATE INDEX ix_dbd_m_date ON dbd_m (dbrq);
+CREATE INDEX ix_jfdh_date ON jfdh (dhrq);
 CREATE INDEX ix_rkd_m_number ON rkd_m (rkbh);
 CREATE INDEX ix_xsd_m_number ON xsd_m (xsbh);
 CREATE INDEX ix_dbd_m_number ON dbd_m (dbdh);

@@ -3,6 +3,7 @@
 #include "Transaction.h"
 
 #include <QMutex>
+#include <QSqlRecord>
 #include <QThread>
 #include <QtTest>
 
@@ -37,6 +38,10 @@ private slots:
     void aReaderDoesNotHoldUpAWriter();
     void writersOfEightWorkstationsTakeTurns();
     void aWaitThatRunsOutSaysSo();
+    void aKeptStatementServesOneCallerAtATime();
+    void aKeptStatementFollowsAChangedTable();
+    void keptStatementsAreMadeAgainAfterALostConnection();
+    void aMissingValueIsNeverTakenFromTheLastRun();
 };
 
 namespace {
@@ -457,6 +462,85 @@ void TestDbLayer::aWaitThatRunsOutSaysSo()
     } catch (const DbError &e) {
         QVERIFY2(e.text().startsWith(u"其他工作站正在写入数据库，等待超时，请稍后再试。"_s), qPrintable(e.text()));
     }
+}
+
+// Two callers run the same statement and read their rows interleaved: each reads its own.
+void TestDbLayer::aKeptStatementServesOneCallerAtATime()
+{
+    TestDb t(TestDb::Layout::Current);
+    Db &db = t.db();
+    for (const QString &name : {u"一号库"_s, u"二号库"_s, u"三号库"_s})
+        db.exec(u"insert into ckInfo (ckmc) values (?)"_s, {name});
+    const QString sql = u"select ckmc from ckInfo where ckmc <> ? order by AutoID"_s;
+    // Run often enough to be kept on both engines.
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(db.scalar(sql, {u"一号库"_s}).toString(), u"二号库"_s);
+    QSqlQuery first = db.query(sql, {u"二号库"_s});
+    QVERIFY(first.next());
+    QCOMPARE(first.value(0).toString(), u"一号库"_s);
+    {
+        QSqlQuery second = db.query(sql, {u"一号库"_s});
+        QStringList rows;
+        while (second.next())
+            rows << second.value(0).toString();
+        QCOMPARE(rows, QStringList({u"二号库"_s, u"三号库"_s}));
+    }
+    QVERIFY(first.next());
+    QCOMPARE(first.value(0).toString(), u"三号库"_s);
+    QVERIFY(!first.next());
+    // A caller that stopped reading early leaves nothing behind for the next one.
+    QCOMPARE(db.scalar(sql, {u"三号库"_s}).toString(), u"一号库"_s);
+    QCOMPARE(db.exec(u"update ckInfo set ckmc = ? where ckmc = ?"_s, {u"四号库"_s, u"三号库"_s}), 1);
+    QCOMPARE(db.exec(u"update ckInfo set ckmc = ? where ckmc = ?"_s, {u"五号库"_s, u"三号库"_s}), 0);
+}
+
+void TestDbLayer::aKeptStatementFollowsAChangedTable()
+{
+    TestDb t(TestDb::Layout::Current);
+    Db &db = t.db();
+    db.exec(u"create table probe (a integer, b integer)"_s);
+    db.exec(u"insert into probe (a, b) values (1, 2)"_s);
+    const QString sql = u"select * from probe where a = ?"_s;
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(db.query(sql, {1}).record().count(), 2);
+    db.exec(u"drop table probe"_s);
+    db.exec(u"create table probe (a integer, b integer, c varchar(10))"_s);
+    db.exec(u"insert into probe (a, b, c) values (1, 2, 'x')"_s);
+    QSqlQuery q = db.query(sql, {1});
+    QVERIFY(q.next());
+    QCOMPARE(q.record().count(), 3);
+    QCOMPARE(q.value(2).toString(), u"x"_s);
+}
+
+void TestDbLayer::keptStatementsAreMadeAgainAfterALostConnection()
+{
+    TestDb t(TestDb::Layout::Current);
+    if (t.engine() != Engine::PostgreSQL)
+        QSKIP("a SQLite file has no connection to lose");
+    Db &db = t.db();
+    const QString sql = u"select count(*) from ckInfo where ckmc <> ?"_s;
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(db.scalar(sql, {u"x"_s}).toInt(), 0);
+    killBackend(db);
+    QVERIFY_THROWS_EXCEPTION(DbError, db.scalar(sql, {u"x"_s}));
+    try {
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(db.scalar(sql, {u"x"_s}).toInt(), 0);
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.text()));
+    }
+}
+
+void TestDbLayer::aMissingValueIsNeverTakenFromTheLastRun()
+{
+    TestDb t(TestDb::Layout::Current);
+    Db &db = t.db();
+    const QString sql = u"select count(*) from ckInfo where ckmc = ? or ckmc = ?"_s;
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(db.scalar(sql, {u"a"_s, u"b"_s}).toInt(), 0);
+    QVERIFY_THROWS_EXCEPTION(DbError, db.scalar(sql, {u"a"_s}));
+    QVERIFY_THROWS_EXCEPTION(DbError, db.scalar(sql, {u"a"_s, u"b"_s, u"c"_s}));
+    QCOMPARE(db.scalar(sql, {u"a"_s, u"b"_s}).toInt(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDbLayer)

@@ -1,3 +1,4 @@
+#include "Db.h"
 #include "Dialect.h"
 #include "GbText.h"
 #include "IniFile.h"
@@ -19,6 +20,8 @@ class TestCommon : public QObject
 private slots:
     void rounding_data();
     void rounding();
+    void storedDateTexts_data();
+    void storedDateTexts();
     void numberInput_data();
     void numberInput();
     void iniFile();
@@ -29,6 +32,31 @@ private slots:
     void excelErrorLeavesTheOldFile_data();
     void excelErrorLeavesTheOldFile();
 };
+
+void TestCommon::storedDateTexts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDateTime>("expected");
+    QTest::newRow("bound form") << u"2024-03-05T10:20:30.456"_s << QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30, 456));
+    QTest::newRow("no milliseconds") << u"2024-03-05T10:20:30"_s << QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30));
+    QTest::newRow("midnight") << u"2024-03-05T00:00:00.000"_s << QDateTime(QDate(2024, 3, 5), QTime(0, 0));
+    QTest::newRow("space") << u"2024-03-05 10:20:30"_s << QDateTime(QDate(2024, 3, 5), QTime(10, 20, 30));
+    QTest::newRow("date only") << u"2024-03-05"_s << QDateTime(QDate(2024, 3, 5), QTime(0, 0));
+    QTest::newRow("no such day") << u"2024-02-30T10:00:00.000"_s << QDateTime();
+    // A time that cannot be read leaves the day.
+    QTest::newRow("no such hour") << u"2024-03-05T25:00:00.000"_s << QDateTime(QDate(2024, 3, 5), QTime(0, 0));
+}
+
+// The texts SQLite keeps read as the dates they were bound as.
+void TestCommon::storedDateTexts()
+{
+    QFETCH(QString, text);
+    QFETCH(QDateTime, expected);
+    const QDateTime read = dbDateTime(text);
+    QCOMPARE(read.isValid(), expected.isValid());
+    if (expected.isValid())
+        QCOMPARE(read, expected);
+}
 
 void TestCommon::rounding_data()
 {

@@ -21,6 +21,7 @@ private slots:
     void emptyManagerPasswordIsRefused();
     void upgradeAddsTheSevenColumnsOnce();
     void upgradeMakesRoomForAHash();
+    void upgradeAddsTheIndexesOnce();
     void upgradeStopsAtAMissingTable();
     void newSQLiteFileHoldsEverythingItself();
 };
@@ -108,6 +109,28 @@ void TestSchema::upgradeMakesRoomForAHash()
     QCOMPARE(db.scalar(u"select upass from userInfo where uname = ?"_s, {u"经理"_s}).toString(), old);
     QCOMPARE(db.exec(store, {hash, u"经理"_s}), 1);
     QCOMPARE(db.scalar(u"select upass from userInfo where uname = ?"_s, {u"经理"_s}).toString(), hash);
+    QVERIFY(SchemaUpgrade::run(db).isEmpty());
+}
+
+void TestSchema::upgradeAddsTheIndexesOnce()
+{
+    TestDb t(TestDb::Layout::Older);
+    Db &db = t.db();
+    QVERIFY(!db.hasIndex(u"ix_rkd_m_date"_s));
+    db.exec(u"insert into rkd_m (rkbh, rksj) values (?, ?)"_s, {u"R2024030500001"_s, QDateTime(QDate(2024, 3, 5), QTime(9, 0))});
+    SchemaUpgrade::run(db);
+    const QStringList statements = SchemaCreator::indexStatements(db);
+    QVERIFY(statements.size() > 20);
+    for (const QString &statement : statements) {
+        const QString name = statement.section(u' ', 2, 2);
+        QVERIFY2(db.hasIndex(name), qPrintable(name));
+    }
+    // The upgrade gathered the statistics the new indexes are chosen by.
+    const QString stats = t.engine() == Engine::SQLite
+                              ? u"select count(*) from sqlite_stat1 where tbl = 'rkd_m'"_s
+                              : u"select count(*) from pg_stat_user_tables where relname = 'rkd_m' "
+                                "and schemaname = current_schema() and last_analyze is not null"_s;
+    QCOMPARE(db.scalar(stats).toInt() > 0, true);
     QVERIFY(SchemaUpgrade::run(db).isEmpty());
 }
 
