@@ -333,7 +333,7 @@ void TestSettlement::halfCentsAfterAnotherWorkstationPaid()
 {
     MoneyFixture f;
     const int kh = f.customer(u"甲公司"_s, -1050.125);
-    const int id = f.sale(u"X1"_s, kh, QDateTime::currentDateTime(), 10.50125, 100);
+    const int id = f.sale(u"X1"_s, kh, QDateTime::currentDateTime(), 10, 105.0125);
     TJieSuanF window(f.app);
     showSales(window);
     focusOrder(window, 0);
