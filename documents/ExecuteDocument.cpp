@@ -241,7 +241,7 @@ void ExecuteDocument::postPurchase(const Header &header, const QList<Line> &line
         return;
     const Db &db = m_app.db();
     const int warehouse = header.warehouseId;
-    const double sign = header.isReturn ? -1 : 1;
+    const bool isReturn = header.isReturn;
     StockPosting stock(db);
     QList<QPair<int, int>> keys;
     for (const Line &line : lines)
@@ -256,18 +256,25 @@ void ExecuteDocument::postPurchase(const Header &header, const QList<Line> &line
             StockRow *row = stock.find(key);
             if (!row)
                 row = &stock.addProfile(key, line.metreWeight);
-            row->move(sign * line.quantity, sign * line.weight, sign * line.price * line.weight);
+            if (isReturn)
+                row->move(-line.quantity, -line.weight, -line.price * line.weight);
+            else
+                row->receive(true, line.quantity, line.weight, line.price);
         } else {
             // Hardware is stocked without a length, so any row of the product in the warehouse is its row.
             StockRow *row = stock.findAnyLength(line.productId, warehouse);
             if (!row)
                 row = &stock.add({line.productId, warehouse, 0});
-            row->move(sign * line.quantity, 0, sign * line.price * line.quantity);
+            if (isReturn)
+                row->move(-line.quantity, 0, -line.price * line.quantity);
+            else
+                row->receive(false, line.quantity, 0, line.price);
         }
     }
     stock.write();
+    const double total = DocumentTotals::purchaseTotal(values);
     db.exec(u"update gysInfo set zhje = coalesce(zhje, 0) + ? where AutoID = ?"_s,
-            {Money::round(sign * DocumentTotals::purchaseTotal(values)), header.partyId});
+            {Money::round(isReturn ? -total : total), header.partyId});
 }
 
 void ExecuteDocument::postSale(const Header &header, const QList<Line> &lines)
@@ -292,13 +299,16 @@ void ExecuteDocument::postSale(const Header &header, const QList<Line> &lines)
         const StockKey key{line.productId, warehouse, line.barLength};
         if (StockRow *row = stock.find(key)) {
             if (line.hardwareProduct) {
-                const double before = row->quantity;
-                const double after = before + sign * line.quantity;
-                if (before != 0)
-                    row->value = row->value / before * after;
-                else
-                    row->value = header.isReturn ? line.price * after : 0;
-                row->quantity = after;
+                const double unit = row->unitValue(false);
+                if (header.isReturn) {
+                    // Into a row without pieces the goods come back at the line's price.
+                    row->receive(false, line.quantity, 0, row->quantity == 0 ? line.price : unit);
+                } else {
+                    const bool empty = row->quantity == 0;
+                    row->move(-line.quantity, 0, -unit * line.quantity);
+                    if (empty)
+                        row->value = 0;
+                }
             } else {
                 const double unit = row->unitValue(true);
                 // The bars leave whole; what is left after the cut comes back as pieces
@@ -308,13 +318,21 @@ void ExecuteDocument::postSale(const Header &header, const QList<Line> &lines)
                 const double remainderWeight =
                     cut ? line.quantity * StockPosting::pieceWeight(line.metreWeight, remainderLength) : 0;
                 const double barsWeight = line.weight + remainderWeight;
-                row->move(sign * line.quantity, sign * barsWeight, sign * unit * barsWeight);
+                StockRow *remainder = nullptr;
                 if (cut) {
                     const StockKey remainderKey{line.productId, warehouse, remainderLength};
-                    StockRow *remainder = stock.find(remainderKey);
+                    remainder = stock.find(remainderKey);
                     if (!remainder)
                         remainder = &stock.addProfile(remainderKey, line.metreWeight);
-                    remainder->move(-sign * line.quantity, -sign * remainderWeight, -sign * unit * remainderWeight);
+                }
+                if (header.isReturn) {
+                    row->receive(true, line.quantity, barsWeight, unit);
+                    if (remainder)
+                        remainder->move(-line.quantity, -remainderWeight, -unit * remainderWeight);
+                } else {
+                    row->move(-line.quantity, -barsWeight, -unit * barsWeight);
+                    if (remainder)
+                        remainder->receive(true, line.quantity, remainderWeight, unit);
                 }
             }
         } else if (line.hardwareProduct) {
@@ -353,23 +371,30 @@ void ExecuteDocument::postTransfer(const Header &header, const QList<Line> &line
 
     // The value travels with the goods at the source's unit value before the transfer.
     QList<double> moved;
+    QList<double> unitPrices;
     for (const Line &line : lines) {
         const StockRow *from = stock.find({line.productId, source, line.barLength});
-        double value = 0;
-        if (from && from->quantity != 0) {
-            value = line.hardwareProduct ? from->value / from->quantity * line.quantity
-                                         : from->unitValue(true) * line.quantity * from->pieceWeightOr0();
-        }
-        moved << value;
+        const bool profile = !line.hardwareProduct;
+        double unit = 0;
+        if (from && from->quantity != 0)
+            unit = from->unitValue(profile);
+        unitPrices << unit;
+        moved << (profile ? unit * line.quantity * (from ? from->pieceWeightOr0() : 0) : unit * line.quantity);
     }
     const auto pass = [&](int warehouse, double sign) {
         for (qsizetype i = 0; i < lines.size(); ++i) {
             const Line &line = lines.at(i);
             const StockKey key{line.productId, warehouse, line.barLength};
             if (StockRow *row = stock.find(key)) {
+                const bool profile = !line.hardwareProduct;
+                const double before = row->measure(profile);
                 row->quantity += sign * line.quantity;
                 row->weight = row->quantity * row->pieceWeightOr0();
-                row->value += sign * moved.at(i);
+                if (sign > 0)
+                    row->value = StockValue::afterReceipt(before, row->value, row->measure(profile), moved.at(i),
+                                                          unitPrices.at(i));
+                else
+                    row->value -= moved.at(i);
             } else {
                 StockRow &added = stock.addProfile(key, line.metreWeight);
                 added.quantity = sign * line.quantity;

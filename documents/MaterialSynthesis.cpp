@@ -142,13 +142,14 @@ QString MaterialSynthesis::run(const QList<ScrapRow> &scrap, const QList<TargetR
         const TargetRow &row = targets[i];
         const StockKey key{row.cpId, warehouses[i], row.xccd};
         if (StockRow *found = posting.find(key)) {
-            const double s0 = found->quantity;
-            const double j0 = found->value;
-            found->quantity = s0 + row.hcsl;
-            // A row without pieces has no value per piece: its value stays.
-            if (s0 != 0)
-                found->value = j0 + row.hcsl * (j0 / s0);
+            const double weightBefore = found->weightOr0();
+            const double unit = found->unitValue(true);
+            // The new bars are worth what a bar of the row is worth; a row without
+            // pieces has no value per piece and gains none.
+            const double valueIn = row.hcsl * StockValue::unitTaken(found->value, found->quantity);
+            found->quantity += row.hcsl;
             found->weight = found->quantity * found->pieceWeightOr0();
+            found->value = StockValue::afterReceipt(weightBefore, found->value, found->weightOr0(), valueIn, unit);
         } else {
             StockRow &added = posting.addProfile(key, row.llmz);
             added.quantity = row.hcsl;

@@ -214,12 +214,18 @@ double Settlement::documentTotal(const QString &type, int orderId) const
     return DocumentTotals::salesTotal(lines, header.value(0).toDouble(), header.value(1).toDouble());
 }
 
-double Settlement::openAmount(const QString &type, int orderId) const
+double Settlement::exactOpenAmount(const QString &type, int orderId) const
 {
     const double paid =
         m_db.scalar(u"select coalesce(sum(yjsje), 0) from jsInfo where lx = ? and ddid = ?"_s, {type, orderId})
             .toDouble();
-    return RoundMoney(documentTotal(type, orderId) - paid);
+    // The total as execution moved the account by it.
+    return Money::round(Money::round(documentTotal(type, orderId)) - paid);
+}
+
+double Settlement::openAmount(const QString &type, int orderId) const
+{
+    return RoundMoney(exactOpenAmount(type, orderId));
 }
 
 SettlementResult Settlement::confirm(const SettlementPayment &payment)
@@ -240,7 +246,8 @@ SettlementResult Settlement::confirm(const SettlementPayment &payment)
                                                           : u"此订单未执行或已不存在,无法结算!"_s;
         return result;
     }
-    const double open = openAmount(payment.type, payment.orderId);
+    const double exactOpen = exactOpenAmount(payment.type, payment.orderId);
+    const double open = RoundMoney(exactOpen);
     if (!qFuzzyCompare(1 + open, 1 + RoundMoney(payment.shownOpen))) {
         result.refusal = u"此订单的未结算金额已变为[%1],请重新结算!"_s.arg(open, 0, 'f', 2);
         return result;
@@ -250,9 +257,14 @@ SettlementResult Settlement::confirm(const SettlementPayment &payment)
     const int party = m_db.scalar(u"select %1 from %2 where AutoID = ?"_s.arg(t.party, t.header),
                                   {payment.orderId})
                           .toInt();
-    const double amount = Money::round(payment.amount);
+    double amount = Money::round(payment.amount);
     const double discount = Money::round(payment.discount);
     result.remaining = Money::round(open - amount - discount);
+    // The open amount is offered in whole cents, but execution moved the account by
+    // four decimals: a payment that covers the offer books the fraction of a cent as
+    // well, so that a settled document leaves none of it on the account.
+    if (result.remaining <= 0)
+        amount = Money::round(amount + exactOpen - open);
     result.jsInfoId = m_db.insert(u"insert into jsInfo (lx, ddid, ddxh, jsfs, yjsje, yhje, wjsje, jsrq, bz) "
                                   "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
                                   {payment.type, payment.orderId, number, payment.method, amount, discount,

@@ -81,13 +81,17 @@ public:
     // What the document is worth: the same total execution moved the account by.
     double documentTotal(const QString &type, int orderId) const;
     // The document total less what was settled under the type so far (discounts are
-    // not subtracted), in whole cents.
+    // not subtracted), to the four decimals the account was moved by.
+    double exactOpenAmount(const QString &type, int orderId) const;
+    // The same in whole cents, as the settlement offers it.
     double openAmount(const QString &type, int orderId) const;
 
     // Records the payment in one transaction: the document is locked, checked to be
     // executed and still open at the amount the dialog showed, the jsInfo row is
     // written, the party's balance moves by the amount paid, and the document is
-    // marked settled when nothing remains. Throws DbError when the database fails.
+    // marked settled when nothing remains. A payment that, with its discount, covers
+    // the amount shown in cents is booked with the fraction of a cent the exact open
+    // amount differs by. Throws DbError when the database fails.
     SettlementResult confirm(const SettlementPayment &payment);
 
 private:

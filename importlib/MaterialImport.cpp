@@ -123,7 +123,8 @@ QString MaterialImport::run(Db &db, int warehouseId, const WorkbookReader &sheet
             target->weight = 0;
         }
         const double barWeight = StockPosting::pieceWeight(row.metreWeight, row.barLength);
-        target->move(row.count, barWeight * row.count, 0);
+        // The sheet gives no price: the bars come in worth nothing.
+        target->receive(true, row.count, barWeight * row.count, 0);
     }
     stock.write();
     db.analyze({u"kcInfo"_s});

@@ -5,6 +5,7 @@
 #include "Lookups.h"
 #include "Money.h"
 #include "SettlementFigures.h"
+#include "StockServices.h"
 
 using namespace Qt::StringLiterals;
 using SettlementFigures::Side;
@@ -34,8 +35,7 @@ double unitPrice(bool profile, const QVariant &value, const QVariant &weight, co
 {
     if (value.isNull())
         return 0;
-    const double divisor = profile ? Money::round(weight.toDouble()) : count.toDouble();
-    return divisor == 0 ? 0 : Money::roundHalfEven(value.toDouble() / divisor);
+    return StockServices::unitPriceOf(profile, value.toDouble(), weight.toDouble(), count.toDouble());
 }
 
 QString num(const QString &column)

@@ -2,6 +2,7 @@
 
 #include "DataTable.h"
 #include "Db.h"
+#include "StockPosting.h"
 #include "StockSheet.h"
 #include "Transaction.h"
 
@@ -74,6 +75,7 @@ QString write(Db &db, const QList<StockCorrectionRow> &rows)
                                     params);
         if (changed != 1)
             return u"第%1行的库存已被其他操作修改或删除,没有更新任何数据,请重新查询后再修改"_s.arg(row.number);
+        StockPosting::revalueRecount(db, row.kcid, row.loadedQuantity, row.loadedWeight, row.quantity, row.weight);
     }
     tx.commit();
     return {};

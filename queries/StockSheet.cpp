@@ -3,6 +3,7 @@
 #include "DataTable.h"
 #include "Db.h"
 #include "NumberInput.h"
+#include "StockPosting.h"
 #include "Transaction.h"
 #include "WorkbookReader.h"
 #include "XlsxWriter.h"
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMap>
-#include <QSet>
 
 #include <cmath>
 #include <limits>
@@ -150,21 +150,26 @@ QString readRows(const WorkbookReader &reader, const StockImportParams &params, 
 // Ids per statement on SQLite: far below its limit on bound values.
 constexpr qsizetype idChunk = 500;
 
-// The ids among these that have a stock row, locked until the transaction ends (on
-// SQLite the transaction already holds the write lock), so that none is deleted or
-// changed between this check and the write.
-QSet<int> lockExisting(const Db &db, const QList<SheetRow> &rows)
+// The quantity and weight (empty as 0) of the rows among these that exist, by id,
+// locked until the transaction ends (on SQLite the transaction already holds the
+// write lock), so that none is deleted or changed between this read and the write.
+using Counts = QPair<double, double>;
+QHash<int, Counts> lockExisting(const Db &db, const QList<SheetRow> &rows)
 {
-    QSet<int> found;
+    QHash<int, Counts> found;
+    const auto read = [&found](QSqlQuery &q) {
+        while (q.next())
+            found.insert(q.value(0).toInt(), {q.value(1).toDouble(), q.value(2).toDouble()});
+    };
     if (db.engine() == Engine::PostgreSQL) {
         QStringList ids;
         ids.reserve(rows.size());
         for (const SheetRow &row : rows)
             ids << QString::number(row.id);
-        QSqlQuery q = db.query(u"select AutoID from kcInfo where AutoID = any(?::int4[]) order by AutoID for update"_s,
+        QSqlQuery q = db.query(u"select AutoID, sl, zzl from kcInfo where AutoID = any(?::int4[]) order by AutoID "
+                               "for update"_s,
                                {u'{' + ids.join(u',') + u'}'});
-        while (q.next())
-            found.insert(q.value(0).toInt());
+        read(q);
         return found;
     }
     for (qsizetype start = 0; start < rows.size(); start += idChunk) {
@@ -173,9 +178,9 @@ QSet<int> lockExisting(const Db &db, const QList<SheetRow> &rows)
         for (qsizetype i = start; i < end; ++i)
             params << rows.at(i).id;
         QStringList marks(params.size(), u"?"_s);
-        QSqlQuery q = db.query(u"select AutoID from kcInfo where AutoID in ("_s + marks.join(u',') + u')', params);
-        while (q.next())
-            found.insert(q.value(0).toInt());
+        QSqlQuery q =
+            db.query(u"select AutoID, sl, zzl from kcInfo where AutoID in ("_s + marks.join(u',') + u')', params);
+        read(q);
     }
     return found;
 }
@@ -261,12 +266,21 @@ StockImportResult importRows(Db &db, const StockImportParams &params)
         return {refusal, 0};
 
     Transaction tx(db);
-    const QSet<int> existing = lockExisting(db, rows);
-    for (const SheetRow &row : std::as_const(rows)) {
+    const QHash<int, Counts> existing = lockExisting(db, rows);
+    QMap<int, qsizetype> last;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const SheetRow &row = rows.at(i);
         if (!existing.contains(row.id))
             return {rowRefusal(row.sheetRow, u"没有ID为%1的库存记录"_s.arg(row.id)), 0};
+        last.insert(row.id, i);
     }
     writeRows(db, rows);
+    // A row listed twice is recounted once, from what it held to its last values.
+    for (auto it = last.cbegin(); it != last.cend(); ++it) {
+        const Counts before = existing.value(it.key());
+        const SheetRow &row = rows.at(it.value());
+        StockPosting::revalueRecount(db, row.id, before.first, before.second, row.quantity, row.weight);
+    }
     db.analyze({u"kcInfo"_s});
     tx.commit();
     return {{}, int(rows.size())};

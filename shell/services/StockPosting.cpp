@@ -43,10 +43,33 @@ std::optional<double> optionalDouble(const QVariant &value)
 
 } // namespace
 
+namespace StockValue {
+
+double unitTaken(double value, double divisor)
+{
+    if (divisor == 0)
+        return 0;
+    const double unit = value / divisor;
+    return unit < 0 ? 0 : unit;
+}
+
+QString unitTakenSql(const QString &valueExpr, const QString &divisorExpr)
+{
+    // A case tests in order, so the division never meets a zero divisor.
+    return u"(case when coalesce(%2, 0) = 0 then 0 when (%1) / (%2) < 0 then 0 else (%1) / (%2) end)"_s.arg(
+        valueExpr, divisorExpr);
+}
+
+double afterReceipt(double measureBefore, double valueBefore, double measureAfter, double valueIn, double unitPrice)
+{
+    return measureBefore <= 0 ? measureAfter * unitPrice : valueBefore + valueIn;
+}
+
+} // namespace StockValue
+
 double StockRow::unitValue(bool profile) const
 {
-    const double divisor = profile ? weightOr0() : quantity;
-    return divisor == 0 ? 0 : value / divisor;
+    return StockValue::unitTaken(value, measure(profile));
 }
 
 void StockRow::move(double quantityDelta, double weightDelta, double valueDelta)
@@ -55,6 +78,14 @@ void StockRow::move(double quantityDelta, double weightDelta, double valueDelta)
     if (weight || weightDelta != 0)
         weight = weightOr0() + weightDelta;
     value += valueDelta;
+}
+
+void StockRow::receive(bool profile, double quantityIn, double weightIn, double unitPrice)
+{
+    const double before = measure(profile);
+    move(quantityIn, weightIn, 0);
+    value = StockValue::afterReceipt(before, value, measure(profile), unitPrice * (profile ? weightIn : quantityIn),
+                                     unitPrice);
 }
 
 StockPosting::StockPosting(const Db &db)
@@ -67,6 +98,26 @@ StockPosting::~StockPosting() = default;
 double StockPosting::pieceWeight(double metreWeight, double barLength)
 {
     return metreWeight * barLength / 1000;
+}
+
+void StockPosting::revalueRecount(const Db &db, int rowId, double quantityBefore, double weightBefore,
+                                  double quantityAfter, double weightAfter)
+{
+    if (!(quantityBefore <= 0 && quantityAfter > quantityBefore) && !(weightBefore <= 0 && weightAfter > weightBefore))
+        return;
+    QSqlQuery q = db.query(u"select s.je, p.xl from kcInfo s left join cpInfo p on p.AutoID = s.cpId "
+                           "where s.AutoID = ?"_s,
+                           {rowId});
+    if (!q.next())
+        return;
+    const double value = q.value(0).toDouble();
+    const bool profile = q.value(1).toInt() != 2;
+    const double before = profile ? weightBefore : quantityBefore;
+    const double after = profile ? weightAfter : quantityAfter;
+    if (after <= before)
+        return;
+    const double revalued = StockValue::afterReceipt(before, value, after, 0, StockValue::unitTaken(value, before));
+    db.exec(u"update kcInfo set je = ? where AutoID = ?"_s, {Money::round(revalued), rowId});
 }
 
 void StockPosting::load(QList<QPair<int, int>> productWarehouses)

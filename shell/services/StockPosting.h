@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QString>
 
 #include <map>
 #include <memory>
@@ -9,6 +10,27 @@
 #include <vector>
 
 class Db;
+
+// What keeps a stock row's value a price. A row that gave out more than it held has a
+// weight (hardware: a quantity) at or below zero; dividing its value by that, or adding
+// a receipt's value to it, gives a negative or inflated price that every later
+// movement multiplies.
+namespace StockValue {
+
+// The value per kilogram (profile) or per piece (hardware) that goods leaving or moving
+// take from a row: value ÷ divisor, but 0 when there is nothing to divide by and 0
+// rather than a negative quotient.
+double unitTaken(double value, double divisor);
+// The same as SQL over two expressions of the enclosing statement.
+QString unitTakenSql(const QString &valueExpr, const QString &divisorExpr);
+
+// A row's value after goods came in: what it was worth plus valueIn, except that a row
+// that held nothing or less (measureBefore, its weight or hardware's quantity, at or
+// below 0) is revalued at the receipt's unitPrice for all it holds afterwards.
+double afterReceipt(double measureBefore, double valueBefore, double measureAfter, double valueIn,
+                    double unitPrice);
+
+} // namespace StockValue
 
 // The key of a stock row: one row per product, warehouse and bar length (0 for hardware).
 struct StockKey
@@ -32,11 +54,15 @@ struct StockRow
 
     double weightOr0() const { return weight.value_or(0); }
     double pieceWeightOr0() const { return pieceWeight.value_or(0); }
-    // A profile's value is carried per kilogram, hardware's per piece; 0 when there
-    // is nothing to divide by.
+    // A profile's value is carried per kilogram, hardware's per piece.
+    double measure(bool profile) const { return profile ? weightOr0() : quantity; }
+    // The value per kilogram or piece that goods leaving or moving take (StockValue::unitTaken).
     double unitValue(bool profile) const;
     // Adds to quantity, weight and value at once.
     void move(double quantityDelta, double weightDelta, double valueDelta);
+    // Goods coming in at unitPrice per kilogram (profile) or piece (hardware), valued
+    // as StockValue::afterReceipt says.
+    void receive(bool profile, double quantityIn, double weightIn, double unitPrice);
 };
 
 // The stock rows a change touches, read by key inside the caller's transaction,
@@ -73,6 +99,13 @@ public:
 
     // The weight of one bar: metre weight × bar length ÷ 1000.
     static double pieceWeight(double metreWeight, double barLength);
+
+    // After a recount set a row's quantity and weight from the "before" counts to the
+    // "after" ones, inside the caller's transaction: a row that held nothing or less
+    // and now holds more is revalued as a receipt at the value per kilogram (hardware:
+    // per piece) it had, since a recount brings no price. Any other row keeps its value.
+    static void revalueRecount(const Db &db, int rowId, double quantityBefore, double weightBefore,
+                               double quantityAfter, double weightAfter);
 
 private:
     StockRow &append(std::unique_ptr<StockRow> row, bool touched);

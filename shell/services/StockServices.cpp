@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "Money.h"
+#include "StockPosting.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,13 +46,14 @@ double StockServices::GetStockUnitPrice(int warehouseId, int productId, std::opt
     QSqlQuery q = m_db.query(sql, params);
     if (!q.next())
         return 0;
-    const double value = q.value(1).toDouble();
     // A product that no longer exists is priced per piece, like hardware.
-    const bool profile = q.value(3).toString() == u"1"_s;
-    const double divisor = profile ? Money::round(q.value(2).toDouble()) : q.value(0).toDouble();
-    if (divisor == 0)
-        return 0;
-    return Money::roundHalfEven(value / divisor);
+    return unitPriceOf(q.value(3).toString() == u"1"_s, q.value(1).toDouble(), q.value(2).toDouble(),
+                       q.value(0).toDouble());
+}
+
+double StockServices::unitPriceOf(bool profile, double value, double weight, double quantity)
+{
+    return Money::roundHalfEven(StockValue::unitTaken(value, profile ? Money::round(weight) : quantity));
 }
 
 double StockServices::GetAveragePurchasePrice(int productId) const

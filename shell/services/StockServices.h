@@ -23,6 +23,9 @@ public:
     // rounded to four decimals with ties to even; 0 when there is no stock row or
     // nothing to divide by.
     double GetStockUnitPrice(int warehouseId, int productId, std::optional<double> barLength = std::nullopt) const;
+    // The same figure from a stock row's je, zzl and sl, for a statement that read them:
+    // never negative, as the value that goods take from the row never is.
+    static double unitPriceOf(bool profile, double value, double weight, double quantity);
     // The mean price of the product's executed purchase lines, weighted by their
     // quantities as stored (returns included); 0 when there are none.
     double GetAveragePurchasePrice(int productId) const;

@@ -1,5 +1,7 @@
 #include "TransferValue.h"
 
+#include "StockPosting.h"
+
 using namespace Qt::StringLiterals;
 
 namespace TransferValue {
@@ -8,10 +10,9 @@ QString unitCostSql(const QString &productExpr, const QString &warehouseExpr)
 {
     // With exactly one row, max() is that row's value. The cast lets PostgreSQL round
     // what it computed in double precision.
-    return uR"((select case when count(*) = 1 and coalesce(max(tv_k.sl), 0) <> 0
-                    then round(cast(max(tv_k.je) / max(tv_k.sl) as numeric), 4) else 0 end
+    return uR"((select case when count(*) = 1 then round(cast(%3 as numeric), 4) else 0 end
              from kcInfo tv_k where tv_k.cpId = %1 and tv_k.ckId = %2))"_s
-        .arg(productExpr, warehouseExpr);
+        .arg(productExpr, warehouseExpr, StockValue::unitTakenSql(u"max(tv_k.je)"_s, u"max(tv_k.sl)"_s));
 }
 
 QString lineValueSql(const QString &quantityExpr, const QString &productExpr, const QString &warehouseExpr)

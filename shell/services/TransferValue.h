@@ -6,8 +6,8 @@
 // transfer list, the transfer summary and the transfer line query put into their one
 // statement, so that the three never disagree. A product's unit cost in a warehouse is
 // je / sl of its stock row there, rounded to four decimals; 0 when that sl is 0 or
-// empty, and 0 when the warehouse holds no row or more than one row (several bar
-// lengths) of the product. A line is worth its quantity × that cost, rounded to four
+// empty, 0 rather than negative (StockValue::unitTaken), and 0 when the warehouse
+// holds no row or more than one row (several bar lengths) of the product. A line is worth its quantity × that cost, rounded to four
 // decimals, and a document the sum of its lines, so a summary adds up to its lines.
 namespace TransferValue {
 

@@ -4,11 +4,13 @@
 #include "Money.h"
 #include "Progress.h"
 #include "RecordingMessages.h"
+#include "StockServices.h"
 #include "TestDb.h"
 #include "Transaction.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QThread>
 #include <QtTest>
 
@@ -110,20 +112,24 @@ struct Fixture
     // A document of the kind ("purchase", "sale", "transfer") with its lines, each as
     // "P n=2 dj=20 w=18.5 l=6000 s=4000 r=0.05" (quantity, price, actual weight, bar
     // length, sold length, rate); what a line does not name is saved empty, as the
-    // editors save hardware lines. A transfer goes from warehouse 1 to warehouse 2.
-    int addDocument(const QString &kind, bool isReturn, const QStringList &lines, double rate = 0, double freight = 0)
+    // editors save hardware lines. The document is of warehouse 1 (or 2 when
+    // inSecond); a transfer goes from that warehouse to the other.
+    int addDocument(const QString &kind, bool isReturn, const QStringList &lines, double rate = 0, double freight = 0,
+                    bool inSecond = false)
     {
         Db &db = t.db();
+        const int warehouse = warehouses[inSecond ? 1 : 0];
+        const int other = warehouses[inSecond ? 0 : 1];
         int id = 0;
         if (kind == u"purchase"_s) {
             id = db.insert(u"insert into rkd_m (rkbh, ckId, gysId, zxzt, isth) values (?, ?, ?, ?, ?)"_s,
-                           {u"R0001"_s, warehouses[0], supplier, u"未执行"_s, isReturn ? 1 : 0});
+                           {u"R0001"_s, warehouse, supplier, u"未执行"_s, isReturn ? 1 : 0});
         } else if (kind == u"sale"_s) {
             id = db.insert(u"insert into xsd_m (xsbh, ckId, khId, zxzt, isth, bzshl, yf) values (?, ?, ?, ?, ?, ?, ?)"_s,
-                           {u"X0001"_s, warehouses[0], customer, u"未执行"_s, isReturn ? 1 : 0, rate, freight});
+                           {u"X0001"_s, warehouse, customer, u"未执行"_s, isReturn ? 1 : 0, rate, freight});
         } else {
             id = db.insert(u"insert into dbd_m (dbdh, dcckId, drckId, zxzt) values (?, ?, ?, ?)"_s,
-                           {u"D0001"_s, warehouses[0], warehouses[1], u"未执行"_s});
+                           {u"D0001"_s, warehouse, other, u"未执行"_s});
         }
         for (const QString &text : lines) {
             const QStringList parts = text.split(u' ', Qt::SkipEmptyParts);
@@ -146,6 +152,27 @@ struct Fixture
             }
         }
         return id;
+    }
+
+    // The value per kilogram (profile) or piece (hardware) of every stock row that holds
+    // something, by the name stock() gives the row's key.
+    QHash<QString, double> unitValues()
+    {
+        QHash<QString, double> values;
+        QSqlQuery q = t.db().query(u"select s.cpId, s.ckId, s.xccd, s.sl, s.zzl, s.je, p.xl from kcInfo s "
+                                   "join cpInfo p on p.AutoID = s.cpId"_s);
+        while (q.next()) {
+            const double measure = q.value(6).toInt() == 2 ? q.value(3).toDouble() : q.value(4).toDouble();
+            if (measure != 0)
+                values.insert(rowName(q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()),
+                              q.value(5).toDouble() / measure);
+        }
+        return values;
+    }
+
+    QString rowName(int product, int warehouse, double barLength) const
+    {
+        return u"%1/%2/%3"_s.arg(productName(product)).arg(warehouse == warehouses[0] ? 1 : 2).arg(number(barLength));
     }
 
     double supplierBalance() { return t.db().scalar(u"select zhje from gysInfo where AutoID = ?"_s, {supplier}).toDouble(); }
@@ -256,6 +283,9 @@ private slots:
     void sameDocumentOnTwoWorkstations();
     void twoWorkstationsOnOneNewKey();
     void computedWeightsAreStoredRounded();
+    void sellingBelowZeroAndBuyingBackKeepsThePrice();
+    void randomSequencesKeepAPrice_data();
+    void randomSequencesKeepAPrice();
 
 private:
     std::unique_ptr<Fixture> m_shared;
@@ -301,6 +331,11 @@ void TestExecute::execution_data()
     purchase("purchase, two lines on each new key", false, {},
              {profileIn, row("P n=1 dj=20 w=9 l=6000"), row("H n=1 dj=5"), row("H n=2 dj=5")},
              {row("H/1/0 sl=3 je=15"), row("P/1/6000 sl=3 zzl=27.5 je=550 dgzl=9")}, 565);
+    // A row sold below zero holds no goods to average with: it takes the new price.
+    purchase("purchase into a row sold below zero", false, {row("P/1/6000 sl=-10 zzl=-90 je=-900 dgzl=9")},
+             {row("P n=11 dj=20 w=99 l=6000")}, {row("P/1/6000 sl=1 zzl=9 je=180 dgzl=9")}, 1980);
+    purchase("purchase hardware into a row sold below zero", false, {row("H/1/0 sl=-2 je=-20")}, {hardwareIn},
+             {row("H/1/0 sl=1 je=5")}, 15);
     purchase("purchase without lines", false, {bars}, {}, {bars}, 0);
     purchase("purchase, product gone", false, {}, {row("X n=2 dj=20 w=18.5 l=6000"), row("H n=1 dj=5")},
              {row("H/1/0 sl=1 je=5")}, 5);
@@ -344,6 +379,18 @@ void TestExecute::execution_data()
     sale("sales total with rates and freight", false, {bars, row("H/1/0 sl=4 je=20")},
          {row("P n=1 dj=30 w=9 l=6000 s=6000 r=0.05"), row("P n=1 dj=30 w=9 l=6000 s=6000 r=0.02"), row("H n=2 dj=8")},
          {row("H/1/0 sl=2 je=10"), row("P/1/6000 sl=8 zzl=72 je=1440 dgzl=9")}, -652.39, 1.8, 10, 0.1, 20);
+    // Value over a negative weight is no price: goods leave and come back at nothing.
+    sale("sale from a row below zero at a negative value", false, {row("P/1/2000 sl=-1 zzl=-3 je=60 dgzl=3")},
+         {row("P n=1 dj=30 w=3 l=2000 s=2000")}, {row("P/1/2000 sl=-2 zzl=-6 je=60 dgzl=3")}, -90, 0.3);
+    sale("sale hardware at a negative value", false, {row("H/1/0 sl=2 je=-10")}, {hardwareOut},
+         {row("H/1/0 sl=1 je=-10")}, -8, 0);
+    sale("sales return into a row below zero at a negative value", true, {row("P/1/6000 sl=-2 zzl=-18 je=90 dgzl=9")},
+         {row("P n=3 dj=30 w=27 l=6000 s=6000")}, {row("P/1/6000 sl=1 zzl=9 je=0 dgzl=9")}, 810, -2.7);
+    sale("sales return hardware into a row below zero", true, {row("H/1/0 sl=-2 je=10")}, {row("H n=3 dj=8")},
+         {row("H/1/0 sl=1 je=0")}, 24, 0);
+    // The remainder pieces come in at the 20 per kg of the bars they were cut from.
+    sale("sale cut onto a remainder row below zero", false, {bars, row("P/1/2000 sl=-3 zzl=-9 je=-90 dgzl=3")}, {cut},
+         {row("P/1/2000 sl=-1 zzl=-3 je=-60 dgzl=3"), row("P/1/6000 sl=8 zzl=72 je=1440 dgzl=9")}, -360, 1.2);
     sale("sale without lines", false, {bars}, {}, {bars}, 0, 0, 10, 0.1, 20);
     sale("sale, product gone", false, {row("H/1/0 sl=4 je=20")}, {row("X n=2 dj=30 w=18 l=6000 s=6000"), hardwareOut},
          {row("H/1/0 sl=3 je=15")}, -8, 0);
@@ -365,6 +412,12 @@ void TestExecute::execution_data()
              {row("H/1/0 sl=3 zzl=0 je=15"), row("H/2/0 sl=1 zzl=0 je=5 dgzl=0")});
     transfer("transfer, two lines on one new key", {bars}, {row("P n=1 l=6000"), row("P n=2 l=6000")},
              {row("P/1/6000 sl=7 zzl=63 je=1260 dgzl=9"), row("P/2/6000 sl=3 zzl=27 je=540 dgzl=9")});
+    transfer("transfer into a row below zero", {bars, row("P/2/6000 sl=-5 zzl=-45 je=-90 dgzl=9")},
+             {row("P n=8 l=6000")},
+             {row("P/1/6000 sl=2 zzl=18 je=360 dgzl=9"), row("P/2/6000 sl=3 zzl=27 je=540 dgzl=9")});
+    transfer("transfer from a row at a negative value", {row("P/1/6000 sl=10 zzl=90 je=-900 dgzl=9")},
+             {row("P n=3 l=6000")},
+             {row("P/1/6000 sl=7 zzl=63 je=-900 dgzl=9"), row("P/2/6000 sl=3 zzl=27 je=0 dgzl=9")});
     transfer("transfer without lines", {bars}, {}, {bars});
 }
 
@@ -609,6 +662,103 @@ void TestExecute::computedWeightsAreStoredRounded()
     QVERIFY(ExecuteDocument(f.app).execute(DocumentKind::Transfer, id));
     const QVariant weight = f.t.db().scalar(u"select zzl from kcInfo where ckId = ?"_s, {f.warehouses[1]});
     QCOMPARE(QString::number(weight.toDouble(), 'g', QLocale::FloatingPointShortest), u"37.02"_s);
+}
+
+void TestExecute::sellingBelowZeroAndBuyingBackKeepsThePrice()
+{
+    Fixture f;
+    const int product = f.products.value(u"P"_s);
+    const auto execute = [&](const QString &kind, const QString &line) {
+        f.messages.answers = {true};
+        const int id = f.addDocument(kind, false, {line});
+        QVERIFY2(ExecuteDocument(f.app).execute(kindOf(kind), id), qPrintable(f.messages.texts().join(u'\n')));
+    };
+    // One 9 kg bar at 10 per kg, then "sell 11, buy 11 at 20" over and over; once the
+    // value was multiplied beyond what a money column holds.
+    execute(u"purchase"_s, u"P n=1 dj=10 w=9 l=6000"_s);
+    for (int cycle = 1; cycle <= 15; ++cycle) {
+        execute(u"sale"_s, u"P n=11 dj=30 w=99 l=6000 s=6000"_s);
+        if (QTest::currentTestFailed())
+            return;
+        execute(u"purchase"_s, u"P n=11 dj=20 w=99 l=6000"_s);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(f.stock(), QStringList{u"P/1/6000 sl=1 zzl=9 je=180 dgzl=9"_s});
+        QCOMPARE(StockServices(f.app.db()).GetStockUnitPrice(f.warehouses[0], product, 6000), 20.0);
+    }
+}
+
+void TestExecute::randomSequencesKeepAPrice_data()
+{
+    QTest::addColumn<quint32>("seed");
+    for (quint32 seed : {1u, 2u, 3u, 4u, 5u, 6u})
+        QTest::addRow("seed %u", seed) << seed;
+}
+
+// Purchases, sales, sales returns and transfers in random order and amounts, many of
+// them selling more than there is: after each, every row's value per kilogram (piece)
+// lies between 0 and the highest price the row received. "P" is weighed, so its
+// actual weight is not its bars' weight; a transfer recounts a row at its bars'
+// weight, so only "Q" (weighed exactly) and hardware "H" are transferred.
+void TestExecute::randomSequencesKeepAPrice()
+{
+    QFETCH(quint32, seed);
+    if (!m_shared)
+        m_shared = std::make_unique<Fixture>();
+    Fixture &f = *m_shared;
+    f.reset(10);
+    QRandomGenerator random(seed);
+    QHash<QString, double> highest;
+    const QString productNames[] = {u"P"_s, u"Q"_s, u"H"_s};
+    for (int step = 0; step < 40; ++step) {
+        const QString name = productNames[random.bounded(3)];
+        const bool hardware = name == u"H"_s;
+        const int roll = random.bounded(100);
+        const QString kind = roll < 35 ? u"purchase"_s : roll < 85 || name == u"P"_s ? u"sale"_s : u"transfer"_s;
+        const bool isReturn = kind == u"sale"_s && roll >= 70;
+        const bool inSecond = random.bounded(2) == 1;
+        const int quantity = 1 + random.bounded(12);
+        const double price = 5 + random.bounded(3600) / 100.0;
+        const double barWeight = name == u"P"_s ? 8.5 + 0.25 * random.bounded(5) : 12;
+        QString line = u"%1 n=%2 dj=%3"_s.arg(name).arg(quantity).arg(price);
+        if (!hardware)
+            line += u" w=%1 l=6000 s=6000"_s.arg(quantity * barWeight);
+
+        // What the row receiving goods is paid in, from the stock as it stands.
+        const QHash<QString, double> before = f.unitValues();
+        const double barLength = hardware ? 0 : 6000;
+        const int warehouse = f.warehouses[inSecond ? 1 : 0];
+        const int product = f.products.value(name);
+        const QString here = f.rowName(product, warehouse, barLength);
+        if (kind == u"purchase"_s) {
+            highest[here] = std::max(highest.value(here), price);
+        } else if (isReturn) {
+            // Hardware comes back into a row without pieces at the line's price.
+            const QVariant pieces =
+                f.t.db().scalar(u"select sl from kcInfo where cpId = ? and ckId = ?"_s, {product, warehouse});
+            const bool emptyHardware = hardware && pieces.isValid() && !pieces.isNull() && pieces.toDouble() == 0;
+            highest[here] = std::max(highest.value(here), emptyHardware ? price : before.value(here));
+        } else if (kind == u"transfer"_s) {
+            const QString there = f.rowName(product, f.warehouses[inSecond ? 0 : 1], barLength);
+            highest[there] = std::max(highest.value(there), std::max(0.0, before.value(here)));
+        }
+
+        const QString what = u"step %1: %2%3 %4 in warehouse %5"_s.arg(step)
+                                 .arg(isReturn ? u"return "_s : QString(), kind, line)
+                                 .arg(inSecond ? 2 : 1);
+        f.messages.answers = {true};
+        const int id = f.addDocument(kind, isReturn, {line}, 0, 0, inSecond);
+        QVERIFY2(ExecuteDocument(f.app).execute(kindOf(kind), id),
+                 qPrintable(what + u": "_s + f.messages.texts().join(u'\n')));
+        const QHash<QString, double> after = f.unitValues();
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            // Values are kept to four decimals; weights come in quarter kilograms.
+            QVERIFY2(it.value() > -0.001 && it.value() < highest.value(it.key()) + 0.001,
+                     qPrintable(u"%1: %2 at %3, highest price %4"_s.arg(what, it.key())
+                                    .arg(it.value())
+                                    .arg(highest.value(it.key()))));
+        }
+    }
 }
 
 int main(int argc, char *argv[])

@@ -22,6 +22,8 @@
 #include <QtTest>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -58,6 +60,49 @@ QString payThroughDialog(MoneyFixture &f, TJieSuanF &window, const QString &amou
     return offered;
 }
 
+// What the settlement dialog showed and what it wrote: the open amount offered, the
+// open amount left after the amounts were typed, and the message of a refusal.
+struct Typed
+{
+    QString offered;
+    QString left;
+};
+
+// Pays through the dialog as a person types: over the amount it offers, Tab, the
+// discount, Enter, then "确定". beforeConfirm runs just before "确定" is clicked.
+Typed typeThroughDialog(MoneyFixture &f, TJieSuanF &window, const QString &amount, const QString &discount,
+                        const std::function<void()> &beforeConfirm = {})
+{
+    Typed typed;
+    f.messages.answers = {true};
+    whenModal<TJsEditF>([&](TJsEditF *dialog) {
+        auto *amountBox = dialog->findChild<QLineEdit *>(u"EditJsje"_s);
+        auto *discountBox = dialog->findChild<QLineEdit *>(u"EditYhje"_s);
+        typed.offered = dialog->findChild<QLineEdit *>(u"EditWjsje"_s)->text();
+        amountBox->setFocus();
+        amountBox->selectAll();
+        typeText(amountBox, amount);
+        QTest::keyClick(amountBox, Qt::Key_Tab);
+        typeText(discountBox, discount);
+        QTest::keyClick(discountBox, Qt::Key_Return);
+        typed.left = dialog->findChild<QLineEdit *>(u"EditWjsje"_s)->text();
+        if (beforeConfirm)
+            beforeConfirm();
+        QTest::mouseClick(dialog->findChild<QPushButton *>(u"RzBitBtn1"_s), Qt::LeftButton);
+    });
+    QTest::mouseClick(window.findChild<QPushButton *>(u"btnAdd"_s), Qt::LeftButton);
+    return typed;
+}
+
+// The settlement window, shown, with the executed sales documents of today listed.
+void showSales(TJieSuanF &window)
+{
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.findChild<QComboBox *>(u"cmbDjlx"_s)->setCurrentText(u"销售订单"_s);
+    QTest::mouseClick(window.findChild<QPushButton *>(u"btnSearch"_s), Qt::LeftButton);
+}
+
 SettlementPayment payment(const QString &type, int id, double shownOpen, double amount, double discount = 0)
 {
     SettlementPayment p;
@@ -86,7 +131,10 @@ private slots:
     void eachTypeMovesItsAccount_data();
     void eachTypeMovesItsAccount();
     void failedBalanceUpdateWritesNothing();
+    void halfCentsStayOffTheAccount_data();
+    void halfCentsStayOffTheAccount();
     void twoWorkstationsSettleOneDocument();
+    void halfCentsAfterAnotherWorkstationPaid();
     void badAmountsAreRefused_data();
     void badAmountsAreRefused();
     void reminderOpensTheDueCustomersOrders();
@@ -193,6 +241,57 @@ void TestSettlement::failedBalanceUpdateWritesNothing()
     QCOMPARE(f.text(u"select jszt from xsd_m where AutoID = ?"_s, {id}), u"未结算"_s);
 }
 
+void TestSettlement::halfCentsStayOffTheAccount_data()
+{
+    QTest::addColumn<double>("total");        // the document as execution moved the account by it
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("discount");
+    QTest::addColumn<QString>("offered");
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<double>("paid");         // yjsje booked
+    QTest::addColumn<double>("balance");      // the customer's, after
+    QTest::addColumn<QString>("state");
+    QTest::newRow("0.125 offered as 0.12, paid") << 0.125 << u"0.12"_s << QString() << u"0.12"_s << u"0.00"_s
+                                                 << 0.125 << 0.0 << u"已结算"_s;
+    QTest::newRow("0.375 offered as 0.38, paid") << 0.375 << u"0.38"_s << QString() << u"0.38"_s << u"0.00"_s
+                                                 << 0.375 << 0.0 << u"已结算"_s;
+    QTest::newRow("overpaid") << 0.125 << u"1"_s << QString() << u"0.12"_s << u"-0.88"_s << 1.005 << 0.88
+                              << u"已结算"_s;
+    // A discount never moves the account: what stays on it is the discount, in cents.
+    QTest::newRow("with a discount") << 100.125 << u"100"_s << u"0.12"_s << u"100.12"_s << u"0.00"_s << 100.005
+                                     << -0.12 << u"已结算"_s;
+    QTest::newRow("paid in part") << 100.125 << u"60"_s << QString() << u"100.12"_s << u"40.12"_s << 60.0
+                                  << -40.125 << u"未结算"_s;
+}
+
+// Execution moves the account by four decimals while the dialog offers whole cents.
+void TestSettlement::halfCentsStayOffTheAccount()
+{
+    QFETCH(double, total);
+    QFETCH(QString, amount);
+    QFETCH(QString, discount);
+    QFETCH(QString, offered);
+    QFETCH(QString, left);
+    QFETCH(double, paid);
+    QFETCH(double, balance);
+    QFETCH(QString, state);
+    MoneyFixture f;
+    const int kh = f.customer(u"甲公司"_s, -total);
+    const int id = f.sale(u"X1"_s, kh, QDateTime::currentDateTime(), total, 1);
+    TJieSuanF window(f.app);
+    showSales(window);
+    focusOrder(window, 0);
+
+    const Typed typed = typeThroughDialog(f, window, amount, discount);
+    QCOMPARE(typed.offered, offered);
+    QCOMPARE(typed.left, left);
+    QCOMPARE(f.messages.texts(), QStringList{u"确定要结算该订单?"_s});
+    QCOMPARE(f.number(u"select yjsje from jsInfo where ddid = ?"_s, {id}), paid);
+    QCOMPARE(QString::number(f.number(u"select wjsje from jsInfo where ddid = ?"_s, {id}), 'f', 2), left);
+    QCOMPARE(f.number(u"select zhje from KeHuInfo where AutoID = ?"_s, {kh}), balance);
+    QCOMPARE(f.text(u"select jszt from xsd_m where AutoID = ?"_s, {id}), state);
+}
+
 void TestSettlement::twoWorkstationsSettleOneDocument()
 {
     MoneyFixture f;
@@ -225,6 +324,56 @@ void TestSettlement::twoWorkstationsSettleOneDocument()
     QCOMPARE(f.number(u"select count(*) from jsInfo where ddid = ?"_s, {id}), 1.0);
     QCOMPARE(f.number(u"select zhje from KeHuInfo where AutoID = ?"_s, {kh}), 600.0);
     QCOMPARE(f.text(u"select jszt from xsd_m where AutoID = ?"_s, {id}), u"未结算"_s);
+}
+
+// The dialog offered the open amount before another workstation paid part of it; the
+// settlement reads the open amount again once it holds the document, refuses, and the
+// amount offered next, paid, leaves nothing on the account.
+void TestSettlement::halfCentsAfterAnotherWorkstationPaid()
+{
+    MoneyFixture f;
+    const int kh = f.customer(u"甲公司"_s, -1050.125);
+    const int id = f.sale(u"X1"_s, kh, QDateTime::currentDateTime(), 10, 105.0125);
+    TJieSuanF window(f.app);
+    showSales(window);
+    focusOrder(window, 0);
+
+    std::atomic<bool> paying = false;
+    std::atomic<bool> confirming = false;
+    std::atomic<bool> committed = false;
+    SettlementResult other;
+    std::thread workstation([&] {
+        try {
+            std::unique_ptr<Db> db = Db::open(f.t.config());
+            Transaction held(*db);
+            other = Settlement(*db).confirm(payment(u"销售订单"_s, id, 1050.12, 600));
+            paying = true;
+            while (!confirming)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            committed = true;
+            held.commit();
+        } catch (const DbError &e) {
+            other.refusal = e.text();
+            paying = true;
+        }
+    });
+    QTRY_VERIFY(paying);
+    bool waited = false;
+    const Typed first = typeThroughDialog(f, window, u"1050.12"_s, QString(), [&] { confirming = true; });
+    waited = committed;
+    workstation.join();
+    QVERIFY2(other.refusal.isEmpty(), qPrintable(other.refusal));
+    QCOMPARE(first.offered, u"1050.12"_s);
+    QVERIFY2(waited, "the settlement did not wait for the other workstation");
+    QCOMPARE(f.messages.texts().last(), u"此订单的未结算金额已变为[450.12],请重新结算!"_s);
+
+    focusOrder(window, 0);
+    const Typed second = typeThroughDialog(f, window, u"450.12"_s, QString());
+    QCOMPARE(second.offered, u"450.12"_s);
+    QCOMPARE(f.number(u"select count(*) from jsInfo where ddid = ?"_s, {id}), 2.0);
+    QCOMPARE(f.text(u"select jszt from xsd_m where AutoID = ?"_s, {id}), u"已结算"_s);
+    QCOMPARE(f.number(u"select zhje from KeHuInfo where AutoID = ?"_s, {kh}), 0.0);
 }
 
 void TestSettlement::badAmountsAreRefused_data()

@@ -204,7 +204,11 @@ void TestSynthesis::foundRowTakesTheNewBarsAtItsValue_data()
     QTest::addColumn<double>("slAfter");
     QTest::addColumn<double>("jeAfter");
     QTest::newRow("10 bars worth 500 and 2 more") << 10.0 << 500.0 << 12.0 << 600.0;
-    QTest::newRow("no bars keeps its value") << 0.0 << 80.0 << 2.0 << 80.0;
+    // A row that holds nothing or less is revalued at what a kilogram of it is worth,
+    // never at a negative price.
+    QTest::newRow("no bars: nothing to take a value from") << 0.0 << 80.0 << 2.0 << 0.0;
+    QTest::newRow("sold below zero at 50 a bar") << -3.0 << -150.0 << -1.0 << -50.0;
+    QTest::newRow("one bar short at a negative value") << -1.0 << 50.0 << 1.0 << 0.0;
 }
 
 void TestSynthesis::foundRowTakesTheNewBarsAtItsValue()

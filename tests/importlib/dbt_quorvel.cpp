@@ -252,6 +252,11 @@ private slots:
             << QList<SheetRow>{{3, u"#1"_s, u"10"_s, u"0.42"_s}, {4, u"#1"_s, u"1"_s, u"0.42"_s}}
             << 3 << 999 << QList<Stock>{{1, 6000, 5, 12.6, 2.52, 100}, {1, 4000, 1, 1.68, 1.68, 10}} << done
             << QList<Stock>{{1, 4000, 1, 1.68, 1.68, 10}, {1, 6000, 16, 40.32, 2.52, 100}};
+        // The sheet gives no price: a row that held nothing or less is worth nothing
+        // after it, rather than its deficit spread over the new bars.
+        QTest::newRow("into a row sold below zero")
+            << QList<SheetRow>{{3, u"#1"_s, u"10"_s, u"0.42"_s}} << 3 << 999
+            << QList<Stock>{{1, 6000, -4, -10.08, 2.52, -200}} << done << QList<Stock>{{1, 6000, 6, 15.12, 2.52, 0}};
         QTest::newRow("text count writes nothing")
             << QList<SheetRow>{{3, u"#1"_s, u"10"_s, u"0.42"_s}, {4, u"#2"_s, u"十"_s, u"1.1"_s}}
             << 3 << 999 << QList<Stock>{{1, 6000, 5, 12.6, 2.52, 100}} << u"第4行O列(kcsl)[十]不是有效的数字!"_s

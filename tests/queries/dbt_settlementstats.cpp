@@ -361,6 +361,7 @@ void TestSettlementStats::profitValuesLinesAtTheStockRowsValue()
     const int hardware = shop.product(u"H1"_s, 2);
     const int unpriced = shop.product(u"H2"_s, 2);
     const int odd = shop.product(u"Z1"_s, 3);
+    const int oversold = shop.product(u"H3"_s, 2);
     // The first row of the product is another bar length and must not price the line.
     shop.stock(profile, shop.warehouseA, 5000, 1, 999);
     t.db().exec(u"insert into kcInfo (cpId, ckId, xccd, sl, je, zzl) values (?, ?, 6000, 5, 1500, 100)"_s,
@@ -368,22 +369,26 @@ void TestSettlementStats::profitValuesLinesAtTheStockRowsValue()
     shop.stock(hardware, shop.warehouseA, 0, 10, 50);
     shop.stock(hardware, shop.warehouseA, 0, 10, 900);
     shop.stock(hardware, shop.warehouseB, 0, 10, 10);
+    // Sold below zero at a value that is no price: it costs nothing, as execution takes it.
+    shop.stock(oversold, shop.warehouseA, 0, -2, 10);
     const int doc = shop.sale(u"X1"_s, at(2024, 3, 1));
     shop.saleLine(doc, profile, 1, 5, 20, 100, 6000, 6000);
     shop.saleLine(doc, odd, 1, 1, 1);
     shop.saleLine(doc, hardware, 2, 10, 8);
     const int back = shop.sale(u"X2"_s, at(2024, 3, 2), true);
     shop.saleLine(back, unpriced, 2, 10, 8);
+    shop.saleLine(back, oversold, 2, 10, 8);
     markSettled(t.db(), u"xsd_m"_s, doc);
 
     const DataTable rows = SettlementStats::profit(t.db(), {});
-    QCOMPARE(rows.rowCount(), 3);
+    QCOMPARE(rows.rowCount(), 4);
     const QStringList fields{u"序号"_s, u"理论重量"_s, u"实际重量"_s, u"成本价"_s, u"销售价"_s,
                              u"成本金额"_s, u"销售金额"_s, u"利润金额"_s};
     const QList<QList<double>> expected{
         {1, 36, 100, 15, 20, 1500, 2000, 500},
         {3, 0, 0, 5, 8, 50, 80, 30},
         {4, 0, 0, 0, 8, 0, 80, 80},   // a return counts like a sale
+        {5, 0, 0, 0, 8, 0, 80, 80},
     };
     for (int r = 0; r < rows.rowCount(); ++r) {
         for (int c = 0; c < fields.size(); ++c)
@@ -396,7 +401,7 @@ void TestSettlementStats::profitValuesLinesAtTheStockRowsValue()
 
     QCOMPARE(SettlementStats::profit(t.db(), {{}, u"已结算"_s, {}}).rowCount(), 2);
     QCOMPARE(SettlementStats::profit(t.db(), {u"无此人"_s, {}, {}}).rowCount(), 0);
-    QCOMPARE(SettlementStats::profit(t.db(), {{}, {}, {QDate(2024, 3, 2), QDate(2024, 3, 2)}}).rowCount(), 1);
+    QCOMPARE(SettlementStats::profit(t.db(), {{}, {}, {QDate(2024, 3, 2), QDate(2024, 3, 2)}}).rowCount(), 2);
 }
 
 void TestSettlementStats::windowsOpenFromTheMenuAndHideTheirColumns()

@@ -37,6 +37,8 @@ private slots:
     void typedCorrectionsAreNumbers_data();
     void typedCorrectionsAreNumbers();
     void rowChangedMeanwhileStopsTheWholeCorrection();
+    void recountFromBelowZeroKeepsTheRowsPrice_data();
+    void recountFromBelowZeroKeepsTheRowsPrice();
     void correctionNeedsTheRightAndThePlainMode();
     void chooserOffersOneKindAndHandsIdsOver();
     void importRefusalChangesNothing();
@@ -406,6 +408,59 @@ void TestStockQuery::rowChangedMeanwhileStopsTheWholeCorrection()
     QVERIFY(f.messages.entries[1].text.contains(u"其他操作修改"_s));
     QCOMPARE(f.stored(f.ids[u"p1A6"_s]), (QVariantList{10.0, 70.0}));
     QCOMPARE(f.stored(f.ids[u"p2A6"_s]), (QVariantList{2.0, 14.0}));
+}
+
+void TestStockQuery::recountFromBelowZeroKeepsTheRowsPrice_data()
+{
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QVariantList>("before");   // sl, zzl, je
+    QTest::addColumn<QString>("quantity");      // typed; empty: left alone
+    QTest::addColumn<QString>("weight");
+    QTest::addColumn<double>("value");
+    QTest::newRow("profile sold below zero at 10 a kilogram")
+        << u"p1A4"_s << QVariantList{-2, -10, -100} << u"3"_s << u"14.4"_s << 144.0;
+    QTest::newRow("profile at a negative value") << u"p1A4"_s << QVariantList{-2, -10, 50} << u"3"_s << u"14.4"_s << 0.0;
+    QTest::newRow("profile weight still below zero")
+        << u"p1A4"_s << QVariantList{-2, -10, -100} << u"3"_s << QString() << -100.0;
+    QTest::newRow("profile holding goods keeps its value")
+        << u"p2A6"_s << QVariantList{3, 20, 60} << u"5"_s << u"30"_s << 60.0;
+    QTest::newRow("hardware sold below zero at 5 a piece")
+        << u"h2A"_s << QVariantList{-4, QVariant(), -20} << u"6"_s << QString() << 30.0;
+}
+
+// A recount brings no price: a row that held nothing or less keeps the value per
+// kilogram (piece) it had for what it holds now, and never takes a negative one.
+void TestStockQuery::recountFromBelowZeroKeepsTheRowsPrice()
+{
+    QFETCH(QString, row);
+    QFETCH(QVariantList, before);
+    QFETCH(QString, quantity);
+    QFETCH(QString, weight);
+    QFETCH(double, value);
+    Fixture f;
+    f.grant();
+    const int id = f.ids[row];
+    f.t.db().exec(u"update kcInfo set sl = ?, zzl = ?, je = ? where AutoID = ?"_s,
+                  {before.at(0), before.at(1), before.at(2), id});
+    TKczhcxF w(f.app);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    if (row.startsWith(u'h')) {
+        child<QRadioButton>(&w, u"rb_wj"_s)->click();
+        click(&w, u"BtnSearch"_s);
+    }
+    const int listed = rowOf(w.result(), id);
+    QVERIFY(listed >= 0);
+    const QAbstractItemModel *model = w.grid()->model();
+    if (!quantity.isEmpty())
+        typeIntoCell(w.grid(), model->index(listed, w.result().columnOf(u"sl"_s)), quantity);
+    if (!weight.isEmpty())
+        typeIntoCell(w.grid(), model->index(listed, w.result().columnOf(u"zzl"_s)), weight);
+    f.messages.answers = {true};
+    click(&w, u"btnCalc"_s);
+    QCOMPARE(f.messages.texts(), QStringList{u"更新库存信息只会更新[库存数量]和[实际重量]两列，确认更新？"_s});
+    QCOMPARE(f.stored(id).value(0).toDouble(), quantity.isEmpty() ? before.at(0).toDouble() : quantity.toDouble());
+    QCOMPARE(f.t.db().scalar(u"select je from kcInfo where AutoID = ?"_s, {id}).toDouble(), value);
 }
 
 void TestStockQuery::correctionNeedsTheRightAndThePlainMode()

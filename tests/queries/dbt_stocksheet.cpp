@@ -29,6 +29,7 @@ private slots:
     void hardwareSheetReadWithProfileColumnsIsRefused();
     void rowLimitCountsRowsAndBlankIdStops_data();
     void rowLimitCountsRowsAndBlankIdStops();
+    void recountFromBelowZeroKeepsTheRowsPrice();
     void missingFileIsRefused();
     void rowDeletedByAnotherWorkstationStopsTheImport();
 };
@@ -304,6 +305,43 @@ void TestStockSheet::rowLimitCountsRowsAndBlankIdStops()
     for (int i : read) {
         expected[i % 3][1] = 1000.0 + i;
         expected[i % 3][2] = 2000.0 + i;
+        // The second row held -14.4 kg worth 98, no price to carry into its new weight.
+        if (i % 3 == 1)
+            expected[1][3] = 0.0;
+    }
+    QCOMPARE(s.snapshot(), expected);
+}
+
+// A recount brings no price: a row that held nothing or less keeps the value per
+// kilogram (piece) it had for what it holds now; a row listed twice is recounted
+// once, from what it held to its last values.
+void TestStockSheet::recountFromBelowZeroKeepsTheRowsPrice()
+{
+    StockShop s;
+    const int below = s.profileRows.at(1);    // -2 bars, -14.4 kg
+    const int holding = s.profileRows.at(0);  // 10 bars, 72 kg, worth 110
+    const int pieces = s.hardwareRows.at(1);
+    s.t.db().exec(u"update kcInfo set je = -144 where AutoID = ?"_s, {below});
+    s.t.db().exec(u"update kcInfo set sl = -3, je = -15 where AutoID = ?"_s, {pieces});
+    const QString file = s.file(u"recount.xlsx"_s);
+    XlsxWriter w(file);
+    const QList<QVariantList> sheet{{below, 7, 50.4}, {holding, 12, 80}, {pieces, 4, 0}, {below, 3, 21.6}};
+    for (int r = 0; r < sheet.size(); ++r) {
+        for (int c = 0; c < 3; ++c)
+            w.writeNumber(r + 1, c, sheet.at(r).at(c).toDouble());
+    }
+    QCOMPARE(w.save(), QString());
+    QList<QVariantList> expected = s.snapshot();
+
+    const StockImportResult result = StockSheet::importRows(s.t.db(), {file, 2, 999, 1, 2, 3});
+    QCOMPARE(result.refusal, QString());
+    for (QVariantList &row : expected) {
+        if (row.at(0).toInt() == below)
+            row = {below, 3.0, 21.6, 216.0};
+        else if (row.at(0).toInt() == holding)
+            row = {holding, 12.0, 80.0, 110.0};
+        else if (row.at(0).toInt() == pieces)
+            row = {pieces, 4.0, 0.0, 20.0};
     }
     QCOMPARE(s.snapshot(), expected);
 }

@@ -52,6 +52,11 @@ void TestStockPrices::unitPrice_data()
     QTest::newRow("tie goes to even") << 2 << 2.0 << 1.0001 << 0.0 << 0.5;
     QTest::newRow("tie goes to even, upwards") << 2 << 2.0 << 1.0003 << 0.0 << 0.5002;
     QTest::newRow("deleted product priced per piece") << 0 << 4.0 << 10.0 << 3.0 << 2.5;
+    // What a sale would take from the row: never a negative price.
+    QTest::newRow("profile value over a negative weight") << 1 << -1.0 << 60.0 << -3.0 << 0.0;
+    QTest::newRow("profile negative value") << 1 << 5.0 << -60.0 << 3.0 << 0.0;
+    QTest::newRow("profile sold below zero") << 1 << -1.0 << -60.0 << -3.0 << 20.0;
+    QTest::newRow("hardware value over a negative quantity") << 2 << -2.0 << 10.0 << 0.0 << 0.0;
 }
 
 void TestStockPrices::unitPrice()

@@ -27,6 +27,8 @@ void TestTransferValue::valueOfTransfer_data()
         << QList<QVariantList>{{1, 7, 6000, 10, 100}, {1, 7, 4000, 5, 40}} << 0.0;
     QTest::newRow("quantity 0") << QList<QVariantList>{{1, 7, 6000, 0, 100}} << 0.0;
     QTest::newRow("quantity empty") << QList<QVariantList>{{1, 7, 6000, QVariant(), 100}} << 0.0;
+    QTest::newRow("value over a negative quantity") << QList<QVariantList>{{1, 7, 6000, -10, 100}} << 0.0;
+    QTest::newRow("sold below zero") << QList<QVariantList>{{1, 7, 6000, -10, -100}} << 30.0;
 }
 
 void TestTransferValue::valueOfTransfer()
