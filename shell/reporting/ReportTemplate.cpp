@@ -38,9 +38,13 @@ enum class DataSet { Master, Detail, Settings, Unknown };
 const QRegularExpression &tokenPattern()
 {
     static const QRegularExpression pattern(
-        u"\\{\\{\\s*(#?)\\s*([A-Za-z_]\\w*)\\s*\\.\\s*([^{}|]*?)\\s*(?:\\|\\s*([^{}]*?)\\s*)?\\}\\}"_s);
+        u"\\{\\{\\s*(?:(#)|((?i:sum))\\s*\\(\\s*)?([A-Za-z_]\\w*)\\s*\\.\\s*([^{}|]*?)\\s*(?(2)\\)\\s*)"
+        "(?:\\|\\s*([^{}]*?)\\s*)?\\}\\}"_s);
     return pattern;
 }
+
+// The parts of a token match.
+enum Capture { Label = 1, Sum, Set, Field, Pattern };
 
 DataSet dataSetOf(QStringView name)
 {
@@ -189,10 +193,11 @@ private:
         const int inner = m_open.last();
         const int cell = m_elements.at(inner).kind == Kind::Cell ? inner : -1;
         const int row = cell >= 0 ? m_elements.at(cell).parent : (m_elements.at(inner).kind == Kind::Row ? inner : -1);
-        const DataSet set = dataSetOf(token.capturedView(2));
-        if (row >= 0 && set == DataSet::Detail && token.capturedLength(1) == 0)
+        const DataSet set = dataSetOf(token.capturedView(Set));
+        // A sum stands for all detail rows at once, so its row does not repeat.
+        if (row >= 0 && set == DataSet::Detail && token.capturedLength(Label) == 0 && token.capturedLength(Sum) == 0)
             m_elements[row].detailValues = true;
-        if (cell >= 0 && token.capturedView(3) == u"*" && !m_elements.at(cell).fieldSet)
+        if (cell >= 0 && token.capturedView(Field) == u"*" && !m_elements.at(cell).fieldSet)
             m_elements[cell].fieldSet = set;
     }
 
@@ -308,11 +313,14 @@ QString expandFieldCells(const QString &html, const ReportData &data)
         const QStringView cellText = QStringView(html).mid(cell.start, cell.end - cell.start);
         for (const QString &field : table->fields()) {
             out += replaceTokens(cellText, [&](const QRegularExpressionMatch &token) {
-                if (token.capturedView(3) != u"*" || dataSetOf(token.capturedView(2)) != *cell.fieldSet)
+                if (token.capturedView(Field) != u"*" || dataSetOf(token.capturedView(Set)) != *cell.fieldSet)
                     return token.captured(0);
-                QString named = u"{{"_s + token.captured(1) + token.captured(2) + u'.' + field;
-                if (token.capturedLength(4) > 0)
-                    named += u'|' + token.captured(4);
+                QString named = token.captured(Set) + u'.' + field;
+                if (token.capturedLength(Sum) > 0)
+                    named = token.captured(Sum) + u'(' + named + u')';
+                named = u"{{"_s + token.captured(Label) + named;
+                if (token.capturedLength(Pattern) > 0)
+                    named += u'|' + token.captured(Pattern);
                 return named + u"}}"_s;
             });
         }
@@ -331,6 +339,21 @@ bool isPlainNumberPattern(const QString &pattern)
     return true;
 }
 
+// The sum of the values of the column that are numbers; none when no value is.
+QVariant sumOf(const DataTable &table, int column)
+{
+    double sum = 0;
+    bool any = false;
+    for (const QVariantList &row : table.rows()) {
+        double value = 0;
+        if (DisplayFormat::toNumber(row.value(column), &value)) {
+            sum += value;
+            any = true;
+        }
+    }
+    return any ? QVariant(sum) : QVariant();
+}
+
 // A piece of template compiled once and rendered once per row.
 class Segment
 {
@@ -344,11 +367,13 @@ public:
             const QRegularExpressionMatch m = it.next();
             Part part;
             part.literal = text.mid(done, m.capturedStart() - done).toString();
-            part.set = dataSetOf(m.capturedView(2));
-            part.label = m.capturedLength(1) > 0;
+            part.set = dataSetOf(m.capturedView(Set));
+            part.label = m.capturedLength(Label) > 0;
             const DataTable *table = tableOf(data, part.set);
-            part.column = table ? table->columnOf(m.captured(3)) : -1;
-            part.pattern = m.captured(4);
+            part.column = table ? table->columnOf(m.captured(Field)) : -1;
+            part.pattern = m.captured(Pattern);
+            if (m.capturedLength(Sum) > 0)
+                part.sum = table && part.column >= 0 ? sumOf(*table, part.column) : QVariant();
             m_parts.append(part);
             done = m.capturedEnd();
         }
@@ -397,10 +422,14 @@ private:
         bool label = false;
         int column = -1;
         QString pattern;
+        // The sum of the column over all rows, for a sum token.
+        std::optional<QVariant> sum;
     };
 
     QVariant value(const Part &part, int detailRow) const
     {
+        if (part.sum)
+            return *part.sum;
         const DataTable *table = tableOf(m_data, part.set);
         if (!table || part.column < 0)
             return {};

@@ -158,6 +158,7 @@ private slots:
     void tokensTakeValuesLabelsAndPatterns();
     void detailRowRepeatsPerDetailRow();
     void starCellsRepeatPerField();
+    void sumsAddUpAllRows();
     void rowsAndCellsAsTheHtmlMakesThem_data();
     void rowsAndCellsAsTheHtmlMakesThem();
     void lineBreaksInValuesArePrinted();
@@ -299,6 +300,34 @@ void TestReport::starCellsRepeatPerField()
              "<tr><td align=\"right\">丙</td><td align=\"right\">1.0</td></tr>"
              "<tr><td>单位=乙</td><td>je=2</td></tr>"
              "<tr></tr>"_s);
+}
+
+// A footer's sum stands for every detail row, so its row is printed once, and the
+// sum goes to a worksheet as a number.
+void TestReport::sumsAddUpAllRows()
+{
+    const QString html = u"<table><tr><td>{{RMDBDataSet2.pm}}</td><td>{{RMDBDataSet2.je|0.00}}</td></tr>"
+                         "<tr><td>合计</td><td>{{SUM(RMDBDataSet2.je)|#,##0.00}}</td></tr></table>"
+                         "<p>{{ sum ( rmdbdataset2 . pm ) }}|{{SUM(RMDBDataSet2.nosuch)}}|{{Sum(RMDBDataSet1.je)}}</p>"_s;
+    // Lines of 1234.5, 0.125 and none; names are no numbers; a master of one row.
+    QCOMPARE(ReportTemplate::fill(html, documentData()),
+             u"<table><tr><td>型材甲</td><td>1234.50</td></tr><tr><td>型材乙</td><td>0.13</td></tr>"
+             "<tr><td>五金丙</td><td></td></tr>"
+             "<tr><td>合计</td><td>1,234.63</td></tr></table><p>||</p>"_s);
+    // Over a list's rows, in a field cell, and with no rows at all.
+    QCOMPARE(ReportTemplate::fill(u"<table><tr><td>{{SUM(RMDBDataSet2.*)|0.0}}</td></tr></table>"_s, listData()),
+             u"<table><tr><td></td><td>6.0</td></tr></table>"_s);
+    ReportData noLines = documentData();
+    noLines.detail->rows().clear();
+    QCOMPARE(ReportTemplate::fill(u"<p>{{SUM(RMDBDataSet2.je)|0.00}}</p>"_s, noLines), u"<p></p>"_s);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"sum.xlsx"_s);
+    QCOMPARE(ReportTemplate::exportToExcel(html, documentData(), file), QString());
+    const QHash<QString, XlsxCell> cells = readXlsxSheet(file);
+    QCOMPARE(cells.value(u"A4"_s), (XlsxCell{true, u"合计"_s, {}}));
+    QCOMPARE(cells.value(u"B4"_s), (XlsxCell{false, u"1234.625"_s, u"#,##0.00"_s}));
+    QCOMPARE(cells.value(u"A5"_s), (XlsxCell{true, u"||"_s, {}}));
 }
 
 void TestReport::missingDataRendersEmpty()
