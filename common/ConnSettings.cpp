@@ -2,6 +2,8 @@
 
 #include "IniFile.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -25,6 +27,19 @@ const Key keys[] = {
     {u"Options", u"WebAddress", &ConnSettings::webAddress},
     {u"Options", u"Telephones", &ConnSettings::telephones},
 };
+
+// The name with each control character written as \xNN, so that a message can show it.
+QString visibleControls(const QString &name)
+{
+    QString shown;
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            shown += u"\\x"_s + QString::number(c.unicode(), 16).toUpper().rightJustified(2, u'0');
+        else
+            shown += c;
+    }
+    return shown;
+}
 
 ConnSettings::ReadResult resultOf(IniFile::Status status)
 {
@@ -101,6 +116,11 @@ std::optional<DbConfig> ConnSettings::dbConfig(const QString &dataPath, QString 
         if (name.contains(u'/') || name.contains(u'\\') || name.contains(u".."_s))
             return fail(u"conn.ini中[Setting]的database[%1]不是有效的数据库名:名称中不能含有\"/\"、\"\\\"或\"..\"!"_s
                             .arg(name));
+        // A NUL would end the file name early, at another file; no control character
+        // belongs in a file name.
+        if (std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.category() == QChar::Other_Control; }))
+            return fail(u"conn.ini中[Setting]的database[%1]不是有效的数据库名:名称中不能含有控制字符!"_s
+                            .arg(visibleControls(name)));
         config.engine = Engine::SQLite;
         config.file = dataPath + name + u".db"_s;
         return config;

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <libpq-fe.h>
+#include <sqlite3.h>
 
 #include <cmath>
 #include <vector>
@@ -21,10 +22,38 @@ QAtomicInt connectionCounter;
 
 const QString lostConnectionText = u"数据库连接已断开"_s;
 
+// How long a SQLite statement waits for another workstation's write to end. Writes
+// are short, but several workstations may queue behind one another.
+constexpr int sqliteBusyTimeoutMs = 30000;
+
+QString busyText(const QString &databaseText)
+{
+    return u"其他工作站正在写入数据库，等待超时，请稍后再试。\n\n"_s + databaseText;
+}
+
 QString errorText(const QSqlError &error)
 {
     const QString db = error.databaseText().trimmed();
     return db.isEmpty() ? error.text().trimmed() : db;
+}
+
+// SQLITE_BUSY: the wait for another connection's lock ran out. Qt's own COMMIT
+// drops the code and keeps SQLite's text.
+QString sqliteErrorText(const QSqlError &error)
+{
+    const QString db = error.databaseText().trimmed();
+    if ((error.nativeErrorCode().toInt() & 0xff) == SQLITE_BUSY || db.startsWith(u"database is locked"_s))
+        return busyText(db);
+    return errorText(error);
+}
+
+sqlite3 *sqliteHandle(const QString &connectionName)
+{
+    const QSqlDatabase db = QSqlDatabase::database(connectionName, false);
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0 || !handle.constData())
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 QString quotedIdentifier(const QString &name)
@@ -422,8 +451,8 @@ std::unique_ptr<Db> Db::open(const DbConfig &config)
         if (config.engine == Engine::SQLite) {
             db = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
             db.setDatabaseName(config.file);
-            db.setConnectOptions(config.readOnly ? u"QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY"_s
-                                                 : u"QSQLITE_BUSY_TIMEOUT=5000"_s);
+            const QString timeout = u"QSQLITE_BUSY_TIMEOUT=%1"_s.arg(sqliteBusyTimeoutMs);
+            db.setConnectOptions(config.readOnly ? timeout + u";QSQLITE_OPEN_READONLY"_s : timeout);
         } else {
             db = QSqlDatabase::addDatabase(u"QPSQL"_s, name);
             db.setHostName(config.host);
@@ -449,8 +478,13 @@ std::unique_ptr<Db> Db::open(const DbConfig &config)
 
 void Db::setUpSession() const
 {
-    if (engine() != Engine::PostgreSQL)
+    if (engine() == Engine::SQLite) {
+        // A file that is not a database fails here, before anything is written to it.
+        // An empty file gets its journal mode with its tables (SchemaCreator).
+        if (!m_config.readOnly && scalar(u"PRAGMA page_count"_s).toLongLong() > 0)
+            useWriteAheadLog();
         return;
+    }
     // Notices ("extension exists, skipping" …) would only clutter the output.
     exec(u"SET client_min_messages TO warning"_s);
     if (!m_schema.isEmpty())
@@ -567,15 +601,15 @@ QSqlQuery Db::query(const QString &sql, const QVariantList &params) const
     q.setForwardOnly(true);
     if (params.isEmpty()) {
         if (!q.exec(sql))
-            fail(errorText(q.lastError()));
+            fail(sqliteErrorText(q.lastError()));
         return q;
     }
     if (!q.prepare(sql))
-        fail(errorText(q.lastError()));
+        fail(sqliteErrorText(q.lastError()));
     for (const QVariant &value : params)
         q.addBindValue(toBound(value));
     if (!q.exec())
-        fail(errorText(q.lastError()));
+        fail(sqliteErrorText(q.lastError()));
     return q;
 }
 int Db::exec(const QString &sql, const QVariantList &params) const
@@ -613,6 +647,34 @@ void Db::execScript(const QString &script) const
     }
     if (!statement.trimmed().isEmpty())
         exec(statement.trimmed());
+}
+
+void Db::useWriteAheadLog() const
+{
+    if (engine() != Engine::SQLite)
+        return;
+    // With the write-ahead log, readers never hold up a writer and a writer never
+    // holds up readers; only writers queue. The mode is kept in the file itself.
+    exec(u"PRAGMA journal_mode = WAL"_s);
+}
+
+void Db::replaceWith(const Db &source) const
+{
+    sqlite3 *target = sqliteHandle(m_connectionName);
+    sqlite3 *from = sqliteHandle(source.m_connectionName);
+    if (!target || !from)
+        throw DbError(u"只能在两个SQLite数据库之间复制"_s);
+    sqlite3_backup *copy = sqlite3_backup_init(target, "main", from, "main");
+    if (!copy)
+        fail(QString::fromUtf8(sqlite3_errmsg(target)));
+    const int stepped = sqlite3_backup_step(copy, -1);
+    const int finished = sqlite3_backup_finish(copy);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
+        const int code = stepped != SQLITE_DONE ? stepped : finished;
+        const QString text = QString::fromUtf8(sqlite3_errcode(target) != SQLITE_OK ? sqlite3_errmsg(target)
+                                                                                  : sqlite3_errstr(code));
+        fail((code & 0xff) == SQLITE_BUSY ? busyText(text) : text);
+    }
 }
 
 bool Db::hasTable(const QString &table) const
@@ -675,7 +737,7 @@ void Db::commit()
         return;
     }
     if (!db.commit()) {
-        const QString text = errorText(db.lastError());
+        const QString text = sqliteErrorText(db.lastError());
         db.rollback();
         fail(text);
     }
@@ -698,5 +760,5 @@ void Db::rollback()
     }
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.rollback())
-        fail(errorText(db.lastError()));
+        fail(sqliteErrorText(db.lastError()));
 }

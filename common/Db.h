@@ -64,6 +64,14 @@ public:
     // Runs the statements of a script, separated by ";" at the end of a line.
     void execScript(const QString &script) const;
 
+    // SQLite: journals through the write-ahead log from now on, so that workstations
+    // reading do not hold up one writing. Outside a transaction only.
+    void useWriteAheadLog() const;
+    // SQLite: makes this database a page-for-page copy of source, through SQLite's
+    // online backup. It is one write transaction: other connections keep working and
+    // read the new content from their next statement on. Outside a transaction only.
+    void replaceWith(const Db &source) const;
+
     bool hasTable(const QString &table) const;
     bool hasColumn(const QString &table, const QString &column) const;
     int tableCount() const;

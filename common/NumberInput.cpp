@@ -1,5 +1,7 @@
 #include "NumberInput.h"
 
+#include "WorkbookReader.h"
+
 #include <QRegularExpression>
 
 #include <cmath>
@@ -20,10 +22,11 @@ Reading checked(double value)
     return {Reading::Kind::Number, value == 0 ? 0.0 : value};
 }
 
+// As a spreadsheet shows the number: 1e+308, not 1.0000000000000001e+308.
 QString shown(const QVariant &value)
 {
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-        return QString::number(value.toDouble(), 'g', 17);
+        return QString::number(value.toDouble(), 'g', 15);
     return value.toString();
 }
 
@@ -69,6 +72,22 @@ Reading read(const QVariant &value)
     }
 }
 
+QVariant cellValue(const WorkbookCell &cell)
+{
+    switch (cell.kind) {
+    case WorkbookCell::Kind::Blank:
+        return {};
+    case WorkbookCell::Kind::Number:
+        return cell.number;
+    case WorkbookCell::Kind::Boolean:
+        return cell.number != 0 ? u"TRUE"_s : u"FALSE"_s;
+    case WorkbookCell::Kind::Text:
+    case WorkbookCell::Kind::Error:
+        return cell.text;
+    }
+    return {};
+}
+
 QString refusal(const QString &field, const QString &text, Reading::Kind kind)
 {
     switch (kind) {
@@ -79,6 +98,11 @@ QString refusal(const QString &field, const QString &text, Reading::Kind kind)
     default:
         return u"%1[%2]不是有效的数字!"_s.arg(field, text.trimmed());
     }
+}
+
+QString refusal(const QString &field, const QVariant &value, Reading::Kind kind)
+{
+    return refusal(field, shown(value), kind);
 }
 
 std::optional<double> field(const QString &text, const QString &fieldName, QString *message,
@@ -96,7 +120,7 @@ std::optional<double> field(const QVariant &value, const QString &fieldName, QSt
     if (r.isBlank() && blankValue)
         return blankValue;
     if (message)
-        *message = refusal(fieldName, shown(value), r.kind);
+        *message = refusal(fieldName, value, r.kind);
     return std::nullopt;
 }
 

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+struct WorkbookCell;
+
 // Numbers that come from a person or a workbook, read one way everywhere: a plain
 // decimal (sign, digits, one point, an optional exponent) that is finite and fits the
 // database's numeric(19,4) columns. Thousands separators, units, "nan" and "inf"
@@ -30,8 +32,13 @@ Reading read(const QString &text);
 // null or empty value is Blank.
 Reading read(const QVariant &value);
 
+// A workbook cell as read() takes it: a number cell as its number, text and error
+// cells as their text, TRUE/FALSE as text, a blank cell as null.
+QVariant cellValue(const WorkbookCell &cell);
+
 // What a refusal of the field says, naming the field and what it held.
 QString refusal(const QString &field, const QString &text, Reading::Kind kind);
+QString refusal(const QString &field, const QVariant &value, Reading::Kind kind);
 
 // Reads a field. Blank gives blankValue, or a refusal when there is none. On a
 // refusal *message (when given) is set and nothing is returned.

@@ -5,13 +5,15 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
 constexpr quint32 endOfChain = 0xFFFFFFFE;
-// Larger files are not read here; they keep the first sheet.
-constexpr qint64 maxFileSize = 256 * 1024 * 1024;
+// The workbook reader refuses larger .xls files before they come here.
+constexpr qint64 maxFileSize = 64 * 1024 * 1024;
 
 // A read-only view of a compound file: its streams by name.
 class CompoundFile
@@ -163,28 +165,45 @@ QString sheetName(const QByteArray &record)
 
 } // namespace
 
-QString xlsActiveSheetName(const QString &fileName)
+XlsFacts readXlsFacts(const QString &fileName)
 {
-    const QByteArray book = CompoundFile(fileName).stream(u"Workbook"_s);
+    XlsFacts facts;
+    const CompoundFile file(fileName);
+    facts.encryptedPackage = file.hasEntry(u"EncryptedPackage"_s);
+    QByteArray book = file.stream(u"Workbook"_s);
+    if (book.isEmpty())
+        book = file.stream(u"Book"_s);
     QStringList sheets;
     int activeTab = -1;
-    // The workbook globals come first and end with the first end-of-file record.
+    bool globals = true;
     for (qsizetype at = 0; at + 4 <= book.size();) {
         const quint16 type = qFromLittleEndian<quint16>(book.constData() + at);
         const quint16 length = qFromLittleEndian<quint16>(book.constData() + at + 2);
-        const QByteArray data = book.mid(at + 4, length);
+        const char *data = book.constData() + at + 4;
+        const qsizetype available = std::min<qsizetype>(length, book.size() - at - 4);
         at += 4 + length;
-        if (type == 0x000A)
-            break;
-        if (type == 0x0085)
-            sheets << sheetName(data);
-        else if (type == 0x003D && activeTab < 0 && data.size() >= 12)
-            activeTab = qFromLittleEndian<quint16>(data.constData() + 10);
+        if (globals) {
+            // The workbook globals come first and end with the first end-of-file record.
+            if (type == 0x000A)
+                globals = false;
+            else if (type == 0x0085)
+                sheets << sheetName(QByteArray(data, available));
+            else if (type == 0x003D && activeTab < 0 && available >= 12)
+                activeTab = qFromLittleEndian<quint16>(data + 10);
+            else if (type == 0x00FC && available >= 8)
+                facts.declaredStrings = qFromLittleEndian<quint32>(data + 4);
+        } else if (type == 0x0200) {
+            // DIMENSION: the row and column after the last; 32-bit rows from BIFF8 on.
+            if (available >= 14) {
+                facts.declaredCells +=
+                    qint64(qFromLittleEndian<quint32>(data + 4)) * qFromLittleEndian<quint16>(data + 10);
+            } else if (available >= 10) {
+                facts.declaredCells +=
+                    qint64(qFromLittleEndian<quint16>(data + 2)) * qFromLittleEndian<quint16>(data + 6);
+            }
+        }
     }
-    return activeTab >= 0 && activeTab < sheets.size() ? sheets.at(activeTab) : QString();
-}
-
-bool xlsHoldsEncryptedPackage(const QString &fileName)
-{
-    return CompoundFile(fileName).hasEntry(u"EncryptedPackage"_s);
+    if (activeTab >= 0 && activeTab < sheets.size())
+        facts.activeSheetName = sheets.at(activeTab);
+    return facts;
 }

@@ -34,6 +34,8 @@ TForm1::TForm1(Messages &messages, const AppPaths &paths, QWidget *parent)
     connect(m_ui->cmbProvider, &QComboBox::currentIndexChanged, this, &TForm1::chkminiClick);
     connect(m_ui->btnTest, &QPushButton::clicked, this, &TForm1::btnTestClick);
     connect(m_ui->btnOk, &QPushButton::clicked, this, &TForm1::btnOkClick);
+    // As the close box: nothing is written.
+    connect(m_ui->btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     FormCreate();
 }
 

@@ -7,10 +7,12 @@
 #include "Db.h"
 #include "Lookups.h"
 #include "Messages.h"
+#include "NumberDelegate.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
@@ -125,12 +127,23 @@ TClhcF::TClhcF(AppContext &app, QWidget *owner)
     for (int c : {LlKcsl, LlSxsl, LlLlmz, LlZl})
         m_scrap->setFooter(c, DataGrid::Footer::Sum);
     m_scrap->setColumnEditable(LlSxsl, true);
+    auto numbers = [this] {
+        auto *delegate = new NumberDelegate(-1, this);
+        delegate->setBlankValue(std::nullopt);
+        delegate->setNamesRows(true);
+        delegate->showRefusals(m_app.messages());
+        return delegate;
+    };
+    m_scrap->setItemDelegateForColumn(LlSxsl, numbers());
     for (int c : {ClAutoID, ClXh, ClDj, ClJe, ClCpid, ClKcsl})
         m_targets->setColumnHidden(c, true);
     for (int c : {ClHcsl, ClLlmz, ClZl})
         m_targets->setFooter(c, DataGrid::Footer::Sum);
     for (int c : {ClXccd, ClHcsl, ClCk})
         m_targets->setColumnEditable(c, true);
+    NumberDelegate *targetNumbers = numbers();
+    m_targets->setItemDelegateForColumn(ClXccd, targetNumbers);
+    m_targets->setItemDelegateForColumn(ClHcsl, targetNumbers);
     m_targets->setItemDelegateForColumn(ClCk, new WarehouseDelegate(m_app, this));
 
     auto *label1 = new QLabel(u"合成所需零料"_s, this);
@@ -172,6 +185,25 @@ TClhcF::TClhcF(AppContext &app, QWidget *owner)
         if (!m_targets->isColumnEditable(index.column()))
             cxTreeList_clDblClick();
     });
+    // The views report double-clicks on rows only, and both lists start without rows.
+    m_scrap->viewport()->installEventFilter(this);
+    m_targets->viewport()->installEventFilter(this);
+}
+
+bool TClhcF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (watched == m_scrap->viewport() && !m_scrap->indexAt(at).isValid()) {
+            cxTreeList_llDblClick();
+            return true;
+        }
+        if (watched == m_targets->viewport() && !m_targets->indexAt(at).isValid()) {
+            cxTreeList_clDblClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 TClhcF::~TClhcF() = default;

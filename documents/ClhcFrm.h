@@ -28,6 +28,9 @@ public:
 
     void RzBitBtn1Click();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void cxTreeList_llDblClick();
     void cxTreeList_clDblClick();

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "Db.h"
 #include "Messages.h"
+#include "NumberInput.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -65,10 +66,10 @@ void TCostEditF::btnOkClick()
         m_amount->setFocus();
         return;
     }
-    bool ok = false;
-    const double amount = amountText.toDouble(&ok);
-    if (!ok) {
-        m_app.messages().warn(u"金额[%1]不是有效的数字,请重新填写"_s.arg(amountText));
+    QString refusal;
+    const std::optional<double> amount = NumberInput::field(amountText, u"金额"_s, &refusal);
+    if (!amount) {
+        m_app.messages().warn(refusal);
         m_amount->setFocus();
         return;
     }
@@ -77,7 +78,7 @@ void TCostEditF::btnOkClick()
     // The box shows the day; the time of the row stays.
     const QTime time = m_row.date.isValid() ? m_row.date.time() : QTime(0, 0);
     row.date = QDateTime(m_date->date(), time);
-    row.amount = amount;
+    row.amount = *amount;
     row.remark = m_remark->toPlainText();
     try {
         row.id = OtherCosts(m_app.db()).save(row);

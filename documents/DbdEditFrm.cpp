@@ -5,6 +5,7 @@
 #include "DataGrid.h"
 #include "Db.h"
 #include "DisplayFormat.h"
+#include "DocumentEditing.h"
 #include "DocumentLinesModel.h"
 #include "Lookups.h"
 #include "Messages.h"
@@ -100,12 +101,15 @@ QList<LineColumn> profileColumns()
 
 QList<LineColumn> hardwareColumns()
 {
+    // The price is shown with two decimals and never stored: its editor takes two.
+    LineColumn price = numberColumn(u"dj"_s, u"单价"_s, &DocumentLine::price, true);
+    price.decimals = 2;
     return {idColumn(u"AutoID"_s, &DocumentLine::id),
             textColumn(u"dm"_s, u"五金代码"_s, &DocumentLine::code, true),
             textColumn(u"pm"_s, u"五金名称"_s, &DocumentLine::name),
             textColumn(u"gg"_s, u"规格"_s, &DocumentLine::gg),
             numberColumn(u"sl"_s, u"数量"_s, &DocumentLine::quantity, true),
-            numberColumn(u"dj"_s, u"单价"_s, &DocumentLine::price, true),
+            price,
             numberColumn(u"je"_s, u"金额"_s, &DocumentLine::amount),
             stockColumn(u"KCSL"_s, u"库存数量"_s),
             textColumn(u"ys"_s, u"颜色"_s, &DocumentLine::colour),
@@ -138,6 +142,7 @@ TDbdEditF::TDbdEditF(AppContext &app, const WindowRequest &request, QWidget *own
     }
     m_profileModel = new DocumentLinesModel(m_lines.profiles, profileColumns(), this);
     m_hardwareModel = new DocumentLinesModel(m_lines.hardware, hardwareColumns(), this);
+    m_refusals = new DocumentEditing::NumberRefusals(app.messages(), this);
     setUpGrids();
 
     QStringList notices;
@@ -158,6 +163,7 @@ TDbdEditF::TDbdEditF(AppContext &app, const WindowRequest &request, QWidget *own
     m_ui->EditDrck->setText(m_header.drckmc);
     m_ui->EditZxzt->setText(m_header.zxzt);
     LoadLines();
+    m_savedState = savedState();
     for (const QString &notice : notices)
         m_app.messages().warn(notice);
 }
@@ -174,10 +180,7 @@ void TDbdEditF::setUpGrids()
         grid->setSelectionBehavior(QAbstractItemView::SelectItems);
         grid->setModel(model);
         grid->verticalHeader()->show();
-        for (int c = 0; c < model->columnCount(); ++c) {
-            if (model->columnAt(c).set)
-                grid->setColumnEditable(c, true);
-        }
+        DocumentEditing::editableColumns(*grid, *model, *m_refusals);
         grid->setItemDelegateForColumn(model->column(u"dm"_s), new CodeDelegate(m_codes, this));
     }
     auto p = [this](const QString &name) { return m_profileModel->column(name); };
@@ -233,6 +236,7 @@ void TDbdEditF::LoadLines()
     m_profileModel->reload();
     m_hardwareModel->reload();
     if (m_editMode == 3) {
+        DocumentEditing::showReadOnly(*m_ui->RzPanel1, {m_ui->cxTreeList1, m_ui->cxTreeList2});
         m_ui->btnSave->setEnabled(false);
         m_ui->RzToolbar1->setEnabled(false);
         m_ui->RzToolbar2->setEnabled(false);
@@ -579,9 +583,25 @@ void TDbdEditF::focusLine(DataGrid *grid, int row, const QString &column)
     grid->setFocus();
 }
 
+QVariantList TDbdEditF::savedState() const
+{
+    // A transfer stores no prices: they are shown from the stock.
+    return {m_header.dcckId, m_header.drckId, m_ui->EditDbr->text(), m_ui->EditDbrq->date(), m_lines.savedState(false)};
+}
+
+void TDbdEditF::reject()
+{
+    const bool modified = m_editMode != 3 && savedState() != m_savedState;
+    if (DocumentEditing::mayClose(m_app.messages(), u"调拨单"_s, modified, [this] { btnSaveClick(); }))
+        QDialog::reject();
+}
+
 void TDbdEditF::btnSaveClick()
 {
     finishEditing();
+    // A number the person typed was refused: its message is on its way, nothing is saved.
+    if (m_refusals->pending())
+        return;
     if (m_ui->EditdcCk->text().isEmpty()) {
         m_app.messages().warn(u"请选择调出仓库!"_s);
         return;

@@ -6,10 +6,12 @@
 #include "WindowRequest.h"
 
 #include <QDialog>
+#include <QVariant>
 
 #include <memory>
 
 namespace Ui { class TDbdEditF; }
+namespace DocumentEditing { class NumberRefusals; }
 
 class AppContext;
 class DataGrid;
@@ -37,6 +39,8 @@ public slots:
     // A stock row picked in the stock chooser; an id without a row adds nothing.
     void AddStockProfile(int kcInfoId);
     void AddStockHardware(int kcInfoId);
+    // Closing with unsaved changes asks first.
+    void reject() override;
 
 private:
     void setUpGrids();
@@ -58,6 +62,8 @@ private:
     void CalcProfileLine(int row);
     void CalcHardwareLine(int row);
     void DropEmptyLines();
+    // What a save would write, to tell unsaved changes.
+    QVariantList savedState() const;
     void btnSaveClick();
     bool sourceChosen() const;
     QString stockFigure(int row, const QString &pattern) const;
@@ -72,6 +78,8 @@ private:
     DocumentLines m_lines;
     DocumentLinesModel *m_profileModel = nullptr;
     DocumentLinesModel *m_hardwareModel = nullptr;
+    DocumentEditing::NumberRefusals *m_refusals = nullptr;
+    QVariantList m_savedState;
     // The codes stocked at the source warehouse, offered in both code columns.
     QStringList m_codes;
 };

@@ -74,3 +74,24 @@ void DocumentLines::replaceHardware(int row, const DocumentLine &line)
 {
     replaceLine(hardware, deletedHardwareIds, row, line);
 }
+
+QVariantList DocumentLines::savedState(bool withPrices) const
+{
+    QVariantList state;
+    for (const QList<DocumentLine> *grid : {&profiles, &hardware}) {
+        for (const DocumentLine &line : *grid) {
+            if (line.isEntry())
+                continue;
+            state << line.id << line.cpId << line.quantity << line.length << line.soldLength << line.remark;
+            if (withPrices)
+                state << line.price << line.actualWeight << line.lossRate;
+        }
+        state << QVariant();
+    }
+    for (int id : deletedProfileIds)
+        state << id;
+    state << QVariant();
+    for (int id : deletedHardwareIds)
+        state << id;
+    return state;
+}

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -67,4 +68,8 @@ struct DocumentLines
     // Puts a fresh product on a line; a stored line it replaces is queued for deletion.
     void replaceProfile(int row, const DocumentLine &line);
     void replaceHardware(int row, const DocumentLine &line);
+
+    // What a save would write of the lines, to tell whether they were changed since:
+    // the entry lines do not count, nor prices where a document does not store them.
+    QVariantList savedState(bool withPrices) const;
 };

@@ -1,6 +1,6 @@
 #include "DocumentLinesModel.h"
 
-#include "DisplayFormat.h"
+#include "NumberInput.h"
 
 using namespace Qt::StringLiterals;
 
@@ -64,11 +64,11 @@ bool DocumentLinesModel::setData(const QModelIndex &index, const QVariant &value
     if (!column.set)
         return false;
     if (column.numeric) {
-        // An emptied cell counts 0; text that is no number is not taken.
-        double number = 0;
-        if (!value.toString().trimmed().isEmpty() && !DisplayFormat::toNumber(value, &number))
+        // An emptied cell counts 0; anything that is no number is not taken.
+        const NumberInput::Reading reading = NumberInput::read(value);
+        if (!reading.isNumber() && !reading.isBlank())
             return false;
-        column.set(m_lines[index.row()], number);
+        column.set(m_lines[index.row()], reading.value);
     } else {
         column.set(m_lines[index.row()], value);
     }

@@ -7,7 +7,8 @@
 #include <functional>
 
 // One column of a line grid: its name (the grid column is "cxTreeListN" + "cxTreeList_"
-// + name), caption, how it reads a line and, when editable, how it writes one.
+// + name), caption, how it reads a line and, when editable, how it writes one. An
+// editable number column edits with its decimals.
 struct LineColumn
 {
     QString name;
@@ -15,6 +16,7 @@ struct LineColumn
     std::function<QVariant(const DocumentLine &)> get;
     std::function<void(DocumentLine &, const QVariant &)> set;
     bool numeric = false;
+    int decimals = 4;
 };
 
 // The lines of one grid of a document editor. The editor owns the lines; the model

@@ -7,6 +7,7 @@
 #include "DocumentNumbers.h"
 #include "Lookups.h"
 #include "Messages.h"
+#include "OptionalDateEdit.h"
 #include "PrintSettings.h"
 #include "Progress.h"
 #include "ReportFormFrm.h"
@@ -30,13 +31,8 @@ namespace {
 // A date edit that can be left empty: its lowest date shows as blank.
 QDateEdit *dateEdit(QWidget *parent, const QString &name)
 {
-    auto *edit = new QDateEdit(parent);
+    auto *edit = new OptionalDateEdit(parent);
     edit->setObjectName(name);
-    edit->setCalendarPopup(true);
-    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-    edit->setMinimumDate(QDate(1900, 1, 1));
-    edit->setSpecialValueText(u" "_s);
-    edit->setDate(edit->minimumDate());
     return edit;
 }
 

@@ -5,6 +5,7 @@
 #include "DataTableModel.h"
 #include "Db.h"
 #include "Messages.h"
+#include "NumberInput.h"
 #include "PointsExchange.h"
 
 #include <QDateEdit>
@@ -157,10 +158,9 @@ void TJfdhF::EditDhjfChange()
     const QString text = m_points->text().trimmed();
     if (text.isEmpty())
         return;
-    bool ok = false;
-    const double points = text.toDouble(&ok);
+    const NumberInput::Reading points = NumberInput::read(text);
     const std::optional<double> rate = m_app.pointsRule().moneyPerPoint;
-    m_money->setText(ok && rate ? plainNumber(PointsExchange::money(points, *rate)) : QString());
+    m_money->setText(points.isNumber() && rate ? plainNumber(PointsExchange::money(points.value, *rate)) : QString());
 }
 
 void TJfdhF::RzBitBtn1Click()
@@ -169,9 +169,9 @@ void TJfdhF::RzBitBtn1Click()
         m_app.messages().warn(u"请选择一个客户!"_s);
         return;
     }
-    bool ok = false;
-    const double points = m_points->text().trimmed().toDouble(&ok);
-    if (!ok || points <= 0) {
+    const NumberInput::Reading read = NumberInput::read(m_points->text());
+    const double points = read.value;
+    if (!read.isNumber() || points <= 0) {
         m_app.messages().warn(u"请输入一个有效的兑换积分数!"_s);
         return;
     }

@@ -7,6 +7,7 @@
 #include "JsEditFrm.h"
 #include "Lookups.h"
 #include "Messages.h"
+#include "OptionalDateEdit.h"
 #include "Settlement.h"
 
 #include <QComboBox>
@@ -28,13 +29,8 @@ enum OrderColumn { OrdAutoID, OrdXh, OrdDdbh, OrdKhmc, OrdLx, OrdJszt };
 
 QDateEdit *dateEdit(const QString &name, QWidget *parent)
 {
-    auto *edit = new QDateEdit(parent);
+    auto *edit = new OptionalDateEdit(parent);
     edit->setObjectName(name);
-    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-    edit->setCalendarPopup(true);
-    // The lowest date stands for an emptied box.
-    edit->setMinimumDate(QDate(1900, 1, 1));
-    edit->setSpecialValueText(u" "_s);
     return edit;
 }
 

@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "Db.h"
 #include "Messages.h"
+#include "NumberInput.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -19,17 +20,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// An empty box counts 0 where the open amount is shown.
+// An empty box, or one not holding a number yet, counts 0 where the open amount is shown.
 double shownValue(const QLineEdit *edit)
 {
-    return edit->text().trimmed().toDouble();
-}
-
-std::optional<double> numberIn(const QLineEdit *edit)
-{
-    bool ok = false;
-    const double value = edit->text().trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(value) : std::nullopt;
+    const NumberInput::Reading r = NumberInput::read(edit->text());
+    return r.isNumber() ? r.value : 0;
 }
 
 QString money(double value)
@@ -118,16 +113,18 @@ void TJsEditF::EditJsjeExit()
 void TJsEditF::RzBitBtn1Click()
 {
     EditJsjeExit();
-    const std::optional<double> amount = numberIn(m_amount);
+    QString refusal;
+    // The account moves by the amount settled, so it must be given.
+    const std::optional<double> amount = NumberInput::field(m_amount->text(), u"结算金额"_s, &refusal, std::nullopt);
     if (!amount) {
-        m_app.messages().warn(u"请输入正确的结算金额!"_s);
+        m_app.messages().warn(refusal);
         m_amount->setFocus();
         return;
     }
     // The discount starts empty: left so, there is none.
-    const std::optional<double> discount = m_discount->text().trimmed().isEmpty() ? 0.0 : numberIn(m_discount);
+    const std::optional<double> discount = NumberInput::field(m_discount->text(), u"优惠金额"_s, &refusal, 0.0);
     if (!discount) {
-        m_app.messages().warn(u"请输入正确的优惠金额!"_s);
+        m_app.messages().warn(refusal);
         m_discount->setFocus();
         return;
     }

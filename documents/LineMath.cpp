@@ -2,6 +2,7 @@
 
 #include "DocumentTotals.h"
 #include "Money.h"
+#include "NumberInput.h"
 
 #include <cmath>
 
@@ -23,9 +24,8 @@ double sumTheoryWeight(const QList<DocumentLine> &profiles)
 
 double actualTotalOf(const QString &text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok ? value : 0;
+    const NumberInput::Reading reading = NumberInput::read(text);
+    return reading.isNumber() ? reading.value : 0;
 }
 
 void distributeActualWeight(QList<DocumentLine> &profiles, double theoryTotal, double price, double actualTotal)
@@ -92,8 +92,9 @@ double salesEditorTotal(const DocumentLines &lines, double documentRate, double 
     QList<LineValues> values;
     for (const DocumentLine &line : lines.profiles) {
         if (!line.isEntry())
-            // Price and rate as they will be stored.
-            values.append({1, Money::round(line.price, 4), line.quantity, line.actualWeight, Money::round(line.lossRate, 4)});
+            // Price, weight and rate as they will be stored.
+            values.append({1, Money::round(line.price, 4), line.quantity, Money::round(line.actualWeight, 4),
+                           Money::round(line.lossRate, 4)});
     }
     for (const DocumentLine &line : lines.hardware) {
         if (!line.isEntry())
@@ -104,11 +105,12 @@ double salesEditorTotal(const DocumentLines &lines, double documentRate, double 
 
 double purchaseEditorTotal(const DocumentLines &lines, double freight)
 {
+    // Prices and weights as they will be stored, so the total is what execution books.
     QList<LineValues> values;
     for (const DocumentLine &line : lines.profiles)
-        values.append({1, line.price, line.quantity, line.actualWeight, 0});
+        values.append({1, Money::round(line.price, 4), line.quantity, Money::round(line.actualWeight, 4), 0});
     for (const DocumentLine &line : lines.hardware)
-        values.append({2, line.price, line.quantity, 0, 0});
+        values.append({2, Money::round(line.price, 4), line.quantity, 0, 0});
     // The shown total adds the freight, which the supplier's account does not.
     return DocumentTotals::purchaseTotal(values) + freight;
 }

@@ -6,6 +6,7 @@
 #include "DataTableModel.h"
 #include "Db.h"
 #include "Messages.h"
+#include "OptionalDateEdit.h"
 #include "PrintSettings.h"
 #include "ReportFormFrm.h"
 #include "functionUnt.h"
@@ -27,13 +28,8 @@ enum Column { ColAutoID, ColName, ColDate, ColAmount, ColUser, ColRemark };
 // A date box that can be left empty: its lowest date stands for "no date".
 QDateEdit *optionalDateEdit(const QString &name, QWidget *parent)
 {
-    auto *edit = new QDateEdit(parent);
+    auto *edit = new OptionalDateEdit(parent);
     edit->setObjectName(name);
-    edit->setDisplayFormat(u"yyyy-MM-dd"_s);
-    edit->setCalendarPopup(true);
-    edit->setMinimumDate(QDate(1900, 1, 1));
-    edit->setSpecialValueText(u" "_s);
-    edit->setDate(edit->minimumDate());
     return edit;
 }
 

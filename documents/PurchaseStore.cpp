@@ -164,7 +164,7 @@ PurchaseSaveResult PurchaseStore::save(const PurchaseHeader &header, const Docum
                                 Money::round(line.price, 4),
                                 line.remark,
                                 profile ? QVariant(line.length) : none,
-                                profile ? QVariant(line.actualWeight) : none};
+                                profile ? QVariant(Money::round(line.actualWeight, 4)) : none};
             if (line.isNew()) {
                 params << result.headerId << kind;
                 ids << m_db.insert(u"insert into rkd_c (cpId, rksl, dj, bz, xccd, sjzl, rkdId, lx) "

@@ -4,10 +4,13 @@
 #include "DataGrid.h"
 #include "Db.h"
 #include "DisplayFormat.h"
+#include "DocumentEditing.h"
 #include "DocumentLinesModel.h"
+#include "GridEnterKey.h"
 #include "LineMath.h"
 #include "Lookups.h"
 #include "Messages.h"
+#include "NumberInput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +19,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,7 +102,8 @@ QList<LineColumn> profileColumns()
             idColumn(u"cpid"_s, &DocumentLine::cpId),
             numberColumn(u"llmz"_s, u"理论米重"_s, &DocumentLine::meterWeight),
             numberColumn(u"zl"_s, u"重量"_s, &DocumentLine::weight),
-            numberColumn(u"sjzl"_s, u"实际重量"_s, &DocumentLine::actualWeight, true),
+            // Spread from the actual total weight: a typed value would be replaced at once.
+            numberColumn(u"sjzl"_s, u"实际重量"_s, &DocumentLine::actualWeight),
             numberColumn(u"dj"_s, u"单价"_s, &DocumentLine::price, true),
             numberColumn(u"je"_s, u"金额"_s, &DocumentLine::amount),
             textColumn(u"bz"_s, u"备注"_s, &DocumentLine::remark, true)};
@@ -163,6 +166,7 @@ TRkdEditF::TRkdEditF(AppContext &app, const WindowRequest &request, QWidget *own
     }
     m_profileModel = new DocumentLinesModel(m_lines.profiles, profileColumns(), this);
     m_hardwareModel = new DocumentLinesModel(m_lines.hardware, hardwareColumns(), this);
+    m_refusals = new DocumentEditing::NumberRefusals(app.messages(), this);
     buildForm();
 
     QStringList notices;
@@ -189,6 +193,7 @@ TRkdEditF::TRkdEditF(AppContext &app, const WindowRequest &request, QWidget *own
     }
     RzDBCheckBox1->setChecked(m_header.isth);
     LoadLines();
+    m_savedState = savedState();
     for (const QString &notice : notices)
         m_app.messages().warn(notice);
 }
@@ -198,7 +203,7 @@ TRkdEditF::~TRkdEditF() = default;
 void TRkdEditF::buildForm()
 {
     auto *root = new QVBoxLayout(this);
-    auto *RzPanel1 = new QWidget(this);
+    RzPanel1 = new QWidget(this);
     RzPanel1->setObjectName(u"RzPanel1"_s);
     auto *grid = new QGridLayout(RzPanel1);
     auto label = [&](const QString &caption, int row, int col) { grid->addWidget(new QLabel(caption, RzPanel1), row, col); };
@@ -384,11 +389,8 @@ DataGrid *TRkdEditF::buildGrid(const QString &name, DocumentLinesModel *model)
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
     grid->setModel(model);
     grid->verticalHeader()->show();
-    for (int c = 0; c < model->columnCount(); ++c) {
-        if (model->columnAt(c).set)
-            grid->setColumnEditable(c, true);
-    }
-    grid->installEventFilter(this);
+    DocumentEditing::editableColumns(*grid, *model, *m_refusals);
+    GridEnterKey::install(grid, [this, grid](const QModelIndex &current) { return gridEnter(grid, current); });
     return grid;
 }
 
@@ -407,6 +409,7 @@ void TRkdEditF::LoadLines()
         m_app.messages().error(e.text());
     }
     if (m_editMode == 3) {
+        DocumentEditing::showReadOnly(*RzPanel1, {cxTreeList1, cxTreeList2});
         btnSave->setEnabled(false);
         RzToolbar1->setEnabled(false);
         RzToolbar2->setEnabled(false);
@@ -558,7 +561,7 @@ void TRkdEditF::profileEdited(int row, int column)
     const QString name = m_profileModel->columnAt(column).name;
     if (name == u"dm"_s)
         profileCodeEntered(row);
-    else if (name == u"rksl"_s || name == u"dj"_s || name == u"sjzl"_s || name == u"xccd"_s)
+    else if (name == u"rksl"_s || name == u"dj"_s || name == u"xccd"_s)
         CalcProfileLine(row);
 }
 
@@ -639,13 +642,11 @@ double TRkdEditF::actualTotal() const
 
 void TRkdEditF::edtZZLChange()
 {
-    const QString value = edtZZL->text().trimmed();
-    bool ok = false;
-    value.toDouble(&ok);
-    if (!value.isEmpty() && !ok) {
-        edtZZL->setText(u"0"_s);
+    // Text that is no number spreads nothing, and 保存 refuses it; it is not replaced by
+    // "0" on the way, which would undo a sign or a point before its digits.
+    const NumberInput::Reading reading = NumberInput::read(edtZZL->text());
+    if (!reading.isNumber() && !reading.isBlank())
         return;
-    }
     LineMath::distributeActualWeight(m_lines.profiles, LineMath::sumTheoryWeight(m_lines.profiles), 0, actualTotal());
     m_profileModel->rowsChanged();
 }
@@ -694,40 +695,63 @@ void TRkdEditF::focusLine(DataGrid *grid, int row, const QString &column)
     grid->setFocus();
 }
 
-bool TRkdEditF::eventFilter(QObject *watched, QEvent *event)
+bool TRkdEditF::gridEnter(DataGrid *grid, const QModelIndex &current)
 {
-    if (event->type() == QEvent::KeyPress && (watched == cxTreeList1 || watched == cxTreeList2)) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
-            return QDialog::eventFilter(watched, event);
-        auto *grid = static_cast<DataGrid *>(watched);
-        const QModelIndex current = grid->currentIndex();
-        if (!current.isValid())
-            return QDialog::eventFilter(watched, event);
-        const int row = grid->sourceRow(current.row());
-        auto *model = static_cast<DocumentLinesModel *>(grid->sourceModel());
-        const QString column = model->columnAt(current.column()).name;
-        const bool profiles = grid == cxTreeList1;
-        const QString quantity = profiles ? u"rksl"_s : u"sl"_s;
-        if (profiles)
-            CalcProfileLine(row);
-        else
-            CalcHardwareLine(row);
-        if (column == quantity) {
-            focusLine(grid, row, u"dj"_s);
-            return true;
-        }
-        if (column == u"dj"_s && row + 1 < model->rowCount()) {
-            focusLine(grid, row + 1, quantity);
-            return true;
-        }
+    if (m_editMode == 3)
+        return false;
+    const int row = grid->sourceRow(current.row());
+    auto *model = static_cast<DocumentLinesModel *>(grid->sourceModel());
+    const QString column = model->columnAt(current.column()).name;
+    const bool profiles = grid == cxTreeList1;
+    const QString quantity = profiles ? u"rksl"_s : u"sl"_s;
+    if (profiles)
+        CalcProfileLine(row);
+    else
+        CalcHardwareLine(row);
+    if (column == quantity) {
+        focusLine(grid, row, u"dj"_s);
+        return true;
     }
-    return QDialog::eventFilter(watched, event);
+    if (column == u"dj"_s && row + 1 < model->rowCount()) {
+        focusLine(grid, row + 1, quantity);
+        return true;
+    }
+    return false;
+}
+
+QVariantList TRkdEditF::savedState() const
+{
+    return {m_header.ckId,
+            m_header.gysId,
+            EditCzr->text(),
+            EditRksj->date(),
+            RzDBCheckBox1->isChecked(),
+            DocumentEditing::numberState(edtEditYf->text()),
+            DocumentEditing::numberState(edtZZL->text()),
+            m_lines.savedState(true)};
+}
+
+void TRkdEditF::reject()
+{
+    const bool modified = m_editMode != 3 && savedState() != m_savedState;
+    if (DocumentEditing::mayClose(m_app.messages(), u"入库单"_s, modified, [this] { btnSaveClick(); }))
+        QDialog::reject();
 }
 
 void TRkdEditF::btnSaveClick()
 {
     finishEditing();
+    // A number the person typed was refused: its message is on its way, nothing is saved.
+    if (m_refusals->pending())
+        return;
+    QString refusal;
+    const std::optional<double> yf = NumberInput::field(edtEditYf->text(), u"运费"_s, &refusal);
+    const std::optional<double> zzl = yf ? NumberInput::field(edtZZL->text(), u"实际总重量"_s, &refusal) : std::nullopt;
+    if (!zzl) {
+        m_app.messages().warn(refusal);
+        (yf ? edtZZL : edtEditYf)->setFocus();
+        return;
+    }
     if (EditCk->text().isEmpty()) {
         m_app.messages().warn(u"请选择仓库!"_s);
         return;
@@ -770,8 +794,8 @@ void TRkdEditF::btnSaveClick()
     header.czr = EditCzr->text();
     header.rksj = QDateTime(EditRksj->date(), m_header.rksj.date() == EditRksj->date() ? m_header.rksj.time() : QTime(0, 0));
     header.isth = RzDBCheckBox1->isChecked();
-    header.yf = LineMath::actualTotalOf(edtEditYf->text());
-    header.zzl = actualTotal();
+    header.yf = *yf;
+    header.zzl = *zzl;
     PurchaseSaveResult result;
     try {
         result = PurchaseStore(m_app.db()).save(header, m_lines);

@@ -6,6 +6,7 @@
 #include "WindowRequest.h"
 
 #include <QDialog>
+#include <QVariant>
 
 class AppContext;
 class DataGrid;
@@ -19,6 +20,8 @@ class QPushButton;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+
+namespace DocumentEditing { class NumberRefusals; }
 
 // The purchase document editor: one document's header and its profile and hardware
 // lines, held in memory and written by 保存 in one transaction. Opened in add mode
@@ -41,9 +44,8 @@ public slots:
     void SetWarehouse(int id);
     void SetSupplier(int id);
     void ShowTotal();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Closing with unsaved changes asks first.
+    void reject() override;
 
 private:
     void buildForm();
@@ -65,6 +67,9 @@ private:
     void btnSaveClick();
     void CalcProfileLine(int row);
     void CalcHardwareLine(int row);
+    bool gridEnter(DataGrid *grid, const QModelIndex &current);
+    // What a save would write, to tell unsaved changes.
+    QVariantList savedState() const;
     void finishEditing();
     void focusLine(DataGrid *grid, int row, const QString &column);
     double actualTotal() const;
@@ -77,7 +82,10 @@ private:
     DocumentLinesModel *m_profileModel = nullptr;
     DocumentLinesModel *m_hardwareModel = nullptr;
     bool m_calculating = false;
+    DocumentEditing::NumberRefusals *m_refusals = nullptr;
+    QVariantList m_savedState;
 
+    QWidget *RzPanel1 = nullptr;
     QLineEdit *EditRkbh = nullptr;
     QLineEdit *EditCzr = nullptr;
     QLineEdit *EditZxzt = nullptr;

@@ -166,7 +166,7 @@ SalesSaveResult SalesStore::save(const SalesHeader &header, const DocumentLines 
                                 line.remark,
                                 profile ? QVariant(line.length) : none,
                                 profile ? QVariant(line.soldLength) : none,
-                                profile ? QVariant(line.actualWeight) : none,
+                                profile ? QVariant(Money::round(line.actualWeight, 4)) : none,
                                 profile ? Money::round(line.lossRate, 4) : 0.0};
             if (line.isNew()) {
                 params << result.headerId << kind;

@@ -5,16 +5,18 @@
 #include "DataGrid.h"
 #include "Db.h"
 #include "DisplayFormat.h"
+#include "DocumentEditing.h"
 #include "DocumentLinesModel.h"
+#include "GridEnterKey.h"
 #include "LineMath.h"
 #include "Lookups.h"
 #include "Messages.h"
+#include "NumberInput.h"
 #include "PurchaseStore.h"
 #include "StockServices.h"
 
 #include <QComboBox>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QStyledItemDelegate>
 
 using namespace Qt::StringLiterals;
@@ -91,7 +93,8 @@ QList<LineColumn> profileColumns()
             numberColumn(u"rksl"_s, u"数量"_s, &DocumentLine::quantity, true),
             numberColumn(u"llmz"_s, u"理论米重"_s, &DocumentLine::meterWeight),
             numberColumn(u"zl"_s, u"理论重量"_s, &DocumentLine::weight),
-            numberColumn(u"SJZL"_s, u"实际重量"_s, &DocumentLine::actualWeight, true),
+            // Spread from the actual total weight: a typed value would be replaced at once.
+            numberColumn(u"SJZL"_s, u"实际重量"_s, &DocumentLine::actualWeight),
             numberColumn(u"bzshl"_s, u"包装损耗率"_s, &DocumentLine::lossRate, true),
             numberColumn(u"dj"_s, u"单价"_s, &DocumentLine::price, true),
             numberColumn(u"je"_s, u"金额"_s, &DocumentLine::amount),
@@ -151,6 +154,7 @@ TXsdEditF::TXsdEditF(AppContext &app, const WindowRequest &request, QWidget *own
     }
     m_profileModel = new DocumentLinesModel(m_lines.profiles, profileColumns(), this);
     m_hardwareModel = new DocumentLinesModel(m_lines.hardware, hardwareColumns(), this);
+    m_refusals = new DocumentEditing::NumberRefusals(app.messages(), this);
     setUpGrids();
 
     QStringList notices;
@@ -193,6 +197,7 @@ TXsdEditF::TXsdEditF(AppContext &app, const WindowRequest &request, QWidget *own
     m_ui->RzDBCheckBox1->setChecked(m_header.isth);
     m_ui->EditZxzt->setText(m_header.zxzt);
     LoadLines();
+    m_savedState = savedState();
     for (const QString &notice : notices)
         m_app.messages().warn(notice);
 }
@@ -211,12 +216,9 @@ void TXsdEditF::setUpGrids()
         grid->setSortingEnabled(false);
         grid->setModel(model);
         grid->verticalHeader()->show();
-        for (int c = 0; c < model->columnCount(); ++c) {
-            if (model->columnAt(c).set)
-                grid->setColumnEditable(c, true);
-        }
-        grid->installEventFilter(this);
+        DocumentEditing::editableColumns(*grid, *model, *m_refusals);
     }
+    GridEnterKey::install(ui.cxTreeList1, [this](const QModelIndex &current) { return profileEnter(current); });
     DataGrid *g1 = ui.cxTreeList1;
     DataGrid *g2 = ui.cxTreeList2;
     for (const char *hidden : {"AutoID", "cj", "cpid", "kcsl"})
@@ -298,8 +300,10 @@ void TXsdEditF::LoadLines()
     if (!m_lines.profiles.isEmpty() || !m_lines.hardware.isEmpty())
         ShowTotal();
     if (m_editMode == 3) {
+        DocumentEditing::showReadOnly(*m_ui->RzPanel1, {m_ui->cxTreeList1, m_ui->cxTreeList2});
         m_ui->btnSave->setEnabled(false);
         m_ui->RzToolbar1->setEnabled(false);
+        m_ui->RzToolbar2->setEnabled(false);
         m_ui->edtZZL->setEnabled(false);
     }
     m_lines.profiles.append(DocumentLine());
@@ -547,7 +551,7 @@ void TXsdEditF::profileEdited(int row, int column)
         return;
     }
     // The sold length counts too: the weight and amount saved must follow it.
-    static const QStringList recalculating{u"rksl"_s, u"dj"_s, u"xccd"_s, u"SJZL"_s, u"bzshl"_s, u"xscd"_s};
+    static const QStringList recalculating{u"rksl"_s, u"dj"_s, u"xccd"_s, u"bzshl"_s, u"xscd"_s};
     if (recalculating.contains(name) && !m_lines.profiles[row].name.isEmpty())
         CalcProfileLine(row);
 }
@@ -634,13 +638,11 @@ double TXsdEditF::actualTotal() const
 
 void TXsdEditF::edtZZLChange()
 {
-    const QString value = m_ui->edtZZL->text().trimmed();
-    bool ok = false;
-    value.toDouble(&ok);
-    if (!value.isEmpty() && !ok) {
-        m_ui->edtZZL->setText(u"0"_s);
+    // Text that is no number spreads nothing, and 保存 refuses it; it is not replaced by
+    // "0" on the way, which would undo a sign or a point before its digits.
+    const NumberInput::Reading reading = NumberInput::read(m_ui->edtZZL->text());
+    if (!reading.isNumber() && !reading.isBlank())
         return;
-    }
     LineMath::distributeSalesWeight(m_lines.profiles, LineMath::sumTheoryWeight(m_lines.profiles), 0, actualTotal());
     m_profileModel->rowsChanged();
 }
@@ -740,25 +742,54 @@ void TXsdEditF::focusLine(DataGrid *grid, int row, const QString &column)
     grid->setFocus();
 }
 
-bool TXsdEditF::eventFilter(QObject *watched, QEvent *event)
+bool TXsdEditF::profileEnter(const QModelIndex &current)
 {
     // Enter in the quantity of a profile line goes on to its price.
-    if (event->type() == QEvent::KeyPress && watched == m_ui->cxTreeList1) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const QModelIndex current = m_ui->cxTreeList1->currentIndex();
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && current.isValid()
-            && focusedColumn(m_ui->cxTreeList1) == u"rksl"_s) {
-            focusLine(m_ui->cxTreeList1, m_ui->cxTreeList1->sourceRow(current.row()), u"dj"_s);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
+    if (m_editMode == 3 || focusedColumn(m_ui->cxTreeList1) != u"rksl"_s)
+        return false;
+    focusLine(m_ui->cxTreeList1, m_ui->cxTreeList1->sourceRow(current.row()), u"dj"_s);
+    return true;
+}
+
+QVariantList TXsdEditF::savedState() const
+{
+    const Ui::TXsdEditF &ui = *m_ui;
+    return {m_header.ckId,
+            ui.EditKh->currentText(),
+            ui.EditCzr->text(),
+            ui.cmbYwy->currentText(),
+            ui.cmbThfs->currentText(),
+            ui.RzDBComboBox1->currentText(),
+            ui.EditRksj->date(),
+            ui.RzDBCheckBox1->isChecked(),
+            DocumentEditing::numberState(ui.EditYf->text()),
+            DocumentEditing::numberState(ui.edtZZL->text()),
+            m_lines.savedState(true)};
+}
+
+void TXsdEditF::reject()
+{
+    const bool modified = m_editMode != 3 && savedState() != m_savedState;
+    if (DocumentEditing::mayClose(m_app.messages(), u"销售单"_s, modified, [this] { btnSaveClick(); }))
+        QDialog::reject();
 }
 
 void TXsdEditF::btnSaveClick()
 {
     finishEditing();
+    // A number the person typed was refused: its message is on its way, nothing is saved.
+    if (m_refusals->pending())
+        return;
     Messages &messages = m_app.messages();
+    QString refusal;
+    const std::optional<double> yf = NumberInput::field(m_ui->EditYf->text(), u"运费"_s, &refusal);
+    const std::optional<double> zzl = yf ? NumberInput::field(m_ui->edtZZL->text(), u"实际总重量"_s, &refusal)
+                                         : std::nullopt;
+    if (!zzl) {
+        messages.warn(refusal);
+        (yf ? m_ui->edtZZL : m_ui->EditYf)->setFocus();
+        return;
+    }
     if (m_ui->EditCk->text().isEmpty()) {
         messages.warn(u"请选择仓库!"_s);
         return;
@@ -822,8 +853,8 @@ void TXsdEditF::btnSaveClick()
     const QDate date = m_ui->EditRksj->date();
     header.xsrq = QDateTime(date, m_header.xsrq.date() == date ? m_header.xsrq.time() : QTime(0, 0));
     header.isth = m_ui->RzDBCheckBox1->isChecked();
-    header.yf = LineMath::actualTotalOf(m_ui->EditYf->text());
-    header.zzl = actualTotal();
+    header.yf = *yf;
+    header.zzl = *zzl;
     SalesSaveResult result;
     try {
         result = SalesStore(m_app.db()).save(header, m_lines);

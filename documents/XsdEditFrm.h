@@ -6,6 +6,7 @@
 #include "WindowRequest.h"
 
 #include <QDialog>
+#include <QVariant>
 
 #include <memory>
 
@@ -16,6 +17,7 @@ class DocumentLinesModel;
 namespace Ui {
 class TXsdEditF;
 }
+namespace DocumentEditing { class NumberRefusals; }
 
 // The sales document editor: one document's header and its profile and hardware
 // lines, held in memory and written by 保存 in one transaction. Opened in add mode
@@ -46,9 +48,8 @@ public slots:
     void SetWarehouse(int id);
     void SetCustomer(int id);
     void ShowTotal();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Closing with unsaved changes asks first.
+    void reject() override;
 
 private:
     void setUpGrids();
@@ -71,6 +72,9 @@ private:
     void btnSaveClick();
     void CalcProfileLine(int row);
     void CalcHardwareLine(int row);
+    bool profileEnter(const QModelIndex &current);
+    // What a save would write, to tell unsaved changes.
+    QVariantList savedState() const;
     void profileFocusChanged();
     void hardwareFocusChanged();
     double stockQuantity(int productId, std::optional<double> length) const;
@@ -89,6 +93,8 @@ private:
     DocumentLines m_lines;
     DocumentLinesModel *m_profileModel = nullptr;
     DocumentLinesModel *m_hardwareModel = nullptr;
+    DocumentEditing::NumberRefusals *m_refusals = nullptr;
+    QVariantList m_savedState;
     // The customer picked in the chooser (or stored on the document) and its name.
     int m_chosenCustomerId = 0;
     QString m_chosenCustomerName;

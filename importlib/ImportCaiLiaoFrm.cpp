@@ -69,8 +69,12 @@ void TImportCaiLiaoF::BitBtn1Click()
     columns.count = ui->kcslComboBox->currentIndex();
     columns.weight = ui->MzComboBox->currentIndex();
 
+    WorkbookReader::Range range;
+    range.firstRow = ui->SpinEdit1->value();
+    range.lastRow = ui->SpinEdit2->value();
+    range.columns = {columns.id + 1, columns.count + 1, columns.weight + 1};
     WorkbookReader sheet;
-    if (!sheet.open(file, WorkbookReader::Sheet::Active).isEmpty()) {
+    if (!sheet.open(file, WorkbookReader::Sheet::Active, range).isEmpty()) {
         m_messages.warn(u"加载材料EXCEL文件出错!"_s);
         return;
     }

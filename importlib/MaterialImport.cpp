@@ -1,6 +1,7 @@
 #include "MaterialImport.h"
 
 #include "Db.h"
+#include "NumberInput.h"
 #include "StockPosting.h"
 #include "Transaction.h"
 #include "WorkbookReader.h"
@@ -60,42 +61,51 @@ QString MaterialImport::run(Db &db, int warehouseId, const WorkbookReader &sheet
     if (!db.scalar(u"select AutoID from ckInfo where AutoID = ?"_s, {warehouseId}).isValid())
         return u"仓库[%1]不存在!"_s.arg(warehouseId);
 
-    struct Texts
+    struct Cells
     {
         int row;
-        QString id, weight, count;
+        QString id, weightText;
+        QVariant weight, count;
     };
-    QList<Texts> texts;
+    QList<Cells> cells;
     QList<int> ids;
     for (int r = firstRow; r <= lastRow; ++r) {
-        Texts t{r, cellText(r, columns.id), cellText(r, columns.weight), cellText(r, columns.count)};
-        if (t.id.isEmpty())
+        Cells c{r, cellText(r, columns.id), cellText(r, columns.weight),
+                NumberInput::cellValue(sheet.cell(r, columns.weight + 1)),
+                NumberInput::cellValue(sheet.cell(r, columns.count + 1))};
+        if (c.id.isEmpty())
             continue;
-        if (t.weight.isEmpty())
-            t.weight = u"0"_s;
-        if (t.count.isEmpty())
-            t.count = u"0"_s;
+        if (c.weightText.isEmpty())
+            c.weightText = u"0"_s;
         bool ok = false;
-        const int id = t.id.toInt(&ok);
+        const int id = c.id.toInt(&ok);
         if (ok)
             ids << id;
-        texts << t;
+        cells << c;
     }
     const QSet<int> products = existingProducts(db, ids);
 
+    // "第4行O列(kcsl)": the row and the column letter the window offers, with the column's label.
+    const auto cellName = [](int row, int column, const QString &label) {
+        return u"第%1行%2列(%3)"_s.arg(row).arg(QChar(u'A' + column)).arg(label);
+    };
     QList<SheetRow> rows;
-    for (const Texts &t : std::as_const(texts)) {
+    for (const Cells &c : std::as_const(cells)) {
         bool ok = false;
-        const int product = t.id.toInt(&ok);
+        const int product = c.id.toInt(&ok);
         if (!ok || !products.contains(product))
-            return u"第%1行：产品ID[%2]不存在!"_s.arg(t.row).arg(t.id);
-        const std::optional<double> count = WorkbookReader::parseNumber(t.count);
+            return u"第%1行：产品ID[%2]不存在!"_s.arg(c.row).arg(c.id);
+        QString refusal;
+        // An empty count or weight counts 0.
+        const std::optional<double> count =
+            NumberInput::field(c.count, cellName(c.row, columns.count, u"kcsl"_s), &refusal, 0.0);
         if (!count)
-            return u"第%1行：kcsl[%2]不是数字!"_s.arg(t.row).arg(t.count);
-        const std::optional<double> weight = WorkbookReader::parseNumber(t.weight);
+            return refusal;
+        const std::optional<double> weight =
+            NumberInput::field(c.weight, cellName(c.row, columns.weight, u"mz"_s), &refusal, 0.0);
         if (!weight)
-            return u"第%1行：mz[%2]不是数字!"_s.arg(t.row).arg(t.weight);
-        rows << SheetRow{t.row, product, *count, *weight, barLength(t.weight)};
+            return refusal;
+        rows << SheetRow{c.row, product, *count, *weight, barLength(c.weightText)};
     }
     if (rows.isEmpty())
         return {};

@@ -4,6 +4,7 @@
 #include "Db.h"
 #include "ImportCaiLiaoFrm.h"
 #include "Messages.h"
+#include "QtTranslations.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -13,22 +14,32 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Qt aborts the process when it cannot reach the display it was asked for, so this
-// is judged beforehand from what would pick the platform. A display that is named but
-// cannot be reached is not caught.
-bool displayAvailable()
+// The platforms Qt would try, in its own order: QT_QPA_PLATFORM, else Wayland when
+// the session is one and the X display.
+QByteArray requestedPlatforms()
 {
-    const QString platform =
-        qEnvironmentVariable("QT_QPA_PLATFORM").section(u';', 0, 0).section(u':', 0, 0).trimmed();
-    const bool x11 = !qEnvironmentVariable("DISPLAY").isEmpty();
-    const bool wayland = !qEnvironmentVariable("WAYLAND_DISPLAY").isEmpty();
-    if (platform.isEmpty())
-        return x11 || wayland;
-    if (platform == u"xcb"_s)
-        return x11;
-    if (platform.startsWith(u"wayland"_s))
-        return wayland;
-    return true;   // offscreen, minimal, eglfs, linuxfb, vnc …
+    const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+    if (!chosen.trimmed().isEmpty())
+        return chosen;
+    if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland")
+        return "wayland;xcb";
+    return "xcb";
+}
+
+// A platform that always starts, tried after the requested ones: Qt aborts the process
+// when none of its platforms starts (a plugin that is not there, a display that cannot
+// be reached), and ending up on this one means that no requested one did. Empty when
+// the request names both, so that one of them starts anyway.
+QByteArray fallbackPlatform(const QByteArray &requested)
+{
+    QByteArrayList names;
+    for (const QByteArray &entry : requested.split(';'))
+        names << entry.split(':').constFirst().trimmed().toLower();
+    for (const QByteArray candidate : {"minimal", "offscreen"}) {
+        if (!names.contains(candidate))
+            return candidate;
+    }
+    return {};
 }
 
 // The host's application when it has one; else one made here and kept for later calls.
@@ -41,13 +52,40 @@ int ensureApplication()
             return QUORVEL_WRONG_THREAD;
         return QUORVEL_CLOSED;
     }
-    if (!displayAvailable())
-        return QUORVEL_NO_DISPLAY;
-    static int argc = 1;
+    const QByteArray requested = requestedPlatforms();
+    const QByteArray fallback = fallbackPlatform(requested);
+    // Qt keeps argc and argv, and takes the options it read out of them.
+    static int argc;
     static char name[] = "Quorvel";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+    static char option[] = "-platform";
+    static QByteArray platforms;
+    static char *argv[4];
+    platforms = fallback.isEmpty() ? requested : requested + ';' + fallback;
+    argc = 3;
+    argv[0] = name;
+    argv[1] = option;
+    argv[2] = platforms.data();
+    argv[3] = nullptr;
+    auto *app = new QApplication(argc, argv);
+    if (!fallback.isEmpty() && QGuiApplication::platformName().toUtf8() == fallback) {
+        // A later call may find the display there.
+        delete app;
+        return QUORVEL_NO_DISPLAY;
+    }
+    // Only an application made here: a host's own texts are the host's business.
+    installQtTranslations(*app);
     return QUORVEL_CLOSED;
+}
+
+// Any file opens as SQLite and any database as PostgreSQL; only a database of the
+// program holds the tables the window reads and writes.
+bool isProgramDatabase(const Db &db)
+{
+    for (const QString &table : {u"ckInfo"_s, u"cpInfo"_s, u"kcInfo"_s}) {
+        if (!db.hasTable(table))
+            return false;
+    }
+    return true;
 }
 
 int startFrm(const QString &ckid, const QString &connStr)
@@ -67,6 +105,8 @@ int startFrm(const QString &ckid, const QString &connStr)
     std::unique_ptr<Db> db;
     try {
         db = Db::open(*config);
+        if (!isProgramDatabase(*db))
+            return QUORVEL_NO_CONNECTION;
     } catch (const DbError &) {
         return QUORVEL_NO_CONNECTION;
     }

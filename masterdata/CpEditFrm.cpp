@@ -5,6 +5,7 @@
 #include "Db.h"
 #include "Messages.h"
 #include "Money.h"
+#include "NumberInput.h"
 #include "PickListCombos.h"
 
 #include <QDoubleValidator>
@@ -142,28 +143,27 @@ bool TCpEditF::readRow()
     struct Number
     {
         QLineEdit *edit;
+        QString field;
         QVariant *value;
         bool whole;
     };
     const Number numbers[] = {
-        {m_ui->EditDbzps, &m_row.dbzzs, false}, {m_ui->EditMZ, &m_row.mz, false},
-        {m_ui->edtLSDJ, &m_row.lsdj, false},    {m_ui->RzDBEdit2, &m_row.MinSL, true},
-        {m_ui->RzDBEdit3, &m_row.MaxSL, true},  {m_ui->RzDBEdit1, &m_row.kcsl, true},
+        {m_ui->EditDbzps, u"单包装支数"_s, &m_row.dbzzs, false}, {m_ui->EditMZ, u"米重"_s, &m_row.mz, false},
+        {m_ui->edtLSDJ, u"零售单价"_s, &m_row.lsdj, false},      {m_ui->RzDBEdit2, u"库存下限"_s, &m_row.MinSL, true},
+        {m_ui->RzDBEdit3, u"库存上限"_s, &m_row.MaxSL, true},    {m_ui->RzDBEdit1, u"库存数量"_s, &m_row.kcsl, true},
     };
     for (const Number &n : numbers) {
-        const QString text = n.edit->text().trimmed();
-        if (text.isEmpty()) {
+        const NumberInput::Reading r = NumberInput::read(n.edit->text());
+        if (r.isBlank()) {
             *n.value = QVariant();
             continue;
         }
-        bool ok = false;
-        const double value = QLocale::c().toDouble(text, &ok);
-        if (!ok) {
-            m_app.messages().warn(u"请输入正确的数字!"_s);
+        if (!r.isNumber()) {
+            m_app.messages().warn(NumberInput::refusal(n.field, n.edit->text(), r.kind));
             n.edit->setFocus();
             return false;
         }
-        *n.value = n.whole ? QVariant(qRound64(value)) : QVariant(value);
+        *n.value = n.whole ? QVariant(qRound64(r.value)) : QVariant(r.value);
     }
     return true;
 }

@@ -4,9 +4,8 @@
 #include "AppContext.h"
 #include "Db.h"
 #include "Messages.h"
+#include "NumberInput.h"
 #include "RuleStore.h"
-
-#include <QLocale>
 
 using namespace Qt::StringLiterals;
 
@@ -17,12 +16,11 @@ QString shown(const QVariant &value)
     return value.isNull() ? QString() : QString::number(value.toDouble(), 'g', 15);
 }
 
-// Empty or unreadable text counts as 0, which the rule refuses.
+// Empty text, or text that is not a number, counts as 0, which the rule refuses.
 double typed(const QLineEdit *edit)
 {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(edit->text().trimmed(), &ok);
-    return ok ? value : 0;
+    const NumberInput::Reading r = NumberInput::read(edit->text());
+    return r.isNumber() ? r.value : 0;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "Money.h"
+#include "NumberInput.h"
 #include "Progress.h"
 #include "Transaction.h"
 #include "WorkbookReader.h"
@@ -16,10 +17,12 @@ namespace {
 // The largest retail price numeric(18,4) holds.
 constexpr double maxPrice = 1e14;
 
-double numberOrZero(const WorkbookReader &sheet, int row, int column)
+struct NumberCell
 {
-    return sheet.number(row, column).value_or(0);
-}
+    const char *name;
+    int column;
+    double *value;
+};
 
 } // namespace
 
@@ -27,9 +30,11 @@ QList<ImportedProduct> ProductImport::readRows(const WorkbookReader &sheet, cons
                                               QString *error)
 {
     QList<ImportedProduct> products;
-    const auto refuse = [&](int row, const QString &field, double value) {
+    const auto refuse = [&](int row, const NumberCell &cell) {
         if (error)
-            *error = u"第%1行：%2 %3 超出范围"_s.arg(row).arg(field, WorkbookReader::numberText(value));
+            *error = NumberInput::refusal(u"第%1行第%2列(%3)"_s.arg(row).arg(cell.column).arg(QString::fromUtf8(cell.name)),
+                                          NumberInput::cellValue(sheet.cell(row, cell.column)),
+                                          NumberInput::Reading::Kind::OutOfRange);
         return QList<ImportedProduct>();
     };
     for (int row = layout.firstRow; row >= 1; ++row) {
@@ -45,20 +50,29 @@ QList<ImportedProduct> ProductImport::readRows(const WorkbookReader &sheet, cons
         p.ys = sheet.text(row, layout.ys).trimmed();
         p.bzfs = sheet.text(row, layout.bzfs).trimmed();
         p.dw = sheet.text(row, layout.dw).trimmed();
-        p.dbzzs = numberOrZero(sheet, row, layout.dbzzs);
-        p.mz = numberOrZero(sheet, row, layout.mz);
-        p.lsdj = numberOrZero(sheet, row, layout.lsdj);
+        double upper = 0;
+        double lower = 0;
+        const NumberCell cells[] = {{"单包支数", layout.dbzzs, &p.dbzzs}, {"米重", layout.mz, &p.mz},
+                                    {"库存上限", layout.MaxSL, &upper},   {"库存下限", layout.MinSL, &lower},
+                                    {"零售单价", layout.lsdj, &p.lsdj}};
+        for (const NumberCell &cell : cells) {
+            const NumberInput::Reading r = NumberInput::read(NumberInput::cellValue(sheet.cell(row, cell.column)));
+            // A cell that holds no number counts as 0; one too large for the database is refused.
+            if (r.kind == NumberInput::Reading::Kind::OutOfRange)
+                return refuse(row, cell);
+            *cell.value = r.isNumber() ? r.value : 0;
+        }
         if (std::fabs(p.lsdj) >= maxPrice)
-            return refuse(row, u"零售单价"_s, p.lsdj);
+            return refuse(row, cells[4]);
         // The limits are whole numbers; a fraction is cut off as the database did.
-        const double upper = std::trunc(numberOrZero(sheet, row, layout.MaxSL));
-        const double lower = std::trunc(numberOrZero(sheet, row, layout.MinSL));
+        upper = std::trunc(upper);
+        lower = std::trunc(lower);
         constexpr double intMax = std::numeric_limits<int>::max();
         constexpr double intMin = std::numeric_limits<int>::min();
         if (upper > intMax || upper < intMin)
-            return refuse(row, u"库存上限"_s, upper);
+            return refuse(row, cells[2]);
         if (lower > intMax || lower < intMin)
-            return refuse(row, u"库存下限"_s, lower);
+            return refuse(row, cells[3]);
         p.MaxSL = qint64(upper);
         p.MinSL = qint64(lower);
         products << p;

@@ -41,7 +41,7 @@ class ProductImport
 {
 public:
     // The rows from the first data row down to the first whose trimmed name is empty.
-    // A row whose numbers the columns cannot hold is an error naming its row; the
+    // A number the columns cannot hold is an error naming its row and column; the
     // text is returned through error and no rows are.
     static QList<ImportedProduct> readRows(const WorkbookReader &sheet, const ProductImportLayout &layout,
                                            QString *error);

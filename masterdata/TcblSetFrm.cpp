@@ -4,6 +4,7 @@
 #include "AppContext.h"
 #include "Db.h"
 #include "Messages.h"
+#include "NumberInput.h"
 #include "RuleStore.h"
 
 #include <QDoubleValidator>
@@ -18,11 +19,17 @@ QString shown(const QVariant &value)
     return value.isNull() ? QString() : QString::number(value.toDouble(), 'g', 15);
 }
 
-QVariant typed(const QLineEdit *edit)
+// An emptied box leaves the column empty; anything else must be a number. Nothing
+// is returned, and *refusal says why, when it is not.
+std::optional<QVariant> typed(const QLineEdit *edit, const QString &field, QString *refusal)
 {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(edit->text().trimmed(), &ok);
-    return ok ? QVariant(value) : QVariant();
+    const NumberInput::Reading r = NumberInput::read(edit->text());
+    if (r.isBlank())
+        return QVariant();
+    if (r.isNumber())
+        return QVariant(r.value);
+    *refusal = NumberInput::refusal(field, edit->text(), r.kind);
+    return std::nullopt;
 }
 
 } // namespace
@@ -67,10 +74,23 @@ void TTcblSetF::btnOkClick()
     row.tcfs = m_ui->RzRadioButton1->isChecked() ? QVariant(1)
         : m_ui->RzRadioButton2->isChecked()      ? QVariant(2)
                                                  : m_tcfs;
-    row.xs1 = typed(m_ui->RzDBEdit1);
-    row.tc1 = typed(m_ui->RzDBEdit2);
-    row.xs2 = typed(m_ui->RzDBEdit3);
-    row.tc2 = typed(m_ui->RzDBEdit4);
+    const struct
+    {
+        QLineEdit *edit;
+        QString field;
+        QVariant *value;
+    } numbers[] = {{m_ui->RzDBEdit1, u"销售吨数"_s, &row.xs1}, {m_ui->RzDBEdit2, u"每吨提成"_s, &row.tc1},
+                   {m_ui->RzDBEdit3, u"销售金额"_s, &row.xs2}, {m_ui->RzDBEdit4, u"提成比例"_s, &row.tc2}};
+    for (const auto &n : numbers) {
+        QString refusal;
+        const std::optional<QVariant> value = typed(n.edit, n.field, &refusal);
+        if (!value) {
+            m_app.messages().warn(refusal);
+            n.edit->setFocus();
+            return;
+        }
+        *n.value = *value;
+    }
     try {
         RuleStore(m_app.db()).saveCommission(row);
     } catch (const DbError &e) {

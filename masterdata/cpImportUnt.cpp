@@ -151,13 +151,21 @@ void TcpImportFrm::btnOKClick()
 bool TcpImportFrm::runImport(const QString &fileName, int seriesId, int kind)
 {
     Messages &messages = m_app.messages();
+    const ProductImportLayout layout = importLayout();
+    // The rows end at the first blank name.
+    WorkbookReader::Range range;
+    range.firstRow = layout.firstRow;
+    range.columns = {layout.xcdm, layout.pm, layout.gg, layout.bh, layout.ys, layout.bzfs, layout.dw,
+                     layout.dbzzs, layout.mz, layout.MaxSL, layout.MinSL, layout.lsdj};
+    range.stopColumn = layout.pm;
+    range.stopFrom = layout.firstRow;
     WorkbookReader sheet;
-    QString error = sheet.open(fileName, WorkbookReader::Sheet::First);
+    QString error = sheet.open(fileName, WorkbookReader::Sheet::First, range);
     if (!error.isEmpty()) {
         messages.error(error);
         return false;
     }
-    const QList<ImportedProduct> products = ProductImport::readRows(sheet, importLayout(), &error);
+    const QList<ImportedProduct> products = ProductImport::readRows(sheet, layout, &error);
     if (!error.isEmpty()) {
         messages.error(error);
         return false;

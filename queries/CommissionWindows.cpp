@@ -19,14 +19,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // The two ends of the day range under one "日期" label.
-QWidget *dayRange(QWidget *parent, FilterDateEdit *&from, FilterDateEdit *&to)
+QWidget *dayRange(QWidget *parent, OptionalDateEdit *&from, OptionalDateEdit *&to)
 {
     auto *box = new QWidget(parent);
     auto *layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    from = new FilterDateEdit(box);
+    from = new OptionalDateEdit(box);
     from->setObjectName(u"date1"_s);
-    to = new FilterDateEdit(box);
+    to = new OptionalDateEdit(box);
     to->setObjectName(u"date2"_s);
     layout->addWidget(from);
     layout->addWidget(to);

@@ -41,8 +41,8 @@ private:
     void btnPrintClick();
 
     QComboBox *m_salesman;
-    FilterDateEdit *m_date1;
-    FilterDateEdit *m_date2;
+    OptionalDateEdit *m_date1;
+    OptionalDateEdit *m_date2;
     CommissionRule m_rule;
     bool m_ruleRead = false;
 };
@@ -60,6 +60,6 @@ protected:
 
 private:
     QComboBox *m_customer;
-    FilterDateEdit *m_date1;
-    FilterDateEdit *m_date2;
+    OptionalDateEdit *m_date1;
+    OptionalDateEdit *m_date2;
 };

@@ -7,16 +7,15 @@
 #include "Db.h"
 #include "Lookups.h"
 #include "Messages.h"
+#include "NumberDelegate.h"
 #include "Progress.h"
 #include "QueryWindow.h"
 #include "StockCorrection.h"
 #include "StockQuery.h"
 #include "StockSheet.h"
 
-#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QShowEvent>
-#include <QStyledItemDelegate>
 
 using namespace Qt::StringLiterals;
 
@@ -28,21 +27,6 @@ QString field(const char *name)
 {
     return QString::fromLatin1(name);
 }
-
-// The quantity and weight are entered with the four decimals the list shows.
-class NumberDelegate : public QStyledItemDelegate
-{
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        auto *box = new QDoubleSpinBox(parent);
-        box->setDecimals(4);
-        box->setRange(-1e12, 1e12);
-        box->setButtonSymbols(QAbstractSpinBox::NoButtons);
-        return box;
-    }
-};
 
 } // namespace
 
@@ -80,7 +64,11 @@ TKczhcxF::TKczhcxF(AppContext &app, QWidget *owner)
     grid->setRowColorRule([this](const QAbstractItemModel &, int row) {
         return m_model->table().value(row, field(F::sl)).toDouble() < 0 ? QColor(Qt::red) : QColor();
     });
-    auto *delegate = new NumberDelegate(grid);
+    // The quantity and weight are entered with the four decimals the list shows.
+    auto *delegate = new NumberDelegate(4, grid);
+    delegate->setBlankValue(std::nullopt);
+    delegate->setNamesRows(true);
+    delegate->showRefusals(m_app.messages());
     grid->setItemDelegateForColumn(m_model->table().columnOf(field(F::sl)), delegate);
     grid->setItemDelegateForColumn(m_model->table().columnOf(field(F::zzl)), delegate);
     applyColumns();

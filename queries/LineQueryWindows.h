@@ -20,8 +20,8 @@ private:
     void RzBitBtn1Click();
     void btn1Click();
 
-    FilterDateEdit *m_date1;
-    FilterDateEdit *m_date2;
+    OptionalDateEdit *m_date1;
+    OptionalDateEdit *m_date2;
     QCheckBox *m_profile;
     QCheckBox *m_hardware;
     QComboBox *m_supplier;
@@ -41,8 +41,8 @@ protected:
     std::optional<DataTable> runQuery() override;
 
 private:
-    FilterDateEdit *m_date1;
-    FilterDateEdit *m_date2;
+    OptionalDateEdit *m_date1;
+    OptionalDateEdit *m_date2;
     QCheckBox *m_profile;
     QCheckBox *m_hardware;
     QLineEdit *m_mnemonic;
@@ -63,8 +63,8 @@ protected:
     void afterSearch() override;
 
 private:
-    FilterDateEdit *m_date1;
-    FilterDateEdit *m_date2;
+    OptionalDateEdit *m_date1;
+    OptionalDateEdit *m_date2;
     QCheckBox *m_profile;
     QCheckBox *m_hardware;
     QComboBox *m_destination;

@@ -23,8 +23,8 @@ private:
 
     QComboBox *m_customer;
     QComboBox *m_state;
-    FilterDateEdit *m_date1;
-    FilterDateEdit *m_date2;
+    OptionalDateEdit *m_date1;
+    OptionalDateEdit *m_date2;
 };
 
 // 采购结算统计: purchase documents with what is owed, paid and open.
@@ -43,8 +43,8 @@ private:
 
     QComboBox *m_warehouse;
     QComboBox *m_supplier;
-    FilterDateEdit *m_date1;
-    FilterDateEdit *m_date2;
+    OptionalDateEdit *m_date1;
+    OptionalDateEdit *m_date2;
     QRadioButton *m_settled;
     QPushButton *m_search;
     bool m_shownSettled = true;
@@ -63,8 +63,8 @@ protected:
 private:
     void RzBitBtn2Click();
 
-    FilterDateEdit *m_begin;
-    FilterDateEdit *m_end;
+    OptionalDateEdit *m_begin;
+    OptionalDateEdit *m_end;
 };
 
 // 销售结算统计: sales documents, or customers ("汇总"), with what is owed, received,
@@ -85,8 +85,8 @@ private:
     QComboBox *m_warehouse;
     QLineEdit *m_mnemonic;
     QComboBox *m_customer;
-    FilterDateEdit *m_date1;
-    FilterDateEdit *m_date2;
+    OptionalDateEdit *m_date1;
+    OptionalDateEdit *m_date2;
     QRadioButton *m_settled;
     QCheckBox *m_perCustomer;
     QPushButton *m_search;

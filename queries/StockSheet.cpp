@@ -2,6 +2,7 @@
 
 #include "DataTable.h"
 #include "Db.h"
+#include "NumberInput.h"
 #include "Transaction.h"
 #include "WorkbookReader.h"
 #include "XlsxWriter.h"
@@ -93,9 +94,11 @@ struct SheetRow
     double weight = 0;
 };
 
+const QString nothingImported = u"没有导入任何数据。"_s;
+
 QString rowRefusal(int sheetRow, const QString &reason)
 {
-    return u"第%1行：%2。没有导入任何数据。"_s.arg(sheetRow).arg(reason);
+    return u"第%1行：%2。"_s.arg(sheetRow).arg(reason) + nothingImported;
 }
 
 // Our own export carries its titles in row 1; there the chosen columns must be the
@@ -128,12 +131,17 @@ QString readRows(const WorkbookReader &reader, const StockImportParams &params, 
         const std::optional<double> id = reader.number(r, params.idColumn);
         if (!id || *id != std::floor(*id) || *id < 1 || *id > std::numeric_limits<int>::max())
             return rowRefusal(r, u"ID“%1”不是库存记录的编号"_s.arg(idText));
-        const std::optional<double> quantity = reader.number(r, params.quantityColumn);
+        QString refusal;
+        const auto number = [&](int column, const QString &name) {
+            return NumberInput::field(NumberInput::cellValue(reader.cell(r, column)),
+                                      u"第%1行第%2列(%3)"_s.arg(r).arg(column).arg(name), &refusal, std::nullopt);
+        };
+        const std::optional<double> quantity = number(params.quantityColumn, quantityTitle);
         if (!quantity)
-            return rowRefusal(r, u"库存数量“%1”不是数字"_s.arg(reader.text(r, params.quantityColumn).trimmed()));
-        const std::optional<double> weight = reader.number(r, params.weightColumn);
+            return refusal + nothingImported;
+        const std::optional<double> weight = number(params.weightColumn, weightTitle);
         if (!weight)
-            return rowRefusal(r, u"实际重量“%1”不是数字"_s.arg(reader.text(r, params.weightColumn).trimmed()));
+            return refusal + nothingImported;
         rows << SheetRow{r, int(*id), *quantity, *weight};
     }
     return {};
@@ -237,8 +245,14 @@ StockImportResult importRows(Db &db, const StockImportParams &params)
     const QString file = params.file.trimmed();
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return {u"文件不存在：%1"_s.arg(file), 0};
+    // Row 1 for the titles of our own export; the rows end at the first blank id.
+    WorkbookReader::Range range;
+    range.lastRow = int(std::clamp<qint64>(qint64(params.firstRow) + params.lastRow - 1, 1, WorkbookReader::maxRow));
+    range.columns = {1, 2, 5, params.idColumn, params.quantityColumn, params.weightColumn};
+    range.stopColumn = params.idColumn;
+    range.stopFrom = params.firstRow;
     WorkbookReader reader;
-    if (const QString error = reader.open(file); !error.isEmpty())
+    if (const QString error = reader.open(file, WorkbookReader::Sheet::First, range); !error.isEmpty())
         return {error, 0};
     if (const QString refusal = checkOwnHeader(reader, params); !refusal.isEmpty())
         return {refusal, 0};

@@ -42,9 +42,11 @@ TRkhzF::TRkhzF(AppContext &app, QWidget *parent)
     m_date2 = addDate(u"EditDate2"_s, u"结束日期"_s);
     m_number = addLineEdit(u"EditRkbh"_s, u"入库编号"_s);
     m_supplier = addCombo(u"cmbGhs"_s, u"供货商"_s, app.lookups().GetSupplierList());
-    addCommonButtons(this, addButton(u"btnSearch"_s, u"查询"_s), addButton(u"btnExcel"_s, u"导出"_s),
-                     addButton(u"btnClose"_s, u"退出"_s), [this] { search(); },
-                     [this] { exportExcel(u"入库汇总.xlsx"_s); });
+    // One statement each: the order of the buttons is the order they are made in.
+    QPushButton *searchButton = addButton(u"btnSearch"_s, u"查询"_s);
+    QPushButton *excelButton = addButton(u"btnExcel"_s, u"导出"_s);
+    QPushButton *closeButton = addButton(u"btnClose"_s, u"退出"_s);
+    addCommonButtons(this, searchButton, excelButton, closeButton, [this] { search(); }, [this] { exportExcel(u"入库汇总.xlsx"_s); });
     setColumns({
         {u"xh"_s, u"序号"_s, {}, DataGrid::Footer::Count},
         {u"bh"_s, u"入库单编号"_s},
@@ -82,9 +84,11 @@ TXshzF::TXshzF(AppContext &app, QWidget *parent)
     m_mnemonic = addLineEdit(u"edtZJM"_s, u"客户助记码"_s);
     m_perCustomer = addCheck(u"chkHZ"_s, u"汇总"_s, false);
     connect(m_perCustomer, &QCheckBox::clicked, this, &TXshzF::chkHZClick);
-    addCommonButtons(this, addButton(u"btnSearch"_s, u"查询"_s), addButton(u"btnExcel"_s, u"导出"_s),
-                     addButton(u"btnClose"_s, u"退出"_s), [this] { search(); },
-                     [this] { exportExcel(u"销售汇总.xlsx"_s); });
+    // One statement each: the order of the buttons is the order they are made in.
+    QPushButton *searchButton = addButton(u"btnSearch"_s, u"查询"_s);
+    QPushButton *excelButton = addButton(u"btnExcel"_s, u"导出"_s);
+    QPushButton *closeButton = addButton(u"btnClose"_s, u"退出"_s);
+    addCommonButtons(this, searchButton, excelButton, closeButton, [this] { search(); }, [this] { exportExcel(u"销售汇总.xlsx"_s); });
     setColumns({
         {u"xh"_s, u"序号"_s, {}, DataGrid::Footer::Count},
         {u"bh"_s, u"销售单编号"_s},
@@ -142,9 +146,11 @@ TdbhzF::TdbhzF(AppContext &app, QWidget *parent)
     const QStringList warehouses = app.lookups().GetWarehouseList();
     m_source = addCombo(u"cbbDCCK"_s, u"调出仓库"_s, warehouses);
     m_destination = addCombo(u"cbbDRCK"_s, u"调入仓库"_s, warehouses);
-    addCommonButtons(this, addButton(u"btnSearch"_s, u"查询"_s), addButton(u"btnExcel"_s, u"导出"_s),
-                     addButton(u"btnClose"_s, u"退出"_s), [this] { search(); },
-                     [this] { exportExcel(u"调拨汇总.xlsx"_s); });
+    // One statement each: the order of the buttons is the order they are made in.
+    QPushButton *searchButton = addButton(u"btnSearch"_s, u"查询"_s);
+    QPushButton *excelButton = addButton(u"btnExcel"_s, u"导出"_s);
+    QPushButton *closeButton = addButton(u"btnClose"_s, u"退出"_s);
+    addCommonButtons(this, searchButton, excelButton, closeButton, [this] { search(); }, [this] { exportExcel(u"调拨汇总.xlsx"_s); });
     setColumns({
         {u"序号"_s, u"序号"_s, {}, DataGrid::Footer::Count},
         {u"调拨日期"_s, u"调拨日期"_s},

@@ -18,8 +18,8 @@ protected:
     std::optional<DataTable> runQuery() override;
 
 private:
-    FilterDateEdit *m_date1;
-    FilterDateEdit *m_date2;
+    OptionalDateEdit *m_date1;
+    OptionalDateEdit *m_date2;
     QLineEdit *m_number;
     QComboBox *m_supplier;
 };
@@ -38,8 +38,8 @@ protected:
 private:
     void chkHZClick();
 
-    FilterDateEdit *m_date1;
-    FilterDateEdit *m_date2;
+    OptionalDateEdit *m_date1;
+    OptionalDateEdit *m_date2;
     QLineEdit *m_number;
     QWidget *m_numberLabel;
     QComboBox *m_customer;
@@ -59,8 +59,8 @@ protected:
     std::optional<DataTable> runQuery() override;
 
 private:
-    FilterDateEdit *m_begin;
-    FilterDateEdit *m_end;
+    OptionalDateEdit *m_begin;
+    OptionalDateEdit *m_end;
     QLineEdit *m_number;
     QComboBox *m_source;
     QComboBox *m_destination;

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
     cmake g++ make pkg-config ccache
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libpq-dev libgl-dev qt6-translations-l10n
-    libsodium-dev libxlsxwriter-dev libfreexl-dev libzip-dev
+    libsodium-dev libxlsxwriter-dev libfreexl-dev libzip-dev libsqlite3-dev
     fonts-wqy-microhei poppler-utils
     postgresql postgresql-contrib postgresql-client
 )

@@ -16,6 +16,11 @@ pg_cluster_run
     -c "CREATE DATABASE pldr_test" >/dev/null
 "$pgbin/psql" -h 127.0.0.1 -p "$port" -U postgres -d pldr_test -q -v ON_ERROR_STOP=1 \
     -c "CREATE EXTENSION IF NOT EXISTS citext" >/dev/null
+# The program's login as the README sets up a server: no superuser, owner of its
+# database, where the superuser created citext.
+"$pgbin/psql" -h 127.0.0.1 -p "$port" -U postgres -q -v ON_ERROR_STOP=1 \
+    -c "CREATE ROLE pldr_owner LOGIN" >/dev/null
 
 export PLDR_TEST_PG="host=127.0.0.1 port=$port user=postgres dbname=pldr_test"
+export PLDR_TEST_PG_OWNER=pldr_owner
 ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"

@@ -26,43 +26,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-const QDate emptyDate(1900, 1, 1);
-
-} // namespace
-
-FilterDateEdit::FilterDateEdit(QWidget *parent)
-    : QDateEdit(parent)
-{
-    setCalendarPopup(true);
-    setDisplayFormat(u"yyyy-MM-dd"_s);
-    setMinimumDate(emptyDate);
-    setSpecialValueText(u" "_s);
-    clearValue();
-}
-
-std::optional<QDate> FilterDateEdit::value() const
-{
-    if (date() == emptyDate)
-        return std::nullopt;
-    return date();
-}
-
-void FilterDateEdit::clearValue()
-{
-    setDate(emptyDate);
-}
-
-void FilterDateEdit::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Delete) {
-        clearValue();
-        return;
-    }
-    QDateEdit::keyPressEvent(event);
-}
-
 void applyQueryColumns(DataGrid &grid, DataTableModel &model, const QList<QueryColumn> &columns,
                        const QSet<QString> &hidden)
 {
@@ -206,9 +169,9 @@ QLineEdit *QueryWindow::addLineEdit(const QString &objectName, const QString &la
     return edit;
 }
 
-FilterDateEdit *QueryWindow::addDate(const QString &objectName, const QString &label)
+OptionalDateEdit *QueryWindow::addDate(const QString &objectName, const QString &label)
 {
-    auto *edit = new FilterDateEdit(m_filterBox);
+    auto *edit = new OptionalDateEdit(m_filterBox);
     edit->setObjectName(objectName);
     addFilter(label, edit);
     return edit;

@@ -2,6 +2,7 @@
 
 #include "DataGrid.h"
 #include "DataTableModel.h"
+#include "OptionalDateEdit.h"
 #include "WindowRegistry.h"
 
 #include <QDateEdit>
@@ -33,19 +34,6 @@ struct QueryColumn
     bool groupSum = false;
 };
 
-// A date filter that may be left empty: empty is the lowest date, shown blank.
-class FilterDateEdit : public QDateEdit
-{
-    Q_OBJECT
-public:
-    explicit FilterDateEdit(QWidget *parent = nullptr);
-    std::optional<QDate> value() const;
-    void clearValue();
-
-protected:
-    // Delete empties the filter.
-    void keyPressEvent(QKeyEvent *event) override;
-};
 
 // Puts the columns on a grid over a model of the table: titles, formats, footers,
 // order; fields without a column are hidden.
@@ -94,7 +82,7 @@ protected:
     QWidget *addFilter(const QString &label, QWidget *control, const QString &labelName = {});
     QPushButton *addButton(const QString &objectName, const QString &text);
     QLineEdit *addLineEdit(const QString &objectName, const QString &label);
-    FilterDateEdit *addDate(const QString &objectName, const QString &label);
+    OptionalDateEdit *addDate(const QString &objectName, const QString &label);
     QComboBox *addCombo(const QString &objectName, const QString &label, const QStringList &items);
     QCheckBox *addCheck(const QString &objectName, const QString &text, bool checked);
 

@@ -21,6 +21,7 @@
 #include "WindowRegistry.h"
 #include "sjksjFrm.h"
 
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QEvent>
@@ -31,10 +32,13 @@
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPainter>
 #include <QStatusBar>
 #include <QStyle>
 #include <QUrl>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -283,6 +287,20 @@ bool TMainF::eventFilter(QObject *watched, QEvent *event)
     else if (watched == m_paneWeb && event->type() == QEvent::MouseButtonRelease)
         RzStatusPane1Click();
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainF::closeEvent(QCloseEvent *event)
+{
+    // The document editors are modal, so Qt hands no close to this window while one is
+    // open; the windows that can hold unsaved changes now are the MDI children.
+    m_ui->mdiArea->closeAllSubWindows();
+    const QList<QMdiSubWindow *> open = m_ui->mdiArea->subWindowList();
+    // A closed window stays in the list, hidden, until it has been deleted.
+    if (std::any_of(open.begin(), open.end(), [](const QMdiSubWindow *sub) { return !sub->isHidden(); })) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TMainF::setBackground(const QPixmap &picture)

@@ -43,6 +43,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Each open window is asked first; one that stays open keeps the program open.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     // Wires the menu and toolbar commands and registers the windows of this folder.

@@ -2,10 +2,9 @@
 
 #include "Db.h"
 #include "Messages.h"
+#include "QtTranslations.h"
 
-#include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 
 using namespace Qt::StringLiterals;
 
@@ -17,10 +16,7 @@ PldrApplication::PldrApplication(int &argc, char **argv)
     setApplicationVersion(QStringLiteral(PLDR_VERSION_TEXT));
     // Dates and numbers as a Chinese user writes them, whatever the system's locale.
     QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
-    // Qt's own texts (Yes/No, the print and file dialogs) in Chinese, as the rest of the program.
-    auto *translator = new QTranslator(this);
-    if (translator->load(u"qtbase_zh_CN"_s, QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        installTranslator(translator);
+    installQtTranslations(*this);
 }
 
 bool PldrApplication::notify(QObject *receiver, QEvent *event)

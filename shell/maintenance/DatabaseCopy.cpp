@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 
 #include <cstdio>
 #include <optional>
@@ -41,13 +42,6 @@ void replaceFile(const QString &from, const QString &to)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         throw DbError(u"无法写入文件[%1]"_s.arg(shownPath(to)));
-}
-
-QString temporaryBeside(const QString &file)
-{
-    const QString temp = file + u".part"_s;
-    QFile::remove(temp);
-    return temp;
 }
 
 // Runs a PostgreSQL client program on the connection's server; the connection's
@@ -90,71 +84,90 @@ QStringList schemaArguments(const DbConfig &config)
     return {u"--schema="_s + config.schema};
 }
 
-void checkSQLiteBackup(const QString &file)
+const QString notABackup = u"文件不是本系统的数据库备份"_s;
+
+// The backup opened for reading, inside a read transaction that holds until it is
+// closed: what is checked here is what is copied.
+std::unique_ptr<Db> openSQLiteBackup(const QString &file)
 {
     DbConfig probe;
     probe.engine = Engine::SQLite;
     probe.file = file;
+    probe.readOnly = true;
     try {
-        const std::unique_ptr<Db> db = Db::open(probe);
+        std::unique_ptr<Db> db = Db::open(probe);
+        db->exec(u"BEGIN"_s);
         for (const QString &table : ownTables) {
             if (!db->hasTable(table))
                 throw DbError(QString());
         }
+        return db;
     } catch (const DbError &) {
-        throw DbError(u"文件不是本系统的数据库备份"_s);
+        throw DbError(notABackup);
     }
 }
 
-void checkPostgresBackup(const DbConfig &config, const QString &file)
+// The backup's table of contents, checked to hold the program's tables.
+QString checkPostgresBackup(const DbConfig &config, const QString &file)
 {
     QString listing;
     try {
         listing = QString::fromUtf8(runClient(config, u"pg_restore"_s, {u"--list"_s, file}));
     } catch (const DbError &) {
-        throw DbError(u"文件不是本系统的数据库备份"_s);
+        throw DbError(notABackup);
     }
     for (const QString &table : ownTables) {
         const QRegularExpression entry(u"\\bTABLE \\S+ %1 "_s.arg(QRegularExpression::escape(table.toLower())));
         if (!listing.contains(entry))
-            throw DbError(u"文件不是本系统的数据库备份"_s);
+            throw DbError(notABackup);
     }
+    return listing;
 }
 
-void restoreSQLite(AppContext &app, const DbConfig &config, const QString &file)
+// The table of contents without the extensions and their comments: an extension
+// belongs to whoever created it (the superuser, for citext), and the program's login
+// may neither drop nor create it. The database being restored into has it already.
+QByteArray withoutExtensions(const QString &listing)
+{
+    static const QRegularExpression extension(u"^\\d+; \\d+ \\d+ (EXTENSION|COMMENT - EXTENSION) "_s);
+    QStringList kept;
+    for (const QString &line : listing.split(u'\n')) {
+        if (!extension.match(line).hasMatch())
+            kept << line;
+    }
+    return kept.join(u'\n').toUtf8();
+}
+
+// Copies the backup into the database in place, through SQLite's online backup: a
+// workstation that has the database open keeps its connection and reads the restored
+// data at its next statement, instead of holding on to a file that was replaced.
+void restoreSQLite(const DbConfig &config, const QString &file)
 {
     if (!QFileInfo(file).isFile())
         throw DbError(u"找不到文件[%1]"_s.arg(shownPath(file)));
-    // The copy is checked, so what is checked is what replaces the database.
-    const QString temp = temporaryBeside(config.file);
-    if (!QFile::copy(file, temp))
-        throw DbError(u"无法写入文件[%1]"_s.arg(shownPath(temp)));
-    try {
-        checkSQLiteBackup(temp);
-        QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner);
-        app.setDb(nullptr);
-        replaceFile(temp, config.file);
-    } catch (const DbError &) {
-        QFile::remove(temp);
-        throw;
-    }
+    const std::unique_ptr<Db> backup = openSQLiteBackup(file);
+    Db::open(config)->replaceWith(*backup);
 }
 
 void restorePostgres(AppContext &app, const DbConfig &config, const QString &file)
 {
     if (!QFileInfo(file).isFile())
         throw DbError(u"找不到文件[%1]"_s.arg(shownPath(file)));
-    checkPostgresBackup(config, file);
+    const QString listing = checkPostgresBackup(config, file);
     const int others = app.db()
                            .scalar(u"select count(*) from pg_stat_activity where datname = current_database() "
                                    "and pid <> pg_backend_pid() and backend_type = 'client backend'"_s)
                            .toInt();
     if (others > 0)
         throw DbError(u"还有%1个其他客户端连接到数据库，不能还原。请关闭其他客户端后再试。"_s.arg(others));
+    QTemporaryFile list;
+    if (!list.open() || list.write(withoutExtensions(listing)) < 0 || !list.flush())
+        throw DbError(u"无法写入临时文件: %1"_s.arg(list.errorString()));
     app.setDb(nullptr);
     runClient(config, u"pg_restore"_s,
               QStringList{u"--clean"_s, u"--if-exists"_s, u"--single-transaction"_s, u"--exit-on-error"_s,
-                          u"--no-owner"_s, u"--no-privileges"_s, u"--dbname="_s + conninfoDbname(config.database)}
+                          u"--no-owner"_s, u"--no-privileges"_s, u"--use-list="_s + list.fileName(),
+                          u"--dbname="_s + conninfoDbname(config.database)}
                   + schemaArguments(config) + QStringList{file});
 }
 
@@ -199,20 +212,24 @@ QStringList places(const QString &backupFolder)
 
 void backup(const Db &db, const QString &file)
 {
-    const QString temp = temporaryBeside(file);
-    try {
-        if (db.engine() == Engine::SQLite) {
-            db.exec(u"VACUUM INTO ?"_s, {temp});
-        } else {
-            runClient(db.config(), u"pg_dump"_s,
-                      QStringList{u"--format=custom"_s, u"--file="_s + temp} + schemaArguments(db.config()));
-        }
-        QFile::setPermissions(temp, QFile::ReadOwner | QFile::WriteOwner);
-        replaceFile(temp, file);
-    } catch (const DbError &) {
-        QFile::remove(temp);
-        throw;
+    // A new file of a name nobody else uses, readable by its owner alone from the
+    // start. Both writers fill the empty file they are given and keep its mode, and
+    // SQLite gives its journal the same mode: nothing is readable by others while it
+    // is written, and the user's file is replaced only by a complete backup. The
+    // temporary file is removed on failure.
+    QTemporaryFile temp(file + u".XXXXXX"_s);
+    if (!temp.open())
+        throw DbError(u"无法写入文件[%1]: %2"_s.arg(shownPath(file), temp.errorString()));
+    temp.close();
+    if (db.engine() == Engine::SQLite) {
+        // Read through the connection, so what the write-ahead log holds is included.
+        db.exec(u"VACUUM INTO ?"_s, {temp.fileName()});
+    } else {
+        runClient(db.config(), u"pg_dump"_s,
+                  QStringList{u"--format=custom"_s, u"--file="_s + temp.fileName()} + schemaArguments(db.config()));
     }
+    replaceFile(temp.fileName(), file);
+    temp.setAutoRemove(false);
 }
 
 void restore(AppContext &app, const QString &file)
@@ -221,7 +238,7 @@ void restore(AppContext &app, const QString &file)
     std::optional<DbError> failure;
     try {
         if (config.engine == Engine::SQLite)
-            restoreSQLite(app, config, file);
+            restoreSQLite(config, file);
         else
             restorePostgres(app, config, file);
     } catch (const DbError &e) {

@@ -56,6 +56,8 @@ void create(Db &db, const QString &managerPassword)
         throw DbError(u"经理的密码不能为空!"_s);
     const QString manager = u"经理"_s;
     const QString hash = UserPasswords::store(managerPassword);
+    // A new file takes its journal mode now; the mode cannot change inside the transaction.
+    db.useWriteAheadLog();
     Transaction tx(db);
     db.execScript(script(db));
     const int id = db.insert(u"INSERT INTO userInfo (uname, upass, utruename, ctime) VALUES (?, ?, ?, ?)"_s,
@@ -82,6 +84,11 @@ FileResult createFile(const DbConfig &config, const QString &managerPassword)
     {
         const std::unique_ptr<Db> db = Db::open(building);
         create(*db, managerPassword);
+        // Only the file itself is moved into place, not its write-ahead log: leaving
+        // that mode writes the log back into the file first. The next opening of the
+        // database takes the mode again.
+        if (db->scalar(u"PRAGMA journal_mode = DELETE"_s).toString().compare(u"delete"_s, Qt::CaseInsensitive) != 0)
+            throw DbError(u"无法创建数据库文件%1: 数据库日志无法写回文件"_s.arg(shown));
     }
     const int error = placeWithoutReplacing(building.file, target.absoluteFilePath());
     if (error == EEXIST)

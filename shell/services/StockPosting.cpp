@@ -28,6 +28,12 @@ QVariant nullable(const std::optional<double> &value)
     return value ? QVariant(*value) : QVariant();
 }
 
+// Weights are figured in binary and stored to the four decimals they are kept in.
+QVariant weightOf(const std::optional<double> &value)
+{
+    return value ? QVariant(Money::round(*value, 4)) : QVariant();
+}
+
 std::optional<double> optionalDouble(const QVariant &value)
 {
     if (value.isNull())
@@ -171,10 +177,10 @@ void StockPosting::write()
             row.id = m_db.insert(u"insert into kcInfo (cpId, ckId, xccd, sl, zzl, je, dgzl, dgmj) "
                                  "values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
                                  {row.key.productId, row.key.warehouseId, row.key.barLength, row.quantity,
-                                  nullable(row.weight), value, nullable(row.pieceWeight), nullable(row.area)});
+                                  weightOf(row.weight), value, weightOf(row.pieceWeight), nullable(row.area)});
         } else {
             m_db.exec(u"update kcInfo set sl = ?, zzl = ?, je = ? where AutoID = ?"_s,
-                      {row.quantity, nullable(row.weight), value, row.id});
+                      {row.quantity, weightOf(row.weight), value, row.id});
         }
         m_touched[i] = false;
     }

@@ -2,7 +2,12 @@
 #include "TestDb.h"
 #include "Transaction.h"
 
+#include <QMutex>
+#include <QThread>
 #include <QtTest>
+
+#include <thread>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +34,9 @@ private slots:
     void lostConnectionFailsTheTransaction();
     void openFailureCarriesTheServersReason_data();
     void openFailureCarriesTheServersReason();
+    void aReaderDoesNotHoldUpAWriter();
+    void writersOfEightWorkstationsTakeTurns();
+    void aWaitThatRunsOutSaysSo();
 };
 
 namespace {
@@ -375,6 +383,79 @@ void TestDbLayer::openFailureCarriesTheServersReason()
         QFAIL("the connection opened");
     } catch (const DbError &e) {
         QVERIFY2(e.text().contains(reason), qPrintable(e.text()));
+    }
+}
+
+// One workstation is still reading a list while another saves.
+void TestDbLayer::aReaderDoesNotHoldUpAWriter()
+{
+    TestDb t(TestDb::Layout::Current);
+    for (const QString &name : {u"一号库"_s, u"二号库"_s, u"三号库"_s})
+        t.db().exec(u"insert into ckInfo (ckmc) values (?)"_s, {name});
+    QSqlQuery reading = t.db().query(u"select ckmc from ckInfo order by AutoID"_s);
+    QVERIFY(reading.next());
+    const std::unique_ptr<Db> other = Db::open(t.config());
+    try {
+        Transaction tx(*other);
+        other->exec(u"insert into ckInfo (ckmc) values (?)"_s, {u"四号库"_s});
+        tx.commit();
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.text()));
+    }
+    QVERIFY(reading.next());
+    QCOMPARE(reading.value(0).toString(), u"二号库"_s);
+    QCOMPARE(other->scalar(u"select count(*) from ckInfo"_s).toInt(), 4);
+}
+
+// Eight workstations save at once, each save holding the database a moment: they
+// wait for one another instead of failing, though the last waits for all the others.
+void TestDbLayer::writersOfEightWorkstationsTakeTurns()
+{
+    TestDb t(TestDb::Layout::Current);
+    constexpr int writers = 8;
+    constexpr int saves = 20;
+    QMutex mutex;
+    QStringList failures;
+    std::vector<std::thread> threads;
+    for (int w = 0; w < writers; ++w) {
+        threads.emplace_back([&, w] {
+            try {
+                const std::unique_ptr<Db> db = Db::open(t.config());
+                for (int i = 0; i < saves; ++i) {
+                    Transaction tx(*db);
+                    db->exec(u"insert into ckInfo (ckmc) values (?)"_s, {u"%1-%2"_s.arg(w).arg(i)});
+                    QThread::msleep(50);
+                    tx.commit();
+                }
+            } catch (const DbError &e) {
+                const QMutexLocker lock(&mutex);
+                failures << e.text();
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    QCOMPARE(failures, QStringList());
+    QCOMPARE(t.db().scalar(u"select count(*) from ckInfo"_s).toInt(), writers * saves);
+}
+
+void TestDbLayer::aWaitThatRunsOutSaysSo()
+{
+    TestDb t(TestDb::Layout::Current);
+    if (t.engine() != Engine::SQLite)
+        QSKIP("a PostgreSQL writer waits for the rows it changes, not for the database");
+    const std::unique_ptr<Db> other = Db::open(t.config());
+    // The test need not wait as long as a workstation does.
+    other->exec(u"PRAGMA busy_timeout = 200"_s);
+    Transaction hold(t.db());
+    t.db().exec(u"insert into ckInfo (ckmc) values (?)"_s, {u"一号库"_s});
+    try {
+        Transaction tx(*other);
+        other->exec(u"insert into ckInfo (ckmc) values (?)"_s, {u"二号库"_s});
+        tx.commit();
+        QFAIL("a second writer got in");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().startsWith(u"其他工作站正在写入数据库，等待超时，请稍后再试。"_s), qPrintable(e.text()));
     }
 }
 

@@ -10,6 +10,7 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(WorkbookReader::Sheet)
+Q_DECLARE_METATYPE(WorkbookReader::Range)
 
 namespace {
 
@@ -51,6 +52,27 @@ void writeInlineWorkbook(const QString &fileName)
     QVERIFY(w.save().isEmpty());
 }
 
+// A product list whose names (column B) end at row 5, blank there in one of three ways;
+// strings go to the shared-strings table, so that the blank one is a shared string.
+void writeListWorkbook(const QString &fileName, const char *blankName)
+{
+    lxw_workbook *book = workbook_new(QFile::encodeName(fileName).constData());
+    lxw_worksheet *sheet = workbook_add_worksheet(book, "产品");
+    worksheet_write_string(sheet, 0, 1, "名称", nullptr);
+    const char *names[] = {"窗框", "扇料", "压线"};
+    for (int i = 0; i < 3; ++i) {
+        worksheet_write_number(sheet, i + 1, 0, 1001 + i, nullptr);
+        worksheet_write_string(sheet, i + 1, 1, names[i], nullptr);
+        worksheet_write_number(sheet, i + 1, 2, 0.5 * (i + 1), nullptr);
+    }
+    if (blankName)
+        worksheet_write_string(sheet, 4, 1, blankName, nullptr);
+    worksheet_write_number(sheet, 4, 2, 9, nullptr);
+    worksheet_write_number(sheet, 5, 0, 1006, nullptr);
+    worksheet_write_string(sheet, 5, 1, "角码", nullptr);
+    QCOMPARE(workbook_close(book), LXW_NO_ERROR);
+}
+
 void writeEmptyWorkbook(const QString &fileName)
 {
     lxw_workbook *book = workbook_new(QFile::encodeName(fileName).constData());
@@ -79,6 +101,8 @@ private slots:
     void failures();
     void numbers_data();
     void numbers();
+    void onlyTheRangeIsKept_data();
+    void onlyTheRangeIsKept();
 
 private:
     QTemporaryDir m_dir;
@@ -91,6 +115,9 @@ void TestWorkbookReader::initTestCase()
     writeSharedWorkbook(path(u"shared.xlsx"_s));
     writeInlineWorkbook(path(u"inline.xlsx"_s));
     writeEmptyWorkbook(path(u"empty.xlsx"_s));
+    writeListWorkbook(path(u"list-missing.xlsx"_s), nullptr);
+    writeListWorkbook(path(u"list-blanks.xlsx"_s), "  ");
+    writeListWorkbook(path(u"list-empty.xlsx"_s), "");
     const QByteArray good = readFile(path(u"shared.xlsx"_s));
     // Cut off: the zip's directory at the end is gone.
     writeFile(path(u"truncated.xlsx"_s), good.left(good.size() / 2));
@@ -251,6 +278,71 @@ void TestWorkbookReader::numbers()
     QCOMPARE(value.has_value(), number.isValid());
     if (value)
         QCOMPARE(*value, number.toDouble());
+}
+
+void TestWorkbookReader::onlyTheRangeIsKept_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<WorkbookReader::Range>("range");
+    QTest::addColumn<QStringList>("rows");   // columns 1 to 3 of rows 1 to 6, "|" between cells
+
+    const QStringList whole{u"|名称|"_s, u"1001|窗框|0.5"_s, u"1002|扇料|1"_s, u"1003|压线|1.5"_s, u"||9"_s,
+                            u"1006|角码|"_s};
+    WorkbookReader::Range columns;
+    columns.columns = {1, 3};
+    QTest::newRow("xlsx columns") << path(u"list-missing.xlsx"_s) << columns
+                                  << QStringList{u"||"_s, u"1001||0.5"_s, u"1002||1"_s, u"1003||1.5"_s, u"||9"_s,
+                                                 u"1006||"_s};
+    WorkbookReader::Range rows;
+    rows.firstRow = 2;
+    rows.lastRow = 3;
+    QTest::newRow("xlsx rows") << path(u"list-missing.xlsx"_s) << rows
+                               << QStringList{u"||"_s, whole[1], whole[2], u"||"_s, u"||"_s, u"||"_s};
+    WorkbookReader::Range names;
+    names.firstRow = 2;
+    names.stopColumn = 2;
+    names.stopFrom = 2;
+    const QStringList toFirstBlankName{u"||"_s, whole[1], whole[2], whole[3], u"||9"_s, u"||"_s};
+    QTest::newRow("xlsx to the first row without a name") << path(u"list-missing.xlsx"_s) << names << toFirstBlankName;
+    QTest::newRow("xlsx to the first empty name") << path(u"list-empty.xlsx"_s) << names << toFirstBlankName;
+    QStringList blanks = toFirstBlankName;
+    blanks[4] = u"|  |9"_s;
+    QTest::newRow("xlsx to the first name of blanks") << path(u"list-blanks.xlsx"_s) << names << blanks;
+    QTest::newRow("xlsx everything") << path(u"list-missing.xlsx"_s) << WorkbookReader::Range() << whole;
+    WorkbookReader::Range none;
+    none.firstRow = 4;
+    none.lastRow = 3;
+    QTest::newRow("xlsx first row after the last") << path(u"list-missing.xlsx"_s) << none
+                                                   << QStringList(6, u"||"_s);
+
+    const QString xls = fixture(u"workbook.xls"_s);
+    WorkbookReader::Range secondRow;
+    secondRow.firstRow = 2;
+    secondRow.columns = {1, 3};
+    QTest::newRow("xls rows and columns") << xls << secondRow
+                                          << QStringList{u"||"_s, u"1001||12.5"_s, u"||"_s, u"||"_s, u"||"_s, u"||"_s};
+    WorkbookReader::Range codes;
+    codes.stopColumn = 2;
+    codes.stopFrom = 1;
+    QTest::newRow("xls to the first row without a name") << xls << codes
+                                                         << QStringList{u"代码|名称|"_s, u"1001|铝方管 |12.5"_s, u"||"_s,
+                                                                        u"||"_s, u"||"_s, u"||"_s};
+}
+
+// A caller reads only its range: other cells read blank, and reading ends where the
+// caller would stop.
+void TestWorkbookReader::onlyTheRangeIsKept()
+{
+    QFETCH(QString, file);
+    QFETCH(WorkbookReader::Range, range);
+    QFETCH(QStringList, rows);
+
+    WorkbookReader reader;
+    QCOMPARE(reader.open(file, WorkbookReader::Sheet::First, range), QString());
+    QStringList found;
+    for (int r = 1; r <= 6; ++r)
+        found << reader.text(r, 1) + u'|' + reader.text(r, 2) + u'|' + reader.text(r, 3);
+    QCOMPARE(found, rows);
 }
 
 QTEST_GUILESS_MAIN(TestWorkbookReader)

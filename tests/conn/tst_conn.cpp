@@ -2,10 +2,12 @@
 #include "GbText.h"
 #include "IniFile.h"
 #include "MainUnt.h"
+#include "QtTranslations.h"
 #include "RecordingMessages.h"
 #include "TestFiles.h"
 
 #include <QCheckBox>
+#include <QMessageBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,6 +99,7 @@ private slots:
     void noFileAtAll();
     void serverFieldsFollowProviderAndBox();
     void failedWriteKeepsFileAndDialog();
+    void cancelWritesNothingAndQtSpeaksChinese();
 };
 
 void TestConn::addressLoadedAndSavedBack_data()
@@ -281,6 +284,25 @@ void TestConn::failedWriteKeepsFileAndDialog()
     f.ok();
     QCOMPARE(f.messages.texts(), QStringList());
     QCOMPARE(IniFile(f.userIni()).value(u"Setting"_s, u"pass"_s), u"一个长得多的新口令"_s);
+}
+
+// 取消 leaves as the close box does; the boxes' own buttons read 确定, not OK.
+void TestConn::cancelWritesNothingAndQtSpeaksChinese()
+{
+    Fixture f;
+    const QByteArray delivered = GbText::encode(fileText.arg(u"服务器"_s));
+    writeFile(f.deliveredIni(), delivered);
+    f.open();
+    f.edit(u"edtPassword"_s)->setText(u"新口令"_s);
+    f.w<QPushButton>(u"btnCancel"_s)->click();
+    QCOMPARE(f.form->result(), int(QDialog::Rejected));
+    QVERIFY(!QFileInfo::exists(f.userIni()));
+    QCOMPARE(readFile(f.deliveredIni()), delivered);
+
+    QVERIFY(installQtTranslations(*QCoreApplication::instance()));
+    QMessageBox box(QMessageBox::Information, u"提示"_s, u"OK"_s, QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), u"确定"_s);
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), u"取消"_s);
 }
 
 QTEST_MAIN(TestConn)

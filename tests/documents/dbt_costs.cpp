@@ -4,6 +4,7 @@
 #include "ModalDriver.h"
 #include "MoneyFixture.h"
 #include "OtherMoneyFrm.h"
+#include "Typing.h"
 #include "WindowRegistry.h"
 
 #include <QAbstractItemView>
@@ -155,7 +156,9 @@ void TestCosts::editDialogWritesOnlyOnOk_data()
     QTest::newRow("closed by its border") << u"房租"_s << u"100"_s << true << QString();
     QTest::newRow("no name") << QString() << u"100"_s << false << u"请填写费用名称"_s;
     QTest::newRow("no amount") << u"房租"_s << QString() << false << u"请填写金额"_s;
-    QTest::newRow("amount not a number") << u"房租"_s << u"一百"_s << false << u"金额[一百]不是有效的数字,请重新填写"_s;
+    QTest::newRow("amount not a number") << u"房租"_s << u"一百"_s << false << u"金额[一百]不是有效的数字!"_s;
+    QTest::newRow("amount nan") << u"房租"_s << u"nan"_s << false << u"金额[nan]不是有效的数字!"_s;
+    QTest::newRow("amount 1e309") << u"房租"_s << u"1e309"_s << false << u"金额[1e309]超出允许的范围!"_s;
 }
 
 void TestCosts::editDialogWritesOnlyOnOk()
@@ -169,8 +172,8 @@ void TestCosts::editDialogWritesOnlyOnOk()
     row.date = QDateTime::currentDateTime();
     TCostEditF edit(f.app, row);
     edit.show();
-    edit.findChild<QLineEdit *>(u"RzDBEdit1"_s)->setText(name);
-    edit.findChild<QLineEdit *>(u"RzDBEdit2"_s)->setText(amount);
+    typeText(edit.findChild<QLineEdit *>(u"RzDBEdit1"_s), name);
+    typeText(edit.findChild<QLineEdit *>(u"RzDBEdit2"_s), amount);
     if (byBorder)
         edit.close();
     else

@@ -255,6 +255,7 @@ private slots:
     void failureChangesNothing();
     void sameDocumentOnTwoWorkstations();
     void twoWorkstationsOnOneNewKey();
+    void computedWeightsAreStoredRounded();
 
 private:
     std::unique_ptr<Fixture> m_shared;
@@ -595,6 +596,19 @@ void TestExecute::twoWorkstationsOnOneNewKey()
     QCOMPARE(f.supplierBalance(), 1000.0 + rounds * 450);
     QCOMPARE(f.customerBalance(), 500.0 - rounds * 225);
     QCOMPARE(Fixture::number(f.points()), Fixture::number(10 + rounds * 0.75));
+}
+
+void TestExecute::computedWeightsAreStoredRounded()
+{
+    Fixture f;
+    // 5 bars of 7.404 kg come to 37.019999999999996 in binary arithmetic.
+    f.products[u"R"_s] = f.t.db().insert(u"insert into cpInfo (xcdm, xl, mz) values (?, 1, 1.234)"_s, {u"XC-3"_s});
+    f.addStock(u"R/1/6000 sl=12 zzl=88.848 je=1776.96 dgzl=7.404"_s);
+    const int id = f.addDocument(u"transfer"_s, false, {u"R n=5 l=6000"_s});
+    f.messages.answers = {true};
+    QVERIFY(ExecuteDocument(f.app).execute(DocumentKind::Transfer, id));
+    const QVariant weight = f.t.db().scalar(u"select zzl from kcInfo where ckId = ?"_s, {f.warehouses[1]});
+    QCOMPARE(QString::number(weight.toDouble(), 'g', QLocale::FloatingPointShortest), u"37.02"_s);
 }
 
 int main(int argc, char *argv[])

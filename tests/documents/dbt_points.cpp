@@ -3,6 +3,7 @@
 #include "ModalDriver.h"
 #include "MoneyFixture.h"
 #include "PointsExchange.h"
+#include "Typing.h"
 
 #include <QAbstractItemView>
 #include <QLabel>
@@ -93,16 +94,21 @@ void TestPoints::refusals_data()
 {
     QTest::addColumn<bool>("rule");
     QTest::addColumn<QString>("points");
+    QTest::addColumn<QString>("money");   // what 等于 shows
     QTest::addColumn<QString>("message");
-    QTest::newRow("no points") << true << u"0"_s << u"请输入一个有效的兑换积分数!"_s;
-    QTest::newRow("not a number") << true << u"十"_s << u"请输入一个有效的兑换积分数!"_s;
-    QTest::newRow("no rule") << false << u"10"_s << u"没有设置会员积分规则(每分兑换金额),无法兑换积分!"_s;
+    const QString invalid = u"请输入一个有效的兑换积分数!"_s;
+    QTest::newRow("no points") << true << u"0"_s << u"0"_s << invalid;
+    QTest::newRow("not a number") << true << u"十"_s << QString() << invalid;
+    QTest::newRow("nan") << true << u"nan"_s << QString() << invalid;
+    QTest::newRow("inf") << true << u"inf"_s << QString() << invalid;
+    QTest::newRow("no rule") << false << u"10"_s << QString() << u"没有设置会员积分规则(每分兑换金额),无法兑换积分!"_s;
 }
 
 void TestPoints::refusals()
 {
     QFETCH(bool, rule);
     QFETCH(QString, points);
+    QFETCH(QString, money);
     QFETCH(QString, message);
     MoneyFixture f;
     if (rule)
@@ -112,7 +118,9 @@ void TestPoints::refusals()
     f.app.loadPointsRule();
     const int kh = f.customer(u"甲公司"_s, 0, 100);
     TJfdhF dialog(f.app, kh);
-    dialog.findChild<QLineEdit *>(u"EditDhjf"_s)->setText(points);
+    dialog.show();
+    typeText(dialog.findChild<QLineEdit *>(u"EditDhjf"_s), points);
+    QCOMPARE(label(&dialog, u"LabRMB"_s), money);
     click(&dialog, u"RzBitBtn1"_s);
     QCOMPARE(f.messages.texts(), QStringList{message});
     QCOMPARE(f.number(u"select count(*) from jfdh"_s), 0.0);

@@ -92,6 +92,7 @@ private slots:
     void saveRefusals();
     void failedSaveCanBeRepeated();
     void codeEntryAndViewMode();
+    void derivedWeightIsStoredRounded();
 };
 
 void TestPurchaseEditor::newDocumentFromThePreset()
@@ -246,6 +247,24 @@ void TestPurchaseEditor::codeEntryAndViewMode()
     QVERIFY(!view.findChild<QWidget *>(u"RzToolbar1"_s)->isEnabled());
     QVERIFY(!view.findChild<QWidget *>(u"RzToolbar2"_s)->isEnabled());
     QVERIFY(view.findChild<QWidget *>(u"cxTreeList1"_s)->isEnabled());
+}
+
+void TestPurchaseEditor::derivedWeightIsStoredRounded()
+{
+    Fixture f;
+    const int p1 = f.data.addProduct(u"A1"_s, 1, 1.234);
+    TRkdEditF editor(f.app, newPurchase());
+    editor.show();
+    editor.SetWarehouse(f.data.warehouse);
+    editor.SetSupplier(f.data.supplier);
+    editor.AddChosenProfile(f.data.product(p1));
+    edit(editor, u"cxTreeList1"_s, 1, u"入库数量"_s, 7);
+    // 6000 / 1000 × 1.234 / 51.828 × 355 × 7 is 354.99999999999994 in binary arithmetic.
+    editor.findChild<QLineEdit *>(u"edtZZL"_s)->setText(u"355"_s);
+    editor.findChild<QPushButton *>(u"btnSave"_s)->click();
+    QCOMPARE(f.messages.texts(), QStringList{u"入库单保存成功!"_s});
+    const QVariant stored = f.t.db().scalar(u"select sjzl from rkd_c where rkdId = ?"_s, {editor.DocID()});
+    QCOMPARE(QString::number(stored.toDouble(), 'g', QLocale::FloatingPointShortest), u"355"_s);
 }
 
 QTEST_MAIN(TestPurchaseEditor)

@@ -131,6 +131,7 @@ private slots:
     void stockRowsAndViewMode();
     void executedElsewhereIsNotOverwritten();
     void addEditViewAndExecuteThroughTheList();
+    void derivedWeightIsStoredRounded();
 };
 
 void TestSalesEditor::lineArithmeticAndSave()
@@ -400,7 +401,7 @@ void TestSalesEditor::stockRowsAndViewMode()
     QVERIFY(!view.findChild<QPushButton *>(u"btnSave"_s)->isEnabled());
     QVERIFY(!view.findChild<QLineEdit *>(u"edtZZL"_s)->isEnabled());
     QVERIFY(!view.findChild<QWidget *>(u"RzToolbar1"_s)->isEnabled());
-    QVERIFY(view.findChild<QWidget *>(u"RzToolbar2"_s)->isEnabled());
+    QVERIFY(!view.findChild<QWidget *>(u"RzToolbar2"_s)->isEnabled());
 }
 
 void TestSalesEditor::executedElsewhereIsNotOverwritten()
@@ -490,6 +491,23 @@ void TestSalesEditor::addEditViewAndExecuteThroughTheList()
     list.findChild<QToolButton *>(u"btnExec"_s)->click();
     QCOMPARE(f.t.db().scalar(u"select zxzt from xsd_m"_s).toString(), u"已执行"_s);
     QCOMPARE(f.t.db().scalar(u"select zhje from KeHuInfo where AutoID = ?"_s, {f.customer}).toDouble(), -12.5);
+}
+
+void TestSalesEditor::derivedWeightIsStoredRounded()
+{
+    Fixture f;
+    const int p1 = f.data.addProduct(u"A1"_s, 1, 1.234);
+    TXsdEditF editor(f.app, newSale());
+    editor.show();
+    editor.SetWarehouse(f.data.warehouse);
+    editor.SetCustomer(f.customer);
+    editor.AddChosenProfile(f.data.product(p1));
+    edit(editor, u"cxTreeList1"_s, 1, u"数量"_s, 7);
+    // 6000 / 1000 × 1.234 / 51.828 × 355 × 7 is 354.99999999999994 in binary arithmetic.
+    editor.findChild<QLineEdit *>(u"edtZZL"_s)->setText(u"355"_s);
+    QCOMPARE(save(f, editor), u"销售单保存成功!"_s);
+    const QVariant stored = f.t.db().scalar(u"select sjzl from xsd_c where xsdId = ?"_s, {editor.DocID()});
+    QCOMPARE(QString::number(stored.toDouble(), 'g', QLocale::FloatingPointShortest), u"355"_s);
 }
 
 QTEST_MAIN(TestSalesEditor)

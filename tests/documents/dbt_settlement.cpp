@@ -3,10 +3,11 @@
 #include "JsEditFrm.h"
 #include "ModalDriver.h"
 #include "MoneyFixture.h"
+#include "Reminders.h"
 #include "Settlement.h"
 #include "ShowMessageUnt.h"
-#include "Reminders.h"
 #include "Transaction.h"
+#include "Typing.h"
 #include "WindowRegistry.h"
 
 #include <QAbstractItemView>
@@ -230,30 +231,43 @@ void TestSettlement::badAmountsAreRefused_data()
 {
     QTest::addColumn<QString>("amount");
     QTest::addColumn<QString>("discount");
+    QTest::addColumn<QString>("open");    // 未结算金额 as shown: what is no number counts nothing
     QTest::addColumn<QString>("message");
-    QTest::newRow("blank amount") << QString() << QString() << u"请输入正确的结算金额!"_s;
-    QTest::newRow("amount not a number") << u"六百"_s << QString() << u"请输入正确的结算金额!"_s;
-    QTest::newRow("discount not a number") << u"600"_s << u"1O"_s << u"请输入正确的优惠金额!"_s;
+    QTest::newRow("blank amount") << QString() << QString() << u"1050.00"_s << u"请填写结算金额!"_s;
+    QTest::newRow("amount not a number") << u"六百"_s << QString() << u"1050.00"_s << u"结算金额[六百]不是有效的数字!"_s;
+    QTest::newRow("amount nan") << u"nan"_s << QString() << u"1050.00"_s << u"结算金额[nan]不是有效的数字!"_s;
+    // Would settle the document and leave an infinite balance.
+    QTest::newRow("amount inf") << u"inf"_s << QString() << u"1050.00"_s << u"结算金额[inf]不是有效的数字!"_s;
+    QTest::newRow("amount beyond a money column") << u"1e15"_s << QString() << u"1050.00"_s
+                                                  << u"结算金额[1e15]超出允许的范围!"_s;
+    QTest::newRow("discount not a number") << u"600"_s << u"1O"_s << u"450.00"_s << u"优惠金额[1O]不是有效的数字!"_s;
+    QTest::newRow("discount nan") << u"600"_s << u"nan"_s << u"450.00"_s << u"优惠金额[nan]不是有效的数字!"_s;
 }
 
 void TestSettlement::badAmountsAreRefused()
 {
     QFETCH(QString, amount);
     QFETCH(QString, discount);
+    QFETCH(QString, open);
     QFETCH(QString, message);
     MoneyFixture f;
     const int kh = f.customer(u"甲公司"_s, 0);
     const int id = f.sale(u"X1"_s, kh, QDateTime::currentDateTime(), 10, 100, 50);
     TJsEditF dialog(f.app, u"销售订单"_s, id, u"X1"_s, 1050);
     dialog.show();
-    dialog.findChild<QLineEdit *>(u"EditJsje"_s)->setText(amount);
-    dialog.findChild<QLineEdit *>(u"EditYhje"_s)->setText(discount);
+    auto *amountBox = dialog.findChild<QLineEdit *>(u"EditJsje"_s);
+    amountBox->clear();
+    typeText(amountBox, amount);
+    typeText(dialog.findChild<QLineEdit *>(u"EditYhje"_s), discount);
+    QTest::keyClick(amountBox, Qt::Key_Return);
+    QCOMPARE(dialog.findChild<QLineEdit *>(u"EditWjsje"_s)->text(), open);
     dialog.findChild<QPushButton *>(u"RzBitBtn1"_s)->click();
     QCOMPARE(f.messages.texts(), QStringList{message});
     QCOMPARE(f.messages.entries.value(0).icon, Messages::Icon::Warning);
     QVERIFY(dialog.isVisible());
     QCOMPARE(f.number(u"select count(*) from jsInfo"_s), 0.0);
     QCOMPARE(f.number(u"select zhje from KeHuInfo where AutoID = ?"_s, {kh}), 0.0);
+    QCOMPARE(f.text(u"select jszt from xsd_m where AutoID = ?"_s, {id}), u"未结算"_s);
 }
 
 void TestSettlement::reminderOpensTheDueCustomersOrders()

@@ -2,6 +2,7 @@
 #include "ClhcFrm.h"
 #include "MaterialSynthesis.h"
 #include "MoneyFixture.h"
+#include "Typing.h"
 
 #include <QAbstractItemView>
 #include <QPushButton>
@@ -82,6 +83,8 @@ private slots:
     void refusals_data();
     void refusals();
     void synthesisThroughTheWindow();
+    void typedQuantitiesAreNumbers_data();
+    void typedQuantitiesAreNumbers();
     void foundRowTakesTheNewBarsAtItsValue_data();
     void foundRowTakesTheNewBarsAtItsValue();
     void failureLeavesTheScrapUnchanged();
@@ -156,6 +159,42 @@ void TestSynthesis::synthesisThroughTheWindow()
     QCOMPARE(q.value(2).toDouble(), 2 * 6 * 1.2);
     QCOMPARE(q.value(3).toDouble(), 6 * 1.2);
     QCOMPARE(q.value(4).toDouble(), 6000.0);
+}
+
+void TestSynthesis::typedQuantitiesAreNumbers_data()
+{
+    QTest::addColumn<QString>("typed");    // into 合成数量
+    QTest::addColumn<QString>("refusal");  // said when the cell is left; empty: none
+    QTest::addColumn<double>("made");      // bars booked; 0: nothing written
+    QTest::newRow("as typed") << u"2.125"_s << QString() << 2.125;
+    QTest::newRow("nan") << u"nan"_s << u"第1行合成数量[nan]不是有效的数字!"_s << 0.0;
+    QTest::newRow("exponent beyond the limit") << u"1e15"_s << u"第1行合成数量[1e15]超出允许的范围!"_s << 0.0;
+    QTest::newRow("digits beyond the limit") << u"9999999999999999"_s
+                                             << u"第1行合成数量[9999999999999999]超出允许的范围!"_s << 0.0;
+}
+
+void TestSynthesis::typedQuantitiesAreNumbers()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    QFETCH(double, made);
+    MoneyFixture f;
+    const int ck = f.warehouse(u"一号库"_s);
+    const int cpId = f.profile(u"新料"_s, 1.2);
+    TClhcF window(f.app);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.AddTargetProductRow(product(f, cpId));
+    auto *targets = window.findChild<QAbstractItemView *>(u"cxTreeList_cl"_s);
+    setCell(targets, 0, ClCk, u"一号库"_s);
+    typeIntoCell(targets, targets->model()->index(0, ClHcsl), typed);
+    QCOMPARE(f.messages.texts(), refusal.isEmpty() ? QStringList{} : QStringList{refusal});
+
+    f.messages.clear();
+    f.messages.answers = {true};
+    window.findChild<QPushButton *>(u"RzBitBtn1"_s)->click();
+    QCOMPARE(f.messages.texts().last(), made > 0 ? u"材料合成成功!"_s : u"请填写正确的合成材料数量."_s);
+    QCOMPARE(f.number(u"select coalesce(sum(sl), 0) from kcInfo where cpId = ? and ckId = ?"_s, {cpId, ck}), made);
 }
 
 void TestSynthesis::foundRowTakesTheNewBarsAtItsValue_data()

@@ -56,6 +56,9 @@ void TestLineMath::actualTotalIsSpreadByTheoreticalWeight_data()
     QTest::newRow("0") << 10.0 << 30.0 << u"0"_s << 10.0 << 30.0;
     QTest::newRow("0.0 is zero too") << 10.0 << 30.0 << u"0.0"_s << 10.0 << 30.0;
     QTest::newRow("not a number") << 10.0 << 30.0 << u"abc"_s << 10.0 << 30.0;
+    QTest::newRow("nan") << 10.0 << 30.0 << u"nan"_s << 10.0 << 30.0;
+    QTest::newRow("inf") << 10.0 << 30.0 << u"inf"_s << 10.0 << 30.0;
+    QTest::newRow("thousands separator") << 10.0 << 30.0 << u"1,000"_s << 10.0 << 30.0;
     QTest::newRow("all weights zero") << 0.0 << 0.0 << u"50"_s << 0.0 << 0.0;
 }
 

@@ -3,6 +3,8 @@
 
 #include "Db.h"
 #include "TestDb.h"
+#include "TestFiles.h"
+#include "XlsxSheet.h"
 #include "XlsxWriter.h"
 
 #include <QApplication>
@@ -18,6 +20,7 @@
 
 #include <dlfcn.h>
 
+#include <cmath>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -55,6 +58,14 @@ char *toString(const Stock &s)
                        .arg(s.zzl).arg(s.dgzl).arg(s.je).toUtf8().constData());
 }
 
+QString connectionString(const DbConfig &c)
+{
+    if (c.engine == Engine::SQLite)
+        return u"Provider=SQLite;Data Source=\"%1\";"_s.arg(c.file);
+    return u"Provider=PostgreSQL;Data Source=%1,%2;User ID=%3;Password='%4';Initial Catalog=%5;"_s
+        .arg(c.host).arg(c.port).arg(c.user, c.password, c.database);
+}
+
 struct Fixture
 {
     // On PostgreSQL a database of its own, which a connection string can name.
@@ -69,19 +80,14 @@ struct Fixture
         warehouse = t.db().insert(u"insert into ckInfo (ckmc) values (?)"_s, {u"一号库"_s});
     }
 
-    QString connectionString() const
-    {
-        const DbConfig &c = t.config();
-        if (c.engine == Engine::SQLite)
-            return u"Provider=SQLite;Data Source=\"%1\";"_s.arg(c.file);
-        return u"Provider=PostgreSQL;Data Source=%1,%2;User ID=%3;Password='%4';Initial Catalog=%5;"_s
-            .arg(c.host).arg(c.port).arg(c.user, c.password, c.database);
-    }
+    QString connectionString() const { return ::connectionString(t.config()); }
 
     QString writeSheet(const QList<SheetRow> &rows) const
     {
         const QString file = t.folder() + u"/material.xlsx"_s;
         XlsxWriter w(file);
+        // "NaN" and "INF" become number cells holding them, patched in after the writer.
+        QHash<QString, QString> unwritable;
         w.writeText(0, 0, u"ID"_s);
         w.writeText(0, 11, u"mz"_s);
         w.writeText(0, 14, u"kcsl"_s);
@@ -93,15 +99,19 @@ struct Fixture
             const auto cell = [&](int column, const QString &text) {
                 bool number = false;
                 const double value = text.toDouble(&number);
-                if (number && text != u"0.0"_s)
+                if (number && !std::isfinite(value)) {
+                    w.writeNumber(r.row - 1, column, 0);
+                    unwritable.insert(QChar(u'A' + column) + QString::number(r.row), text);
+                } else if (number && text != u"0.0"_s) {
                     w.writeNumber(r.row - 1, column, value);
-                else if (!text.isEmpty())
+                } else if (!text.isEmpty()) {
                     w.writeText(r.row - 1, column, text);
+                }
             };
             cell(11, r.weight);
             cell(14, r.count);
         }
-        if (!w.save().isEmpty())
+        if (!w.save().isEmpty() || (!unwritable.isEmpty() && !setXlsxNumbers(file, unwritable)))
             qFatal("cannot write the sheet");
         return file;
     }
@@ -244,14 +254,25 @@ private slots:
             << QList<Stock>{{1, 4000, 1, 1.68, 1.68, 10}, {1, 6000, 16, 40.32, 2.52, 100}};
         QTest::newRow("text count writes nothing")
             << QList<SheetRow>{{3, u"#1"_s, u"10"_s, u"0.42"_s}, {4, u"#2"_s, u"十"_s, u"1.1"_s}}
-            << 3 << 999 << QList<Stock>{{1, 6000, 5, 12.6, 2.52, 100}} << u"第4行：kcsl[十]不是数字!"_s
+            << 3 << 999 << QList<Stock>{{1, 6000, 5, 12.6, 2.52, 100}} << u"第4行O列(kcsl)[十]不是有效的数字!"_s
             << QList<Stock>{{1, 6000, 5, 12.6, 2.52, 100}};
         QTest::newRow("unknown product writes nothing")
             << QList<SheetRow>{{3, u"#1"_s, u"10"_s, u"0.42"_s}, {4, u"99999"_s, u"1"_s, u"1.1"_s}}
             << 3 << 999 << QList<Stock>{} << u"第4行：产品ID[99999]不存在!"_s << QList<Stock>{};
         QTest::newRow("weight not a number")
             << QList<SheetRow>{{3, u"#1"_s, u"10"_s, u"0,42"_s}}
-            << 3 << 999 << QList<Stock>{} << u"第3行：mz[0,42]不是数字!"_s << QList<Stock>{};
+            << 3 << 999 << QList<Stock>{} << u"第3行L列(mz)[0,42]不是有效的数字!"_s << QList<Stock>{};
+        // Number cells holding what no spreadsheet makes: nothing is written.
+        QTest::newRow("NaN count")
+            << QList<SheetRow>{{3, u"#1"_s, u"10"_s, u"0.42"_s}, {4, u"#2"_s, u"NaN"_s, u"1.1"_s}}
+            << 3 << 999 << QList<Stock>{} << u"第4行O列(kcsl)[nan]不是有效的数字!"_s << QList<Stock>{};
+        QTest::newRow("1e308 count") << QList<SheetRow>{{3, u"#1"_s, u"1e308"_s, u"0.42"_s}} << 3 << 999
+                                     << QList<Stock>{} << u"第3行O列(kcsl)[1e+308]超出允许的范围!"_s << QList<Stock>{};
+        // Read as an empty weight, it would book a bar of length 0.
+        QTest::newRow("INF weight") << QList<SheetRow>{{3, u"#1"_s, u"10"_s, u"INF"_s}} << 3 << 999
+                                    << QList<Stock>{} << u"第3行L列(mz)[inf]不是有效的数字!"_s << QList<Stock>{};
+        QTest::newRow("-INF weight") << QList<SheetRow>{{3, u"#1"_s, u"10"_s, u"-INF"_s}} << 3 << 999
+                                     << QList<Stock>{} << u"第3行L列(mz)[-inf]不是有效的数字!"_s << QList<Stock>{};
         QTest::newRow("rows outside the range")
             << QList<SheetRow>{{3, u"#1"_s, u"10"_s, u"0.42"_s}, {5, u"#1"_s, u"abc"_s, u"0.42"_s}}
             << 4 << 4 << QList<Stock>{} << done << QList<Stock>{};
@@ -281,6 +302,29 @@ private slots:
         QCOMPARE(boxes[0].caption, u"提示"_s);
         QCOMPARE(boxes[0].icon, message == u"导入完成！"_s ? QMessageBox::Information : QMessageBox::Warning);
         QCOMPARE(f.stock(), after);
+    }
+
+    // A database without the program's tables, and a file that is no database: no
+    // window opens, and nothing is written.
+    void notTheProgramsDatabase()
+    {
+        PLDR_REQUIRE_ENGINE();
+        TestDb empty(TestDb::Layout::Empty, true);
+        const QString text = empty.folder() + u"/notes.txt"_s;
+        writeFile(text, "代码,名称\n1001,铝方管\n");
+        const QString textConnection = u"Provider=SQLite;Data Source=\"%1\";"_s.arg(text);
+        for (const QString &connection : {connectionString(empty.config()), textConnection}) {
+            bool shown = false;
+            QList<Box> boxes;
+            QCOMPARE(run(u"1"_s, connection, [&](QWidget *window) {
+                shown = true;
+                QTimer::singleShot(0, window, &QWidget::close);
+            }, &boxes), QUORVEL_NO_CONNECTION);
+            QVERIFY(!shown);
+            QVERIFY(boxes.isEmpty());
+        }
+        QCOMPARE(empty.db().tableCount(), 0);
+        QCOMPARE(readFile(text), "代码,名称\n1001,铝方管\n"_ba);
     }
 
     void unknownWarehouse()

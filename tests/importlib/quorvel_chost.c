@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
 
 typedef int (*StartFrmFn)(const char *, const char *);
 typedef void (*StartFrmNoResultFn)(const char *, const char *);
@@ -44,6 +46,14 @@ int main(int argc, char **argv)
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     expect("xcb without DISPLAY", start("1", "Provider=SQLite;Data Source=/nonexistent/mtqa_2k.db;"),
            QUORVEL_NO_DISPLAY);
+    setenv("QT_QPA_PLATFORM", "nosuchplatform", 1);
+    expect("a platform that is not there", start("1", "Provider=SQLite;Data Source=/nonexistent/mtqa_2k.db;"),
+           QUORVEL_NO_DISPLAY);
+    unsetenv("QT_QPA_PLATFORM");
+    setenv("DISPLAY", ":9999", 1);
+    expect("a display nobody serves", start("1", "Provider=SQLite;Data Source=/nonexistent/mtqa_2k.db;"),
+           QUORVEL_NO_DISPLAY);
+    unsetenv("DISPLAY");
 
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     expect("null arguments", start(NULL, NULL), QUORVEL_BAD_ARGUMENTS);
@@ -62,6 +72,28 @@ int main(int argc, char **argv)
            QUORVEL_NO_CONNECTION);
     expect("no server", start("1", "Provider=PostgreSQL;Data Source=127.0.0.1,1;User ID=nobody;Initial Catalog=mtqa_2k"),
            QUORVEL_NO_CONNECTION);
+
+    /* Files that SQLite opens but that are no database of the program. */
+    {
+        char text[] = "/tmp/quorvel_chost_XXXXXX";
+        char empty[] = "/tmp/quorvel_chost_XXXXXX";
+        int textFd = mkstemp(text);
+        int emptyFd = mkstemp(empty);
+        const char *line = "root:x:0:0:root:/root:/bin/sh\n";
+        char connection[256];
+        if (textFd < 0 || emptyFd < 0 || write(textFd, line, strlen(line)) != (ssize_t)strlen(line)) {
+            fprintf(stderr, "cannot make the files\n");
+            return 1;
+        }
+        close(textFd);
+        close(emptyFd);
+        snprintf(connection, sizeof connection, "Provider=SQLite;Data Source=%s;", text);
+        expect("a text file", start("1", connection), QUORVEL_NO_CONNECTION);
+        snprintf(connection, sizeof connection, "Provider=SQLite;Data Source=%s;", empty);
+        expect("an empty file", start("1", connection), QUORVEL_NO_CONNECTION);
+        unlink(text);
+        unlink(empty);
+    }
 
     /* A host that declares the function without a result. */
     StartFrmNoResultFn startNoResult = (StartFrmNoResultFn)dlsym(library, "StartFrm");

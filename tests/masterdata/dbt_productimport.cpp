@@ -8,6 +8,7 @@
 #include "TestDb.h"
 #include "TestFiles.h"
 #include "WindowRegistry.h"
+#include "XlsxSheet.h"
 #include "XlsxWriter.h"
 #include "cpImportUnt.h"
 
@@ -17,6 +18,8 @@
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QtTest>
+
+#include <cmath>
 
 using namespace Qt::StringLiterals;
 
@@ -57,16 +60,23 @@ struct Fixture
         const QString file = t.folder() + u"/products.xlsx"_s;
         XlsxWriter w(file);
         w.writeText(0, 2, u"名称"_s);
+        // Numbers no writer puts in a sheet are patched in afterwards.
+        QHash<QString, QString> unwritable;
         for (int r = 0; r < rows.size(); ++r) {
             for (int c = 0; c < rows[r].size(); ++c) {
                 const QVariant &v = rows[r][c];
-                if (v.typeId() == QMetaType::Double)
+                if (v.typeId() == QMetaType::Double && !std::isfinite(v.toDouble())) {
+                    w.writeNumber(r + 1, c, 0);
+                    unwritable.insert(QChar(u'A' + c) + QString::number(r + 2),
+                                      std::isnan(v.toDouble()) ? u"NaN"_s : v.toDouble() < 0 ? u"-INF"_s : u"INF"_s);
+                } else if (v.typeId() == QMetaType::Double) {
                     w.writeNumber(r + 1, c, v.toDouble());
-                else if (v.isValid())
+                } else if (v.isValid()) {
                     w.writeText(r + 1, c, v.toString());
+                }
             }
         }
-        if (!w.save().isEmpty())
+        if (!w.save().isEmpty() || (!unwritable.isEmpty() && !setXlsxNumbers(file, unwritable)))
             qFatal("cannot write the sheet");
         return file;
     }
@@ -104,6 +114,8 @@ private slots:
     void importsRowsUpToFirstBlankName();
     void refusedRowWritesNothing_data();
     void refusedRowWritesNothing();
+    void numberCells_data();
+    void numberCells();
     void refusedBeforeAsking_data();
     void refusedBeforeAsking();
     void kindReloadsMakersAndEmptiesSeries();
@@ -160,7 +172,7 @@ void TestProductImport::refusedRowWritesNothing_data()
     QTest::addColumn<bool>("trigger");
     QTest::addColumn<QString>("message");
     QTest::newRow("database refuses row 3") << true << u"第3行导入失败："_s;
-    QTest::newRow("limit beyond an integer") << false << u"第3行：库存上限 1e+20 超出范围"_s;
+    QTest::newRow("limit beyond an integer") << false << u"第3行第11列(库存上限)[1e+20]超出允许的范围!"_s;
 }
 
 void TestProductImport::refusedRowWritesNothing()
@@ -196,6 +208,46 @@ void TestProductImport::refusedRowWritesNothing()
     QVERIFY(d->isVisible());
     QVERIFY(d->findChild<QPushButton *>(u"btnOK"_s)->isEnabled());
     QVERIFY(!f.progress.visible);
+}
+
+void TestProductImport::numberCells_data()
+{
+    QTest::addColumn<int>("column");       // from A = 0
+    QTest::addColumn<QVariant>("cell");
+    QTest::addColumn<QString>("stored");   // mz/lsdj/dbzzs of the product; empty: refused
+    QTest::addColumn<QString>("refusal");
+    // A cell that holds no number counts 0, a number cell as much as one that holds text.
+    QTest::newRow("NaN metre weight") << 9 << QVariant(std::nan("")) << u"0/1/6"_s << QString();
+    QTest::newRow("-INF price") << 12 << QVariant(-HUGE_VAL) << u"0.45/0/6"_s << QString();
+    QTest::newRow("INF as text") << 8 << QVariant(u"INF"_s) << u"0.45/1/0"_s << QString();
+    QTest::newRow("1e308 metre weight") << 9 << QVariant(1e308) << QString()
+                                        << u"第2行第10列(米重)[1e+308]超出允许的范围!"_s;
+}
+
+void TestProductImport::numberCells()
+{
+    QFETCH(int, column);
+    QFETCH(QVariant, cell);
+    QFETCH(QString, stored);
+    QFETCH(QString, refusal);
+    Fixture f;
+    SheetRow row{QVariant(), u"A"_s, u"角铝"_s, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                 6.0, 0.45, 100.0, 10.0, 1.0};
+    row[column] = cell;
+    auto d = f.dialog(f.writeSheet({row}));
+    f.messages.answers = {true};
+    clickOk(*d);
+
+    if (!refusal.isEmpty()) {
+        QCOMPARE(f.messages.texts(), (QStringList{u"请不要重复导入数据！确认导入？"_s, refusal}));
+        QCOMPARE(f.products(), 0);
+        QVERIFY(d->isVisible());
+        return;
+    }
+    QCOMPARE(f.messages.texts(), QStringList{u"请不要重复导入数据！确认导入？"_s});
+    QSqlQuery q = f.t.db().query(u"select mz, lsdj, dbzzs from cpInfo"_s);
+    QVERIFY(q.next());
+    QCOMPARE(u"%1/%2/%3"_s.arg(q.value(0).toDouble()).arg(q.value(1).toDouble()).arg(q.value(2).toDouble()), stored);
 }
 
 void TestProductImport::refusedBeforeAsking_data()

@@ -12,6 +12,7 @@
 #include "RecordingMessages.h"
 #include "TestDb.h"
 #include "TestFiles.h"
+#include "Typing.h"
 #include "WindowRegistry.h"
 #include "XlsxSheet.h"
 
@@ -186,6 +187,8 @@ private slots:
     void dialogsAddOneAfterAnotherAndEditOnce();
     void productDialogChecksByKind_data();
     void productDialogChecksByKind();
+    void productNumbersAreNumbers_data();
+    void productNumbersAreNumbers();
     void seriesCopyIsAllOrNothing();
     void deletesAreAllOrNothing_data();
     void deletesAreAllOrNothing();
@@ -346,6 +349,42 @@ void TestProducts::productDialogChecksByKind()
     click(&dialog, u"btnOk"_s);
     QCOMPARE(f.messages.texts(), refusal.isEmpty() ? QStringList() : QStringList{refusal});
     QCOMPARE(f.t.db().scalar(u"select count(*) from cpInfo"_s).toInt(), before + (refusal.isEmpty() ? 1 : 0));
+}
+
+void TestProducts::productNumbersAreNumbers_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    // The box takes no letters: nothing reaches the metre weight.
+    QTest::newRow("nan") << u"EditMZ"_s << u"nan"_s << u"请填写正确的米重!"_s;
+    QTest::newRow("thousands separator") << u"EditMZ"_s << u"1,000"_s << u"米重[1,000]不是有效的数字!"_s;
+    QTest::newRow("too large") << u"EditMZ"_s << u"1000000000000000"_s << u"米重[1000000000000000]超出允许的范围!"_s;
+    QTest::newRow("sign alone") << u"edtLSDJ"_s << u"-"_s << u"零售单价[-]不是有效的数字!"_s;
+    QTest::newRow("point alone") << u"EditDbzps"_s << u"."_s << u"单包装支数[.]不是有效的数字!"_s;
+}
+
+void TestProducts::productNumbersAreNumbers()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    Fixture f;
+    const int before = f.t.db().scalar(u"select count(*) from cpInfo"_s).toInt();
+    TCpEditF dialog(f.app);
+    dialog.Kind = 1;
+    dialog.SeriesID = f.aluS1;
+    dialog.show();
+    typeText(child<QLineEdit>(&dialog, u"EditMC"_s), u"P"_s);
+    if (field != u"EditMZ"_s)
+        typeText(child<QLineEdit>(&dialog, u"EditMZ"_s), u"1.5"_s);
+    typeText(child<QLineEdit>(&dialog, field), typed);
+    click(&dialog, u"btnOk"_s);
+    QCOMPARE(f.messages.texts(), QStringList{refusal});
+    QCOMPARE(f.messages.entries[0].icon, Messages::Icon::Warning);
+    if (refusal.contains(u'['))
+        QCOMPARE(dialog.focusWidget(), child<QLineEdit>(&dialog, field));
+    QCOMPARE(f.t.db().scalar(u"select count(*) from cpInfo"_s).toInt(), before);
 }
 
 void TestProducts::seriesCopyIsAllOrNothing()

@@ -2,8 +2,10 @@
 
 #include "HyjfSetFrm.h"
 #include "TcblSetFrm.h"
+#include "Typing.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace {
@@ -11,6 +13,16 @@ namespace {
 QLineEdit *edit(QWidget *w, const QString &name)
 {
     return w->findChild<QLineEdit *>(name);
+}
+
+// Replaces the box's text as a person does: select it all and type over it.
+void retype(QWidget *w, const QString &name, const QString &text)
+{
+    QLineEdit *box = edit(w, name);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    typeText(box, text);
 }
 
 } // namespace
@@ -26,6 +38,8 @@ private slots:
     void failedSaveLeavesTheCachedRule();
     void commissionRule_data();
     void commissionRule();
+    void commissionValuesAreNumbers_data();
+    void commissionValuesAreNumbers();
 };
 
 void TestRules::pointsRuleNeedsTwoPositiveValues_data()
@@ -39,6 +53,9 @@ void TestRules::pointsRuleNeedsTwoPositiveValues_data()
     QTest::newRow("empty kilograms") << true << QString() << u"1"_s << u"EditA"_s;
     QTest::newRow("negative kilograms") << true << u"-5"_s << u"1"_s << u"EditA"_s;
     QTest::newRow("text for kilograms") << true << u"abc"_s << u"1"_s << u"EditA"_s;
+    QTest::newRow("nan kilograms") << true << u"nan"_s << u"1"_s << u"EditA"_s;
+    QTest::newRow("thousands separator") << true << u"1,000"_s << u"1"_s << u"EditA"_s;
+    QTest::newRow("inf money") << true << u"100"_s << u"inf"_s << u"EditB"_s;
     QTest::newRow("zero money") << true << u"100"_s << u"0"_s << u"EditB"_s;
     QTest::newRow("empty money") << true << u"100"_s << QString() << u"EditB"_s;
     QTest::newRow("valid") << true << u"250"_s << u"0.5"_s << QString();
@@ -63,9 +80,9 @@ void TestRules::pointsRuleNeedsTwoPositiveValues()
         QCOMPARE(edit(&dialog, u"EditA"_s)->text(), u"1000"_s);
         QCOMPARE(edit(&dialog, u"EditB"_s)->text(), u"2"_s);
     }
-    edit(&dialog, u"EditA"_s)->setText(kg);
-    edit(&dialog, u"EditB"_s)->setText(money);
-    dialog.RzBitBtn1Click();
+    retype(&dialog, u"EditA"_s, kg);
+    retype(&dialog, u"EditB"_s, money);
+    dialog.findChild<QPushButton *>(u"RzBitBtn1"_s)->click();
 
     QSqlQuery q = f.db().query(u"select Heavy, fentormb from JfSetInfo"_s);
     QStringList rows;
@@ -158,6 +175,51 @@ void TestRules::commissionRule()
     QCOMPARE(q.value(3).toDouble(), 20000.0);
     QCOMPARE(q.value(4).toDouble(), 2.5);
     QVERIFY(!q.next());
+}
+
+void TestRules::commissionValuesAreNumbers_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    const QString saved = u"业务员提成比例修改成功!"_s;
+    // The box lets these through while they are being typed.
+    QTest::newRow("bare exponent") << u"RzDBEdit2"_s << u"1e"_s << u"每吨提成[1e]不是有效的数字!"_s;
+    QTest::newRow("sign alone") << u"RzDBEdit3"_s << u"-"_s << u"销售金额[-]不是有效的数字!"_s;
+    QTest::newRow("point alone") << u"RzDBEdit4"_s << u"."_s << u"提成比例[.]不是有效的数字!"_s;
+    QTest::newRow("thousands separator") << u"RzDBEdit3"_s << u"1,000"_s << u"销售金额[1,000]不是有效的数字!"_s;
+    QTest::newRow("beyond a money column") << u"RzDBEdit2"_s << u"1e15"_s << u"每吨提成[1e15]超出允许的范围!"_s;
+    QTest::newRow("emptied stays empty") << u"RzDBEdit1"_s << QString() << saved;
+}
+
+void TestRules::commissionValuesAreNumbers()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    PartiesFixture f;
+    f.db().exec(u"delete from tcbl"_s);
+    f.db().exec(u"insert into tcbl (tcfs, xs1, tc1, xs2, tc2) values (1, 1, 2, 3, 4)"_s);
+
+    TTcblSetF dialog(f.app);
+    dialog.show();
+    retype(&dialog, field, typed);
+    dialog.findChild<QPushButton *>(u"btnOk"_s)->click();
+
+    QCOMPARE(f.messages.texts(), QStringList{message});
+    QSqlQuery q = f.db().query(u"select xs1, tc1, xs2, tc2 from tcbl"_s);
+    QVERIFY(q.next());
+    QStringList stored;
+    for (int c = 0; c < 4; ++c)
+        stored << (q.value(c).isNull() ? u"null"_s : QString::number(q.value(c).toDouble()));
+    if (message.startsWith(u"业务员"_s)) {
+        QCOMPARE(stored, (QStringList{u"null"_s, u"2"_s, u"3"_s, u"4"_s}));
+        return;
+    }
+    QCOMPARE(f.messages.entries[0].icon, Messages::Icon::Warning);
+    QCOMPARE(stored, (QStringList{u"1"_s, u"2"_s, u"3"_s, u"4"_s}));
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.focusWidget(), edit(&dialog, field));
 }
 
 QTEST_MAIN(TestRules)

@@ -220,8 +220,8 @@ void TestCommission::menuOpensBothWindows()
     int before = -1;
     whenModal<QueryDialog>([&](QueryDialog *dialog) {
         commissionTitle = dialog->windowTitle();
-        from = dialog->findChild<FilterDateEdit *>(u"date1"_s)->value().value_or(QDate());
-        to = dialog->findChild<FilterDateEdit *>(u"date2"_s)->value().value_or(QDate());
+        from = dialog->findChild<OptionalDateEdit *>(u"date1"_s)->value().value_or(QDate());
+        to = dialog->findChild<OptionalDateEdit *>(u"date2"_s)->value().value_or(QDate());
         before = dialog->findChild<DataGrid *>(u"grd1"_s)->model()->rowCount();
         click(dialog->body(), u"RzBitBtn2"_s);
     });
@@ -260,8 +260,8 @@ void TestCommission::commissionWindowSortsOpensAndKeepsItsRule()
     w.show();
     // A rule changed while the window is open applies only after reopening.
     f.setRule(2, 0, 0, 0, 100);
-    w.findChild<FilterDateEdit *>(u"date1"_s)->clearValue();
-    w.findChild<FilterDateEdit *>(u"date2"_s)->clearValue();
+    w.findChild<OptionalDateEdit *>(u"date1"_s)->clearValue();
+    w.findChild<OptionalDateEdit *>(u"date2"_s)->clearValue();
 
     // An empty result: print and double-click do nothing.
     w.findChild<QComboBox *>(u"cmbYwy"_s)->setEditText(u"无此人"_s);
@@ -322,8 +322,8 @@ void TestCommission::pointsWindowListsByCustomerAndDays()
     auto *customer = w.findChild<QComboBox *>(u"cmbKh"_s);
     QVERIFY(!customer->isEditable());
     QCOMPARE(customer->itemText(0), QString());
-    w.findChild<FilterDateEdit *>(u"date1"_s)->setDate(QDate(2024, 3, 1));
-    w.findChild<FilterDateEdit *>(u"date2"_s)->setDate(QDate(2024, 3, 31));
+    w.findChild<OptionalDateEdit *>(u"date1"_s)->setDate(QDate(2024, 3, 1));
+    w.findChild<OptionalDateEdit *>(u"date2"_s)->setDate(QDate(2024, 3, 31));
     customer->setCurrentIndex(0);
     click(&w, u"RzBitBtn1"_s);
     QCOMPARE(column(w.result(), u"dhjf"_s), (QList<double>{10.0, 20.0}));

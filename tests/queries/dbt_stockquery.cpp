@@ -11,6 +11,7 @@
 #include "StockQuery.h"
 #include "StockSheet.h"
 #include "TestDb.h"
+#include "Typing.h"
 #include "WindowRegistry.h"
 
 #include <QCheckBox>
@@ -33,6 +34,8 @@ private slots:
     void filterWithoutChoiceIsRefused_data();
     void filterWithoutChoiceIsRefused();
     void correctionWritesOnlyChangedRows();
+    void typedCorrectionsAreNumbers_data();
+    void typedCorrectionsAreNumbers();
     void rowChangedMeanwhileStopsTheWholeCorrection();
     void correctionNeedsTheRightAndThePlainMode();
     void chooserOffersOneKindAndHandsIdsOver();
@@ -347,6 +350,43 @@ void TestStockQuery::correctionWritesOnlyChangedRows()
     f.messages.answers = {false};
     click(&w, u"btnCalc"_s);
     QCOMPARE(f.stored(f.ids[u"p1A4"_s]), (QVariantList{-2.0, -10.0}));
+}
+
+void TestStockQuery::typedCorrectionsAreNumbers_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("retype");      // false: the cell is opened and left as shown
+    QTest::addColumn<QString>("refusal");  // %1 the row as listed; empty: none
+    QTest::addColumn<double>("stored");
+    // The row holds 1.23456, shown with the column's four decimals.
+    QTest::newRow("typed") << u"7.5"_s << true << QString() << 7.5;
+    QTest::newRow("opened and left as shown") << QString() << false << QString() << 1.23456;
+    QTest::newRow("nan") << u"nan"_s << true << u"第%1行库存数量[nan]不是有效的数字!"_s << 1.23456;
+    QTest::newRow("thousands separator") << u"1,000"_s << true << u"第%1行库存数量[1,000]不是有效的数字!"_s << 1.23456;
+    QTest::newRow("beyond the limit") << u"1e15"_s << true << u"第%1行库存数量[1e15]超出允许的范围!"_s << 1.23456;
+    QTest::newRow("emptied") << QString() << true << u"请填写第%1行库存数量!"_s << 1.23456;
+}
+
+void TestStockQuery::typedCorrectionsAreNumbers()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, retype);
+    QFETCH(QString, refusal);
+    QFETCH(double, stored);
+    Fixture f;
+    f.grant();
+    const int id = f.ids[u"p1A6"_s];
+    f.t.db().exec(u"update kcInfo set sl = 1.23456 where AutoID = ?"_s, {id});
+    TKczhcxF w(f.app);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const int row = rowOf(w.result(), id);
+    typeIntoCell(w.grid(), w.grid()->model()->index(row, w.result().columnOf(u"sl"_s)), typed, retype);
+    const QStringList said = refusal.isEmpty() ? QStringList{} : QStringList{refusal.arg(row + 1)};
+    QCOMPARE(f.messages.texts(), said);
+    f.messages.answers = {true};
+    click(&w, u"btnCalc"_s);
+    QCOMPARE(f.stored(id), (QVariantList{stored, 70.0}));
 }
 
 void TestStockQuery::rowChangedMeanwhileStopsTheWholeCorrection()

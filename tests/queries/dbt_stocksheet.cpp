@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
 // Stock rows out to a workbook and corrected quantities and weights back in.
@@ -84,20 +85,28 @@ struct StockShop
 };
 
 // Copies the first sheet cell by cell with the program's writer, with some cells
-// replaced ((row, column) from 1, as in Excel).
+// replaced ((row, column) from 1, as in Excel); NaN and infinite numbers, which the
+// writer refuses, are patched in afterwards.
 void rewriteSheet(const QString &from, const QString &to, const QHash<QPair<int, int>, QVariant> &changes)
 {
     WorkbookReader reader;
     QCOMPARE(reader.open(from), QString());
     XlsxWriter writer(to);
+    QHash<QString, QString> unwritable;
     for (int r = 1; r <= reader.lastRow(); ++r) {
         for (int c = 1; c <= reader.lastColumn(); ++c) {
             const auto changed = changes.constFind({r, c});
             if (changed != changes.constEnd()) {
-                if (changed->typeId() == QMetaType::QString)
+                const double number = changed->toDouble();
+                if (changed->typeId() == QMetaType::QString) {
                     writer.writeText(r - 1, c - 1, changed->toString());
-                else
-                    writer.writeNumber(r - 1, c - 1, changed->toDouble());
+                } else if (std::isfinite(number)) {
+                    writer.writeNumber(r - 1, c - 1, number);
+                } else {
+                    writer.writeNumber(r - 1, c - 1, 0);
+                    unwritable.insert(QChar(u'A' + c - 1) + QString::number(r),
+                                      std::isnan(number) ? u"NaN"_s : number < 0 ? u"-INF"_s : u"INF"_s);
+                }
                 continue;
             }
             const WorkbookCell cell = reader.cell(r, c);
@@ -108,6 +117,7 @@ void rewriteSheet(const QString &from, const QString &to, const QHash<QPair<int,
         }
     }
     QCOMPARE(writer.save(), QString());
+    QVERIFY(unwritable.isEmpty() || setXlsxNumbers(to, unwritable));
 }
 
 StockImportParams profileColumns(const QString &file)
@@ -203,18 +213,21 @@ void TestStockSheet::badRowWritesNothing_data()
 {
     QTest::addColumn<int>("column");
     QTest::addColumn<QVariant>("value");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("unknown id") << 1 << QVariant(987654.0) << u"没有ID为987654的库存记录"_s;
-    QTest::newRow("id not whole") << 1 << QVariant(2.5) << u"ID“2.5”不是库存记录的编号"_s;
-    QTest::newRow("text quantity") << 10 << QVariant(u"五"_s) << u"库存数量“五”不是数字"_s;
-    QTest::newRow("blank weight") << 13 << QVariant(u" "_s) << u"实际重量“”不是数字"_s;
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("unknown id") << 1 << QVariant(987654.0) << u"第3行：没有ID为987654的库存记录。"_s;
+    QTest::newRow("id not whole") << 1 << QVariant(2.5) << u"第3行：ID“2.5”不是库存记录的编号。"_s;
+    QTest::newRow("text quantity") << 10 << QVariant(u"五"_s) << u"第3行第10列(库存数量)[五]不是有效的数字!"_s;
+    QTest::newRow("NaN quantity") << 10 << QVariant(std::nan("")) << u"第3行第10列(库存数量)[nan]不是有效的数字!"_s;
+    QTest::newRow("1e308 quantity") << 10 << QVariant(1e308) << u"第3行第10列(库存数量)[1e+308]超出允许的范围!"_s;
+    QTest::newRow("-INF weight") << 13 << QVariant(-HUGE_VAL) << u"第3行第13列(实际重量)[-inf]不是有效的数字!"_s;
+    QTest::newRow("blank weight") << 13 << QVariant(u" "_s) << u"请填写第3行第13列(实际重量)!"_s;
 }
 
 void TestStockSheet::badRowWritesNothing()
 {
     QFETCH(int, column);
     QFETCH(QVariant, value);
-    QFETCH(QString, reason);
+    QFETCH(QString, refusal);
     StockShop s;
     const QString exported = s.file(u"stock.xlsx"_s);
     QCOMPARE(StockSheet::exportRows(exported, true, false, s.list(true)), QString());
@@ -224,7 +237,7 @@ void TestStockSheet::badRowWritesNothing()
     const QString edited = s.file(u"edited.xlsx"_s);
     rewriteSheet(exported, edited, {{{2, 10}, 99.0}, {{3, column}, value}});
     const StockImportResult result = StockSheet::importRows(s.t.db(), profileColumns(edited));
-    QCOMPARE(result.refusal, u"第3行：%1。没有导入任何数据。"_s.arg(reason));
+    QCOMPARE(result.refusal, refusal + u"没有导入任何数据。"_s);
     QCOMPARE(result.rows, 0);
     QCOMPARE(s.snapshot(), before);
 }

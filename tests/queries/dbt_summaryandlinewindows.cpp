@@ -137,6 +137,10 @@ void TestQueryWindows::doubleClickOpensTheDocumentReadOnly()
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->resize(1000, 600);
     w->show();
+    // The buttons stand in the order 查询, 导出, 退出.
+    auto left = [&w](const char *name) { return w->findChild<QPushButton *>(QString::fromLatin1(name))->x(); };
+    QVERIFY(left("btnSearch") < left("btnExcel"));
+    QVERIFY(left("btnExcel") < left("btnClose"));
     click(w.get(), u"btnSearch"_s);
     QCOMPARE(w->result().rowCount(), 2);
     DataGrid *grid = w->grid();

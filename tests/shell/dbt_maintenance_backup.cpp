@@ -5,6 +5,8 @@
 #include "RecordingMessages.h"
 #include "SjkFrm.h"
 #include "TestDb.h"
+#include "TestFiles.h"
+#include "Transaction.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -15,6 +17,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -33,6 +38,8 @@ public:
 
 // The program's context on a connection of its own to a database of its own (a restore
 // on PostgreSQL needs the database to itself), with its folders in a temporary folder.
+// On PostgreSQL the program logs in as the README sets a server up: as the owner of
+// the database, no superuser, with citext created by the superuser.
 struct Fixture
 {
     TestDb t;
@@ -42,7 +49,7 @@ struct Fixture
     AppContext app{messages, progress};
 
     explicit Fixture(TestDb::Layout layout = TestDb::Layout::Current)
-        : t(layout, true)
+        : t(layout, true, TestDb::Owner::Login)
     {
         AppPaths paths = AppPaths::forProgramFolder(folder.path() + u'/');
         app.setPaths(paths);
@@ -86,7 +93,8 @@ private slots:
     void failedBackupShowsTheError();
     void restoreRefusesWhatIsNotABackup_data();
     void restoreRefusesWhatIsNotABackup();
-    void restoreRefusedWhileOthersAreConnected();
+    void restoreWhileAnotherClientIsConnected();
+    void backupIsNeverReadableByOthersAndTouchesNoOtherFile();
 };
 
 void TestMaintenanceBackup::setUpByCommand_data()
@@ -254,22 +262,78 @@ void TestMaintenanceBackup::restoreRefusesWhatIsNotABackup()
     QCOMPARE(f.units(), QStringList{u"支"_s});
 }
 
-void TestMaintenanceBackup::restoreRefusedWhileOthersAreConnected()
+// Another workstation has the database open during a restore. A SQLite database is
+// restored in place: the other workstation reads the restored data at its next
+// statement and goes on writing. A PostgreSQL restore is refused.
+void TestMaintenanceBackup::restoreWhileAnotherClientIsConnected()
 {
     Fixture f;
     f.app.db().exec(u"insert into dwInfo (jldw) values (?)"_s, {u"支"_s});
     f.run(TSjkF::Mode::Backup, u"备份四"_s);
     f.app.db().exec(u"insert into dwInfo (jldw) values (?)"_s, {u"米"_s});
-    if (f.app.db().engine() != Engine::PostgreSQL)
-        QSKIP("a SQLite file is replaced whoever has it open");
     const std::unique_ptr<Db> other = Db::open(f.app.db().config());
+    QCOMPARE(other->scalar(u"select count(*) from dwInfo"_s).toInt(), 2);
     f.messages.clear();
     f.messages.answers = {true, true};
     f.run(TSjkF::Mode::Restore, u"备份四"_s);
     QCOMPARE(f.messages.entries.size(), 3);
-    QCOMPARE(f.messages.entries[2].icon, Icon::Critical);
-    QVERIFY2(f.messages.entries[2].text.contains(u"其他客户端"_s), qPrintable(f.messages.entries[2].text));
-    QCOMPARE(f.units(), (QStringList{u"支"_s, u"米"_s}));
+    if (f.app.db().engine() == Engine::PostgreSQL) {
+        QCOMPARE(f.messages.entries[2].icon, Icon::Critical);
+        QVERIFY2(f.messages.entries[2].text.contains(u"其他客户端"_s), qPrintable(f.messages.entries[2].text));
+        QCOMPARE(f.units(), (QStringList{u"支"_s, u"米"_s}));
+        return;
+    }
+    QCOMPARE(f.messages.entries[2].text, u"数据库还原成功"_s);
+    QCOMPARE(f.units(), QStringList{u"支"_s});
+    try {
+        QCOMPARE(other->scalar(u"select count(*) from dwInfo"_s).toInt(), 1);
+        Transaction tx(*other);
+        other->exec(u"insert into dwInfo (jldw) values (?)"_s, {u"根"_s});
+        tx.commit();
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.text()));
+    }
+    QCOMPARE(f.units(), (QStringList{u"支"_s, u"根"_s}));
+}
+
+// While the backup is written, every file in the folder is its owner's alone, and a
+// file of the user's beside the backup is left as it is.
+void TestMaintenanceBackup::backupIsNeverReadableByOthersAndTouchesNoOtherFile()
+{
+    Fixture f;
+    // Enough data for the writing to take a while.
+    f.app.db().exec(u"insert into Cost (CostType, remark) with recursive n(i) as "
+                    "(select 1 union all select i + 1 from n where i < 200000) "
+                    "select 'type', 'a remark long enough to make the backup take its time ' || i from n"_s);
+    const QString mine = f.backupFile(u"备份五.part"_s);
+    writeFile(mine, "mine");
+    QVERIFY(QFile::setPermissions(mine, QFile::ReadOwner | QFile::WriteOwner));
+
+    std::atomic<bool> done = false;
+    QStringList seen;
+    QStringList readable;
+    std::thread watcher([&] {
+        while (!done) {
+            for (const QFileInfo &file : QDir(f.app.paths().BackupPath).entryInfoList(QDir::Files | QDir::Hidden)) {
+                if (!seen.contains(file.fileName()))
+                    seen << file.fileName();
+                if ((file.permissions() & othersAndGroup) && !readable.contains(file.fileName()))
+                    readable << file.fileName();
+            }
+        }
+    });
+    f.run(TSjkF::Mode::Backup, u"备份五"_s);
+    done = true;
+    watcher.join();
+    QCOMPARE(f.messages.texts(), QStringList{u"备份数据库成功！"_s});
+    QCOMPARE(readable, QStringList());
+    QCOMPARE(readFile(mine), QByteArray("mine"));
+    // The backup was seen while it was written, under a name of its own.
+    seen.removeAll(u"备份五"_s);
+    seen.removeAll(u"备份五.part"_s);
+    QVERIFY2(!seen.isEmpty(), "the backup was never seen being written");
+    QCOMPARE(QDir(f.app.paths().BackupPath).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{u"备份五"_s, u"备份五.part"_s}));
 }
 
 QTEST_MAIN(TestMaintenanceBackup)

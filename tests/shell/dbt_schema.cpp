@@ -5,6 +5,8 @@
 #include "TestDb.h"
 #include "UserPasswords.h"
 
+#include <QDir>
+#include <QFile>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +22,7 @@ private slots:
     void upgradeAddsTheSevenColumnsOnce();
     void upgradeMakesRoomForAHash();
     void upgradeStopsAtAMissingTable();
+    void newSQLiteFileHoldsEverythingItself();
 };
 
 void TestSchema::newDatabaseHasTablesRowsAndManager()
@@ -120,6 +123,28 @@ void TestSchema::upgradeStopsAtAMissingTable()
     QVERIFY(!db.hasColumn(u"xsd_m"_s, u"zzl"_s));
     QVERIFY(!db.hasColumn(u"rkd_m"_s, u"zzl"_s));
     QVERIFY(!db.hasColumn(u"KeHuInfo"_s, u"zjm"_s));
+}
+
+// Several workstations work on a SQLite file through its write-ahead log; a new file
+// is built apart and moved into place, which moves the file alone.
+void TestSchema::newSQLiteFileHoldsEverythingItself()
+{
+    if (TestDb::postgresRun())
+        QSKIP("a PostgreSQL database is no file");
+    QTemporaryDir dir;
+    DbConfig config;
+    config.engine = Engine::SQLite;
+    config.file = dir.filePath(u"data/mtqa_2k.db"_s);
+    QCOMPARE(SchemaCreator::createFile(config, TestDb::managerPassword()), SchemaCreator::FileResult::Created);
+    QCOMPARE(QDir(dir.filePath(u"data"_s)).entryList(QDir::Files), QStringList{u"mtqa_2k.db"_s});
+    QVERIFY(QFile::copy(config.file, dir.filePath(u"copy.db"_s)));
+    DbConfig copy = config;
+    copy.file = dir.filePath(u"copy.db"_s);
+    copy.readOnly = true;
+    QCOMPARE(Db::open(copy)->tableCount(), 26);
+
+    const std::unique_ptr<Db> db = Db::open(config);
+    QCOMPARE(db->scalar(u"PRAGMA journal_mode"_s).toString(), u"wal"_s);
 }
 
 QTEST_GUILESS_MAIN(TestSchema)

@@ -164,9 +164,14 @@ void TestStartup::newDatabaseIsCreatedThenLoggedInto()
     QVERIFY(p.mainF.isVisible());
     QCOMPARE(p.app.pointsRule().kgPerPoint, std::optional<double>(1.0));
     if (t.config().engine == Engine::SQLite) {
-        // The file can hold the shop's data: its owner's alone, and nothing left beside it.
-        QCOMPARE(QFileInfo(t.config().file).permissions() & othersAndGroup, QFileDevice::Permissions());
-        QCOMPARE(QDir(t.folder() + u"/data"_s).entryList(QDir::Files), QStringList{u"pldr_test.db"_s});
+        // The files hold the shop's data: their owner's alone, and nothing left beside
+        // the database but its write-ahead log while it is open.
+        const QStringList files = QDir(t.folder() + u"/data"_s).entryList(QDir::Files);
+        QCOMPARE(files, (QStringList{u"pldr_test.db"_s, u"pldr_test.db-shm"_s, u"pldr_test.db-wal"_s}));
+        for (const QString &file : files) {
+            QCOMPARE(QFileInfo(t.folder() + u"/data/"_s + file).permissions() & othersAndGroup,
+                     QFileDevice::Permissions());
+        }
     }
 }
 
@@ -232,7 +237,8 @@ void TestStartup::secondCopyLeavesTheFirstCopysDatabase()
     QCOMPARE(a.messages.entries.value(1).icon, Messages::Icon::Information);
     QVERIFY2(a.messages.entries.value(1).text.contains(QDir::toNativeSeparators(t.config().file)),
              qPrintable(a.messages.entries.value(1).text));
-    QCOMPARE(QDir(t.folder() + u"/data"_s).entryList(QDir::Files), QStringList{u"pldr_test.db"_s});
+    QCOMPARE(QDir(t.folder() + u"/data"_s).entryList(QDir::Files),
+             (QStringList{u"pldr_test.db"_s, u"pldr_test.db-shm"_s, u"pldr_test.db-wal"_s}));
 }
 
 void TestStartup::declinedCreationShowsTheDatabasesMessage()

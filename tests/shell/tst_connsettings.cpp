@@ -17,6 +17,7 @@ private slots:
     void dbConfig_data();
     void dbConfig();
     void userFileFirstThenDeliveredFile();
+    void controlCharacterInTheFileIsRefused();
     void missingCipherKey_data();
     void missingCipherKey();
     void readsEveryEncoding_data();
@@ -49,6 +50,11 @@ void TestConnSettings::dbConfig_data()
     QTest::newRow("absolute path") << u"SQLite"_s << QString() << u"/tmp/x"_s << false << u"/tmp/x"_s << 0;
     QTest::newRow("backslash") << u"SQLite"_s << QString() << u"a\\b"_s << false << u"a\\b"_s << 0;
     QTest::newRow("parent alone") << u"SQLite"_s << QString() << u".."_s << false << u".."_s << 0;
+    // A NUL ends the file name early, at another file.
+    QTest::newRow("NUL inside") << u"SQLite"_s << QString() << u"x\0y"_s << false << u"x\\x00y"_s << 0;
+    QTest::newRow("tab inside") << u"SQLite"_s << QString() << u"a\tb"_s << false << u"a\\x09b"_s << 0;
+    QTest::newRow("DEL inside") << u"SQLite"_s << QString() << u"a\u007Fb"_s << false << u"a\\x7Fb"_s << 0;
+    QTest::newRow("C1 control inside") << u"SQLite"_s << QString() << u"a\u0085b"_s << false << u"a\\x85b"_s << 0;
 }
 
 // For a refused setting, hostOrFile holds what the message must name.
@@ -83,6 +89,19 @@ void TestConnSettings::dbConfig()
     QCOMPARE(config->database, database);
     QCOMPARE(config->user, u"u"_s);
     QCOMPARE(config->password, u"p"_s);
+}
+
+void TestConnSettings::controlCharacterInTheFileIsRefused()
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(u"conn.ini"_s);
+    const char text[] = "[Setting]\nprovider=SQLite\ndatabase=x\0y\n";
+    writeFile(ini, QByteArray(text, sizeof text - 1));
+    const ConnSettings s = ConnSettings::read(ini, dir.filePath(u"delivered.ini"_s));
+    QCOMPARE(s.database, u"x\0y"_s);
+    QString problem;
+    QVERIFY(!s.dbConfig(dir.filePath(u"data/"_s), &problem));
+    QCOMPARE(problem, u"conn.ini中[Setting]的database[x\\x00y]不是有效的数据库名:名称中不能含有控制字符!"_s);
 }
 
 void TestConnSettings::userFileFirstThenDeliveredFile()

@@ -50,16 +50,24 @@ QString TestDb::managerPassword()
     return u"经理密码1"_s;
 }
 
-TestDb::TestDb(Layout layout, bool ownDatabase)
+TestDb::TestDb(Layout layout, bool ownDatabase, Owner owner)
 {
     const QString suffix = u"%1"_s.arg(QRandomGenerator::global()->generate64(), 16, 16, QChar(u'0'));
     if (postgresRun()) {
         m_config = postgresServer();
         if (ownDatabase) {
             m_ownDatabase = u"pldr_t_"_s + suffix;
-            // The name is made here from hex digits; CREATE DATABASE takes no parameter.
-            Db::open(m_config)->exec(u"CREATE DATABASE "_s + m_ownDatabase);
+            const QString login = owner == Owner::Login ? qEnvironmentVariable("PLDR_TEST_PG_OWNER") : QString();
+            // The name is made here from hex digits, the login comes from the test
+            // setup; CREATE DATABASE takes no parameter.
+            Db::open(m_config)->exec(u"CREATE DATABASE "_s + m_ownDatabase
+                                     + (login.isEmpty() ? QString() : u" OWNER \""_s + login + u'"'));
             m_config.database = m_ownDatabase;
+            if (!login.isEmpty()) {
+                Db::open(m_config)->exec(u"CREATE EXTENSION IF NOT EXISTS citext"_s);
+                m_config.user = login;
+                m_config.password.clear();
+            }
         } else {
             m_schema = u"t_"_s + suffix;
             m_config.schema = m_schema;

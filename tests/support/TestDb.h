@@ -19,7 +19,12 @@ public:
     // A SQLite database is the file folder() + "/data/pldr_test.db". On PostgreSQL the
     // test gets a schema of its own, or with ownDatabase a whole database, which a
     // program started from conn.ini can reach.
-    explicit TestDb(Layout layout = Layout::Current, bool ownDatabase = false);
+    // Who owns a database of its own on PostgreSQL. Login: the login named by
+    // PLDR_TEST_PG_OWNER, not a superuser, which the test then connects as, with citext
+    // created by the superuser, as the README sets up a server (the superuser when the
+    // variable is not set).
+    enum class Owner { Superuser, Login };
+    explicit TestDb(Layout layout = Layout::Current, bool ownDatabase = false, Owner owner = Owner::Superuser);
     ~TestDb();
 
     Db &db() { return *m_db; }

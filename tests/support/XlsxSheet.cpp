@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QXmlStreamReader>
 
@@ -96,4 +97,31 @@ QHash<QString, XlsxCell> readXlsxSheet(const QString &fileName)
         }
     }
     return cells;
+}
+
+bool setXlsxNumbers(const QString &fileName, const QHash<QString, QString> &values)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(fileName).constData(), 0, &error);
+    if (!archive)
+        return false;
+    QByteArray sheet = zipEntry(archive, "xl/worksheets/sheet1.xml");
+    bool found = !sheet.isEmpty();
+    for (auto it = values.cbegin(); found && it != values.cend(); ++it) {
+        const QRegularExpression cell(u"(<c r=\"%1\"[^>]*>)<v>[^<]*</v>"_s.arg(it.key()));
+        QString xml = QString::fromUtf8(sheet);
+        found = xml.contains(cell);
+        sheet = xml.replace(cell, u"\\1<v>%1</v>"_s.arg(it.value())).toUtf8();
+    }
+    // libzip reads the buffer when the archive is closed.
+    zip_source_t *source = found ? zip_source_buffer(archive, sheet.constData(), zip_uint64_t(sheet.size()), 0) : nullptr;
+    if (source && zip_file_add(archive, "xl/worksheets/sheet1.xml", source, ZIP_FL_OVERWRITE) < 0) {
+        zip_source_free(source);
+        source = nullptr;
+    }
+    if (!source) {
+        zip_discard(archive);
+        return false;
+    }
+    return zip_close(archive) == 0;
 }

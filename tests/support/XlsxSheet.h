@@ -15,3 +15,8 @@ struct XlsxCell
 // The cells of the first sheet of an .xlsx file by reference ("A2"); empty when the
 // file cannot be read.
 QHash<QString, XlsxCell> readXlsxSheet(const QString &fileName);
+
+// Replaces the stored values of number cells of the first sheet ("L3" → "NaN"), for
+// values no writer of ours puts in a workbook but a file may hold. The cells must
+// exist as number cells. False when the file cannot be changed.
+bool setXlsxNumbers(const QString &fileName, const QHash<QString, QString> &values);

@@ -2,8 +2,11 @@
 
 #include <QDateEdit>
 
-// A date field that can be left empty: empty shows blank and reads as an invalid
-// date. Delete empties it; typing or clicking into an empty one starts at today.
+#include <optional>
+
+// A date field that can be left empty: empty shows blank and reads as no date.
+// Delete empties it; typing or clicking into an empty one starts at today, so the
+// digits typed fill the year, month and day and the calendar opens on this month.
 class OptionalDateEdit : public QDateEdit
 {
     Q_OBJECT
@@ -12,7 +15,9 @@ public:
 
     // Invalid when empty.
     QDate optionalDate() const;
+    std::optional<QDate> value() const;
     void setOptionalDate(const QDate &date);
+    void clearValue() { setOptionalDate({}); }
     bool isEmpty() const { return date() == minimumDate(); }
 
 protected:

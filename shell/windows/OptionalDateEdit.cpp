@@ -20,6 +20,13 @@ QDate OptionalDateEdit::optionalDate() const
     return isEmpty() ? QDate() : date();
 }
 
+std::optional<QDate> OptionalDateEdit::value() const
+{
+    if (isEmpty())
+        return std::nullopt;
+    return date();
+}
+
 void OptionalDateEdit::setOptionalDate(const QDate &value)
 {
     setDate(value.isValid() && value > minimumDate() ? value : minimumDate());
@@ -31,8 +38,11 @@ void OptionalDateEdit::keyPressEvent(QKeyEvent *event)
         setOptionalDate({});
         return;
     }
-    if (isEmpty() && !event->text().trimmed().isEmpty())
+    // The blank has no sections to type into: the digits start on today's year.
+    if (isEmpty() && !event->text().trimmed().isEmpty()) {
         setDate(QDate::currentDate());
+        setSelectedSection(QDateTimeEdit::YearSection);
+    }
     QDateEdit::keyPressEvent(event);
 }
 

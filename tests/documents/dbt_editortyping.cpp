@@ -1,0 +1,645 @@
+#include "AppContext.h"
+#include "DataGrid.h"
+#include "DbdEditFrm.h"
+#include "DocumentFixture.h"
+#include "MainFrm.h"
+#include "Progress.h"
+#include "PurchaseStore.h"
+#include "RecordingMessages.h"
+#include "RkdEditFrm.h"
+#include "SalesStore.h"
+#include "TransferStore.h"
+#include "XsdEditFrm.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+#include <QtTest>
+
+// The three document editors as a person uses them: shown, typed into through the
+// cells' own editors and the header fields, saved and closed.
+
+namespace {
+
+enum class Kind { Purchase, Sales, Transfer };
+
+// One stored document per kind, each with a profile line (6000 mm of a 1 kg/m profile)
+// and a hardware line whose numbers carry four decimals.
+struct Fixture
+{
+    TestDb t;
+    RecordingMessages messages;
+    NullProgress progress;
+    AppContext app{messages, progress};
+    DocumentData data{t.db()};
+    int customer = 0;
+    int destination = 0;
+    int profile = 0;
+    int hardware = 0;
+
+    Fixture()
+    {
+        Db &db = t.db();
+        customer = db.insert(u"insert into KeHuInfo (dwmc, zhje, jf) values ('建材店', 0, 0)"_s);
+        destination = db.insert(u"insert into ckInfo (ckmc) values ('二号仓')"_s);
+        profile = data.addProduct(u"A1"_s, 1, 1);
+        hardware = data.addProduct(u"H1"_s, 2);
+        // Bought at 3 and at 5: a transfer prices the hardware at 4.
+        const int bought = db.insert(u"insert into rkd_m (rkbh, zxzt, jszt, ckId, gysId) "
+                                     "values ('R0', '已执行', '未结算', ?, ?)"_s,
+                                     {data.warehouse, data.supplier});
+        for (int price : {3, 5})
+            db.exec(u"insert into rkd_c (rkdId, cpId, lx, rksl, dj) values (?, ?, 2, 10, ?)"_s, {bought, hardware, price});
+        app.setDb(Db::open(t.config()));
+        app.setLogin(1, u"经理"_s);
+    }
+
+    DocumentLines storedLines()
+    {
+        DocumentLines lines;
+        DocumentLine p = DocumentLine::newProfile(data.product(profile), {}, {});
+        p.quantity = 2.5125;
+        p.soldLength = 6000;
+        p.price = 12.3456;
+        p.lossRate = 0.0125;
+        p.actualWeight = 15.075;
+        DocumentLine h = DocumentLine::newHardware(data.product(hardware), {}, {});
+        h.quantity = 2.5125;
+        h.price = 12.3456;
+        lines.profiles << p;
+        lines.hardware << h;
+        return lines;
+    }
+
+    int store(Kind kind)
+    {
+        const QDateTime day(QDate(2026, 3, 5), QTime(0, 0));
+        switch (kind) {
+        case Kind::Purchase: {
+            PurchaseHeader h;
+            h.rkbh = u"R1"_s;
+            h.zxzt = u"未执行"_s;
+            h.jszt = u"未结算"_s;
+            h.rksj = day;
+            h.czr = u"经理"_s;
+            h.ckId = data.warehouse;
+            h.gysId = data.supplier;
+            return PurchaseStore(t.db()).save(h, storedLines()).headerId;
+        }
+        case Kind::Sales: {
+            SalesHeader h;
+            h.xsbh = u"X1"_s;
+            h.zxzt = u"未执行"_s;
+            h.jszt = u"未结算"_s;
+            h.xsrq = day;
+            h.fhr = u"经理"_s;
+            h.ckId = data.warehouse;
+            h.khId = customer;
+            return SalesStore(t.db()).save(h, storedLines()).headerId;
+        }
+        case Kind::Transfer: {
+            TransferHeader h;
+            h.dbdh = u"D1"_s;
+            h.zxzt = u"未执行"_s;
+            h.dbrq = day;
+            h.dbr = u"经理"_s;
+            h.dcckId = data.warehouse;
+            h.drckId = destination;
+            return TransferStore(t.db()).save(h, storedLines()).headerId;
+        }
+        }
+        return 0;
+    }
+
+    std::unique_ptr<QDialog> open(Kind kind, const WindowRequest &request)
+    {
+        switch (kind) {
+        case Kind::Purchase:
+            return std::make_unique<TRkdEditF>(app, request);
+        case Kind::Sales:
+            return std::make_unique<TXsdEditF>(app, request);
+        case Kind::Transfer:
+            return std::make_unique<TDbdEditF>(app, request);
+        }
+        return {};
+    }
+
+    // The stored column behind a grid column, on the document's only line of that grid.
+    struct StoredColumn
+    {
+        QString table;
+        QString column;
+        QString line;
+    };
+    StoredColumn storedColumn(Kind kind, const QString &grid, const QString &caption) const
+    {
+        static const QHash<QString, QString> purchase{{u"入库数量"_s, u"rksl"_s}, {u"数量"_s, u"rksl"_s},
+                                                      {u"单价"_s, u"dj"_s},       {u"实际重量"_s, u"sjzl"_s},
+                                                      {u"型材长度"_s, u"xccd"_s}};
+        static const QHash<QString, QString> sales{{u"数量"_s, u"xssl"_s},       {u"单价"_s, u"dj"_s},
+                                                   {u"包装损耗率"_s, u"bzshl"_s}, {u"实际重量"_s, u"sjzl"_s},
+                                                   {u"销售长度"_s, u"xscd"_s},   {u"型材长度"_s, u"xccd"_s}};
+        static const QHash<QString, QString> transfer{{u"数量"_s, u"sl"_s}, {u"型材长度"_s, u"xccd"_s}};
+        const QString lx = grid == u"cxTreeList1"_s ? u"lx = 1"_s : u"lx = 2"_s;
+        switch (kind) {
+        case Kind::Purchase:
+            // The purchase the transfer prices come from is a document of its own.
+            return {u"rkd_c"_s, purchase.value(caption), lx + u" and rkdId = (select AutoID from rkd_m where rkbh = 'R1')"_s};
+        case Kind::Sales:
+            return {u"xsd_c"_s, sales.value(caption), lx};
+        case Kind::Transfer:
+            return {u"dbd_c"_s, transfer.value(caption), lx};
+        }
+        return {};
+    }
+    double stored(Kind kind, const QString &grid, const QString &caption)
+    {
+        const StoredColumn c = storedColumn(kind, grid, caption);
+        return t.db().scalar(u"select %1 from %2 where %3"_s.arg(c.column, c.table, c.line)).toDouble();
+    }
+    void setStored(Kind kind, const QString &grid, const QString &caption, double value)
+    {
+        const StoredColumn c = storedColumn(kind, grid, caption);
+        t.db().exec(u"update %1 set %2 = ? where %3"_s.arg(c.table, c.column, c.line), {value});
+    }
+};
+
+const char *kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Purchase: return "入库单";
+    case Kind::Sales: return "销售单";
+    case Kind::Transfer: return "调拨单";
+    }
+    return "";
+}
+
+// True while the grid's current cell has its editor open.
+bool editing(DataGrid *grid)
+{
+    return grid->indexWidget(grid->currentIndex()) != nullptr;
+}
+
+int columnOf(const QAbstractItemModel *model, const QString &caption)
+{
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->headerData(c, Qt::Horizontal).toString() == caption)
+            return c;
+    }
+    return -1;
+}
+
+double value(DataGrid *grid, int row, const QString &caption)
+{
+    return grid->model()->index(row, columnOf(grid->model(), caption)).data(Qt::EditRole).toDouble();
+}
+
+// The operator's name field, a plain text field every editor has.
+QLineEdit *operatorField(QDialog &editor)
+{
+    for (const char *name : {"EditCzr", "EditDbr"}) {
+        if (auto *edit = editor.findChild<QLineEdit *>(QLatin1String(name)))
+            return edit;
+    }
+    return nullptr;
+}
+
+void showActive(QDialog &editor)
+{
+    editor.show();
+    editor.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+}
+
+// Key presses for the text; a character beyond ASCII comes as the text of its key
+// press, as an input method hands it over.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Types into a cell as a person does: the first key on the grid opens the cell's own
+// editor, the rest goes to whatever has the focus then.
+void typeIntoCell(DataGrid *grid, const QModelIndex &index, const QString &text)
+{
+    grid->setFocus();
+    grid->setCurrentIndex(index);
+    QTest::keyClick(grid, text.at(0).toLatin1());
+    QVERIFY2(editing(grid), "the cell did not open an editor");
+    typeText(QApplication::focusWidget(), text.mid(1));
+}
+
+// Ends the open cell edit: "enter", "tab", or "click" on another field.
+void endEdit(QDialog &editor, const QString &how)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    if (how == u"enter"_s)
+        QTest::keyClick(focus, Qt::Key_Return);
+    else if (how == u"tab"_s)
+        QTest::keyClick(focus, Qt::Key_Tab);
+    else
+        QTest::mouseClick(operatorField(editor), Qt::LeftButton);
+}
+
+// A window of the main window holding changes that are not saved yet.
+class UnsavedWindow : public QWidget
+{
+public:
+    explicit UnsavedWindow(Messages &messages)
+        : m_messages(messages)
+    {
+    }
+
+protected:
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (m_messages.askYesNoCancel(u"窗口已修改，是否保存？"_s) == Messages::Answer::Cancel)
+            event->ignore();
+    }
+
+private:
+    Messages &m_messages;
+};
+
+QString save(Fixture &f, QDialog &editor)
+{
+    f.messages.clear();
+    editor.findChild<QPushButton *>(u"btnSave"_s)->click();
+    return f.messages.texts().value(0);
+}
+
+} // namespace
+
+class TestEditorTyping : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { PLDR_REQUIRE_ENGINE(); }
+    void typedValueIsKept_data();
+    void typedValueIsKept();
+    void lookingAtACellChangesNothing_data();
+    void lookingAtACellChangesNothing();
+    void textThatIsNoNumberIsRefused_data();
+    void textThatIsNoNumberIsRefused();
+    void headerNumbersAreRead_data();
+    void headerNumbersAreRead();
+    void closingAsksAboutUnsavedChanges_data();
+    void closingAsksAboutUnsavedChanges();
+    void viewModeIsReadOnly_data();
+    void viewModeIsReadOnly();
+    void mainWindowAsksItsWindowsFirst();
+};
+
+void TestEditorTyping::typedValueIsKept_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<double>("kept");
+    QTest::addColumn<QString>("derived");       // a column the line recomputes from it
+    QTest::addColumn<double>("derivedValue");
+    QTest::addColumn<QString>("focusAfter");    // the column Enter moves to; empty: not checked
+
+    const QString profiles = u"cxTreeList1"_s;
+    const QString hardware = u"cxTreeList2"_s;
+    // Purchase: 6000 mm × 1 kg/m × 51 bars = 306 kg, at 12.3456.
+    QTest::newRow("purchase quantity, Enter") << Kind::Purchase << profiles << u"入库数量"_s << u"51"_s << u"enter"_s
+                                              << 51.0 << u"重量"_s << 306.0 << u"单价"_s;
+    QTest::newRow("purchase quantity, Tab") << Kind::Purchase << profiles << u"入库数量"_s << u"51"_s << u"tab"_s
+                                            << 51.0 << u"金额"_s << 306 * 12.3456 << QString();
+    QTest::newRow("purchase quantity, click") << Kind::Purchase << profiles << u"入库数量"_s << u"51"_s << u"click"_s
+                                              << 51.0 << u"重量"_s << 306.0 << QString();
+    QTest::newRow("purchase price, Enter") << Kind::Purchase << profiles << u"单价"_s << u"12.3457"_s << u"enter"_s
+                                           << 12.3457 << u"金额"_s << 15.075 * 12.3457 << QString();
+    QTest::newRow("purchase hardware quantity, Enter") << Kind::Purchase << hardware << u"数量"_s << u"3"_s << u"enter"_s
+                                                       << 3.0 << u"总金额"_s << 37.04 << u"单价"_s;
+    QTest::newRow("purchase hardware price, Tab") << Kind::Purchase << hardware << u"单价"_s << u"2.5"_s << u"tab"_s
+                                                  << 2.5 << u"总金额"_s << 6.28 << QString();
+    // Sales: the same weights, the amount raised by the loss rate.
+    QTest::newRow("sales quantity, Enter") << Kind::Sales << profiles << u"数量"_s << u"51"_s << u"enter"_s << 51.0
+                                           << u"理论重量"_s << 306.0 << u"单价"_s;
+    QTest::newRow("sales loss rate, Tab") << Kind::Sales << profiles << u"包装损耗率"_s << u"0.05"_s << u"tab"_s << 0.05
+                                          << u"金额"_s << 12.3456 * (15.075 * 1.05) << QString();
+    QTest::newRow("sales price, click") << Kind::Sales << profiles << u"单价"_s << u"20.1234"_s << u"click"_s << 20.1234
+                                        << u"金额"_s << 20.1234 * (15.075 * 1.0125) << QString();
+    QTest::newRow("sales hardware quantity, Enter") << Kind::Sales << hardware << u"数量"_s << u"3"_s << u"enter"_s << 3.0
+                                                    << u"总金额"_s << 37.04 << QString();
+    // Transfer: priced from the stock; hardware at the average purchase price 4.
+    QTest::newRow("transfer quantity, Enter") << Kind::Transfer << profiles << u"数量"_s << u"51"_s << u"enter"_s << 51.0
+                                              << u"理论重量"_s << 306.0 << QString();
+    QTest::newRow("transfer length, click") << Kind::Transfer << profiles << u"型材长度"_s << u"4500"_s << u"click"_s
+                                            << 4500.0 << u"理论重量"_s << 15.075 << QString();
+    QTest::newRow("transfer hardware quantity, Tab") << Kind::Transfer << hardware << u"数量"_s << u"3"_s << u"tab"_s
+                                                     << 3.0 << u"金额"_s << 12.0 << QString();
+}
+
+void TestEditorTyping::typedValueIsKept()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, grid);
+    QFETCH(QString, caption);
+    QFETCH(QString, typed);
+    QFETCH(QString, ending);
+    QFETCH(double, kept);
+    QFETCH(QString, derived);
+    QFETCH(double, derivedValue);
+    QFETCH(QString, focusAfter);
+    QTest::failOnWarning(QRegularExpression(u"commitData"_s));
+    Fixture f;
+    const std::unique_ptr<QDialog> editor = f.open(kind, WindowRequest::edit(f.store(kind)));
+    showActive(*editor);
+    auto *g = editor->findChild<DataGrid *>(grid);
+    typeIntoCell(g, g->model()->index(0, columnOf(g->model(), caption)), typed);
+    endEdit(*editor, ending);
+    QTRY_COMPARE(value(g, 0, caption), kept);
+    QTRY_COMPARE(value(g, 0, derived), derivedValue);
+    if (!focusAfter.isEmpty()) {
+        QTRY_COMPARE(g->currentIndex().column(), columnOf(g->model(), focusAfter));
+        QCOMPARE(g->currentIndex().row(), 0);
+    }
+    QVERIFY(!editor->grab().isNull());
+    QCOMPARE(save(f, *editor), QString::fromUtf8(kindName(kind)) + u"保存成功!"_s);
+    QCOMPARE(f.stored(kind, grid, caption), kept);
+}
+
+void TestEditorTyping::lookingAtACellChangesNothing_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<double>("storedValue");
+
+    QTest::newRow("purchase quantity") << Kind::Purchase << u"cxTreeList1"_s << u"入库数量"_s << u"enter"_s << 2.5125;
+    // Stored with more decimals than the editor shows, it is not rounded by a look.
+    QTest::newRow("purchase quantity, five decimals") << Kind::Purchase << u"cxTreeList1"_s << u"入库数量"_s
+                                                      << u"click"_s << 2.51256;
+    QTest::newRow("purchase price") << Kind::Purchase << u"cxTreeList1"_s << u"单价"_s << u"tab"_s << 12.3456;
+    QTest::newRow("purchase hardware price") << Kind::Purchase << u"cxTreeList2"_s << u"单价"_s << u"click"_s << 12.3456;
+    QTest::newRow("sales loss rate") << Kind::Sales << u"cxTreeList1"_s << u"包装损耗率"_s << u"tab"_s << 0.0125;
+    QTest::newRow("sales price") << Kind::Sales << u"cxTreeList1"_s << u"单价"_s << u"click"_s << 12.3456;
+    QTest::newRow("sales quantity") << Kind::Sales << u"cxTreeList1"_s << u"数量"_s << u"tab"_s << 2.5125;
+    QTest::newRow("transfer hardware quantity") << Kind::Transfer << u"cxTreeList2"_s << u"数量"_s << u"tab"_s << 2.5125;
+}
+
+void TestEditorTyping::lookingAtACellChangesNothing()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, grid);
+    QFETCH(QString, caption);
+    QFETCH(QString, ending);
+    QFETCH(double, storedValue);
+    Fixture f;
+    const int id = f.store(kind);
+    f.setStored(kind, grid, caption, storedValue);
+    const std::unique_ptr<QDialog> editor = f.open(kind, WindowRequest::edit(id));
+    showActive(*editor);
+    auto *g = editor->findChild<DataGrid *>(grid);
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(0, columnOf(g->model(), caption)));
+    QTest::keyClick(g, Qt::Key_F2);
+    QVERIFY(editing(g));
+    endEdit(*editor, ending);
+    QCoreApplication::processEvents();
+    QCOMPARE(save(f, *editor), QString::fromUtf8(kindName(kind)) + u"保存成功!"_s);
+    QCOMPARE(f.stored(kind, grid, caption), storedValue);
+    if (kind != Kind::Transfer && grid == u"cxTreeList1"_s)
+        QCOMPARE(f.stored(kind, grid, u"实际重量"_s), 15.075);
+}
+
+void TestEditorTyping::textThatIsNoNumberIsRefused_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("ending");    // "save": 保存 clicked straight from the cell
+
+    QTest::newRow("letters") << Kind::Purchase << u"cxTreeList1"_s << u"入库数量"_s << u"abc"_s << u"tab"_s;
+    QTest::newRow("thousands separator") << Kind::Sales << u"cxTreeList1"_s << u"单价"_s << u"1,000"_s << u"save"_s;
+    QTest::newRow("unit") << Kind::Sales << u"cxTreeList1"_s << u"包装损耗率"_s << u"5%"_s << u"click"_s;
+    QTest::newRow("nan") << Kind::Transfer << u"cxTreeList2"_s << u"数量"_s << u"nan"_s << u"save"_s;
+    QTest::newRow("inf") << Kind::Purchase << u"cxTreeList2"_s << u"单价"_s << u"inf"_s << u"enter"_s;
+}
+
+void TestEditorTyping::textThatIsNoNumberIsRefused()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, grid);
+    QFETCH(QString, caption);
+    QFETCH(QString, typed);
+    QFETCH(QString, ending);
+    Fixture f;
+    const std::unique_ptr<QDialog> editor = f.open(kind, WindowRequest::edit(f.store(kind)));
+    showActive(*editor);
+    auto *g = editor->findChild<DataGrid *>(grid);
+    const double before = value(g, 0, caption);
+    typeIntoCell(g, g->model()->index(0, columnOf(g->model(), caption)), typed);
+    if (ending == u"save"_s)
+        QTest::mouseClick(editor->findChild<QPushButton *>(u"btnSave"_s), Qt::LeftButton);
+    else
+        endEdit(*editor, ending);
+    QTRY_COMPARE(f.messages.texts(), QStringList{caption + u"["_s + typed + u"]不是有效的数字!"_s});
+    QCOMPARE(f.messages.entries[0].icon, Messages::Icon::Warning);
+    QCOMPARE(value(g, 0, caption), before);
+    QCOMPARE(f.stored(kind, grid, caption), before);
+    QVERIFY(editor->isVisible());
+}
+
+void TestEditorTyping::headerNumbersAreRead_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("typed");
+
+    QTest::newRow("purchase freight nan") << Kind::Purchase << u"edtEditYf"_s << u"运费"_s << u"nan"_s;
+    QTest::newRow("purchase freight 1,000") << Kind::Purchase << u"edtEditYf"_s << u"运费"_s << u"1,000"_s;
+    QTest::newRow("purchase total weight nan") << Kind::Purchase << u"edtZZL"_s << u"实际总重量"_s << u"nan"_s;
+    QTest::newRow("sales freight nan") << Kind::Sales << u"EditYf"_s << u"运费"_s << u"nan"_s;
+    QTest::newRow("sales freight 20元") << Kind::Sales << u"EditYf"_s << u"运费"_s << u"20元"_s;
+    QTest::newRow("sales total weight nan") << Kind::Sales << u"edtZZL"_s << u"实际总重量"_s << u"nan"_s;
+    QTest::newRow("sales total weight inf") << Kind::Sales << u"edtZZL"_s << u"实际总重量"_s << u"inf"_s;
+}
+
+void TestEditorTyping::headerNumbersAreRead()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, field);
+    QFETCH(QString, label);
+    QFETCH(QString, typed);
+    Fixture f;
+    const int id = f.store(kind);
+    const std::unique_ptr<QDialog> editor = f.open(kind, WindowRequest::edit(id));
+    showActive(*editor);
+    auto *edit = editor->findChild<QLineEdit *>(field);
+    edit->setFocus();
+    edit->selectAll();
+    typeText(edit, typed);
+    QTest::mouseClick(operatorField(*editor), Qt::LeftButton);
+    QCOMPARE(save(f, *editor), label + u"["_s + typed + u"]不是有效的数字!"_s);
+    QVERIFY(editor->isVisible());
+    // Nothing was written: the document keeps what it had.
+    const QString table = kind == Kind::Purchase ? u"rkd_m"_s : u"xsd_m"_s;
+    QCOMPARE(f.t.db().scalar(u"select yf from %1 where AutoID = ?"_s.arg(table), {id}).toDouble(), 0.0);
+    QCOMPARE(f.t.db().scalar(u"select zzl from %1 where AutoID = ?"_s.arg(table), {id}).toDouble(), 0.0);
+    QCOMPARE(f.stored(kind, u"cxTreeList1"_s, u"实际重量"_s), 15.075);
+    QVERIFY(!editor->grab().isNull());
+}
+
+void TestEditorTyping::closingAsksAboutUnsavedChanges_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("change");    // "line", "header" or none
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("closeBox");     // the window's close box instead of 关闭
+    QTest::addColumn<Messages::Answer>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<double>("storedQuantity");
+
+    using A = Messages::Answer;
+    QTest::newRow("purchase line, save") << Kind::Purchase << u"line"_s << u"7"_s << false << A::Yes << true << 7.0;
+    QTest::newRow("purchase header, don't save") << Kind::Purchase << u"header"_s << u"张"_s << false << A::No << true
+                                                 << 2.5125;
+    QTest::newRow("purchase line, save refused") << Kind::Purchase << u"line"_s << u"0"_s << false << A::Yes << false
+                                                 << 2.5125;
+    QTest::newRow("sales line, cancel") << Kind::Sales << u"line"_s << u"7"_s << false << A::Cancel << false << 2.5125;
+    QTest::newRow("sales header, save") << Kind::Sales << u"header"_s << u"张"_s << true << A::Yes << true << 2.5125;
+    QTest::newRow("transfer line, don't save") << Kind::Transfer << u"line"_s << u"7"_s << true << A::No << true
+                                               << 2.5125;
+    QTest::newRow("transfer header, cancel") << Kind::Transfer << u"header"_s << u"张"_s << false << A::Cancel << false
+                                             << 2.5125;
+    QTest::newRow("transfer unchanged") << Kind::Transfer << QString() << QString() << false << A::Cancel << true
+                                        << 2.5125;
+}
+
+void TestEditorTyping::closingAsksAboutUnsavedChanges()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, change);
+    QFETCH(QString, typed);
+    QFETCH(bool, closeBox);
+    QFETCH(Messages::Answer, answer);
+    QFETCH(bool, closes);
+    QFETCH(double, storedQuantity);
+    Fixture f;
+    const std::unique_ptr<QDialog> editor = f.open(kind, WindowRequest::edit(f.store(kind)));
+    showActive(*editor);
+    auto *g = editor->findChild<DataGrid *>(u"cxTreeList1"_s);
+    const QString quantity = kind == Kind::Purchase ? u"入库数量"_s : u"数量"_s;
+    if (change == u"line"_s) {
+        typeIntoCell(g, g->model()->index(0, columnOf(g->model(), quantity)), typed);
+        endEdit(*editor, u"tab"_s);
+        QTRY_COMPARE(value(g, 0, quantity), typed.toDouble());
+    } else if (change == u"header"_s) {
+        QLineEdit *name = operatorField(*editor);
+        name->setFocus();
+        name->end(false);
+        typeText(name, typed);
+    }
+    f.messages.clear();
+    f.messages.choices = {answer};
+    if (closeBox)
+        editor->close();
+    else
+        editor->findChild<QPushButton *>(u"btnClose"_s)->click();
+
+    const QString question = QString::fromUtf8(kindName(kind)) + u"已修改，是否保存？"_s;
+    QCOMPARE(f.messages.texts().value(0), change.isEmpty() ? QString() : question);
+    QCOMPARE(editor->isVisible(), !closes);
+    QCOMPARE(f.stored(kind, u"cxTreeList1"_s, quantity), storedQuantity);
+    if (change == u"header"_s) {
+        const QString stored = kind == Kind::Purchase ? u"select czr from rkd_m where rkbh = 'R1'"_s
+                             : kind == Kind::Sales    ? u"select fhr from xsd_m"_s
+                                                      : u"select dbr from dbd_m"_s;
+        const bool saved = answer == Messages::Answer::Yes;
+        QCOMPARE(f.t.db().scalar(stored).toString(), saved ? u"经理张"_s : u"经理"_s);
+    }
+    if (!closes && answer == Messages::Answer::Yes)
+        QCOMPARE(f.messages.texts().value(1), u"型材[A1名]的入库数量为0,请填写!"_s);
+}
+
+void TestEditorTyping::viewModeIsReadOnly_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("purchase") << Kind::Purchase;
+    QTest::newRow("sales") << Kind::Sales;
+    QTest::newRow("transfer") << Kind::Transfer;
+}
+
+void TestEditorTyping::viewModeIsReadOnly()
+{
+    QFETCH(Kind, kind);
+    Fixture f;
+    const std::unique_ptr<QDialog> editor = f.open(kind, WindowRequest::view(f.store(kind)));
+    showActive(*editor);
+    QVERIFY(!editor->grab().isNull());
+    auto *header = editor->findChild<QWidget *>(u"RzPanel1"_s);
+    for (QLineEdit *edit : header->findChildren<QLineEdit *>()) {
+        // A combo box's own text field counts with its combo box.
+        if (!qobject_cast<QComboBox *>(edit->parentWidget()))
+            QVERIFY2(edit->isReadOnly() || !edit->isEnabled(), qPrintable(edit->objectName()));
+    }
+    for (QDateEdit *date : header->findChildren<QDateEdit *>())
+        QVERIFY(date->isReadOnly());
+    for (QWidget *w : header->findChildren<QComboBox *>())
+        QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+    for (QWidget *w : header->findChildren<QCheckBox *>())
+        QVERIFY2(!w->isEnabled(), qPrintable(w->objectName()));
+    for (QToolButton *button : editor->findChildren<QToolButton *>()) {
+        // The separators only hide the stock panels; the tab bar scrolls its tabs.
+        if (!button->objectName().startsWith(u"RzSeparator"_s) && !qobject_cast<QTabBar *>(button->parentWidget()))
+            QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
+    }
+    QVERIFY(!editor->findChild<QPushButton *>(u"btnSave"_s)->isEnabled());
+    for (const QString &name : {u"cxTreeList1"_s, u"cxTreeList2"_s}) {
+        auto *g = editor->findChild<DataGrid *>(name);
+        QCOMPARE(g->editTriggers(), QAbstractItemView::NoEditTriggers);
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(0, columnOf(g->model(), u"单价"_s)));
+        QTest::keyClick(g, '9');
+        QVERIFY(!editing(g));
+    }
+    editor->findChild<QPushButton *>(u"btnClose"_s)->click();
+    QVERIFY(!editor->isVisible());
+    QVERIFY(f.messages.texts().isEmpty());
+}
+
+// The document editors are modal, so the main window cannot be closed while one is
+// open; what it holds open besides are its MDI windows.
+void TestEditorTyping::mainWindowAsksItsWindowsFirst()
+{
+    Fixture f;
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    TMainF mainF(f.app);
+    mainF.show();
+    QMdiSubWindow *sub = mainF.mdiArea()->addSubWindow(new UnsavedWindow(f.messages));
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->show();
+    f.messages.choices = {Messages::Answer::Cancel};
+    QVERIFY(!mainF.close());
+    QVERIFY(mainF.isVisible());
+    QVERIFY(sub->isVisible());
+    QCOMPARE(f.messages.texts(), QStringList{u"窗口已修改，是否保存？"_s});
+    f.messages.choices = {Messages::Answer::No};
+    QVERIFY(mainF.close());
+    QVERIFY(!mainF.isVisible());
+    QCOMPARE(f.messages.texts().size(), 2);
+}
+
+QTEST_MAIN(TestEditorTyping)
+#include "dbt_editortyping.moc"
