@@ -10,7 +10,7 @@
 #include "ModalDriver.h"
 #include "OtherMoneyFrm.h"
 #include "Progress.h"
-#include "../queries/QueryShop.h"
+#include "QueryShop.h"
 #include "RecordingMessages.h"
 #include "ReportFormFrm.h"
 #include "ReportSession.h"
