@@ -350,9 +350,12 @@ void TestReport::everyPageNumbersItself_data()
 {
     QTest::addColumn<int>("lines");
     QTest::addColumn<bool>("fromTemplate");
-    QTest::newRow("document") << 400 << false;
+    QTest::addColumn<int>("tallFrom");
+    QTest::newRow("document") << 400 << false << 0;
     // Long enough to be laid out a few pages at a time.
-    QTest::newRow("template") << 1500 << true;
+    QTest::newRow("template") << 1500 << true << 0;
+    // Pages that hold far fewer lines than the pages before them, and then far more.
+    QTest::newRow("lines grow taller, then short again") << 1500 << true << 600;
 }
 
 // A list of many pages: each page carries its number and the page count, and every
@@ -362,10 +365,13 @@ void TestReport::everyPageNumbersItself()
 {
     QFETCH(int, lines);
     QFETCH(bool, fromTemplate);
+    QFETCH(int, tallFrom);
     ReportData data;
     data.master = DataTable({u"dwmc"_s, u"je"_s});
     for (int i = 0; i < lines; ++i) {
-        data.master.appendRow({u"客户%1号"_s.arg(i, 4, 10, QChar(u'0')) + (i % 7 == 3 ? u"\n分号"_s : QString()),
+        const bool tall = tallFrom > 0 && i >= tallFrom && i < tallFrom + 300;
+        data.master.appendRow({u"客户%1号"_s.arg(i, 4, 10, QChar(u'0'))
+                                   + (tall ? u"\n一\n二\n三\n四\n五\n六\n七\n八\n九"_s : i % 7 == 3 ? u"\n分号"_s : QString()),
                                i * 1.5});
     }
     data.masterIsDetail = true;
