@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "Dialect.h"
+#include "DocumentTotals.h"
 #include "Transaction.h"
 #include "TransferValue.h"
 
@@ -133,8 +134,8 @@ DataTable DocumentList::printHeader(int documentId) const
     QString sql;
     switch (m_kind) {
     case DocumentKind::Purchase:
-        sql = u"select rkbh as 编号, ckmc as 仓库, rksj as 入库时间, czr as 操作人, isth, gysInfo.gysmc as 供应商 "
-              "from rkd_m left join ckInfo on rkd_m.ckId = ckInfo.AutoID "
+        sql = u"select rkbh as 编号, ckmc as 仓库, rksj as 入库时间, czr as 操作人, isth, gysInfo.gysmc as 供应商, "
+              "rkd_m.yf as 运费 from rkd_m left join ckInfo on rkd_m.ckId = ckInfo.AutoID "
               "inner join gysInfo on rkd_m.gysId = gysInfo.AutoID where rkd_m.AutoID = ?"_s;
         break;
     case DocumentKind::Sales:
@@ -148,16 +149,79 @@ DataTable DocumentList::printHeader(int documentId) const
         break;
     }
     QSqlQuery q = m_db.query(sql, {documentId});
-    return DataTable::fromQuery(q);
+    const DataTable header = DataTable::fromQuery(q);
+    // The slip shows the total the editor shows: lines, rate and freight.
+    DataTable withTotal(header.fields() + QStringList{u"总金额"_s});
+    const DataTable lines = printLines(documentId);
+    const int date = m_kind == DocumentKind::Transfer ? 0 : 2;
+    for (QVariantList row : header.rows()) {
+        // SQLite gives dates as text; printed, they read alike on both engines.
+        if (!row[date].isNull())
+            row[date] = dbDateTime(row[date]);
+        const auto number = [&](const QString &field) { return row.value(header.columnOf(field)).toDouble(); };
+        double total = 0;
+        switch (m_kind) {
+        case DocumentKind::Purchase:
+            total = DocumentTotals::purchaseTotal(lineValues(lines)) + number(u"运费"_s);
+            break;
+        case DocumentKind::Sales:
+            total = DocumentTotals::salesTotal(lineValues(lines), number(u"包装损耗率"_s), number(u"运费"_s));
+            break;
+        case DocumentKind::Transfer:
+            for (int r = 0; r < lines.rowCount(); ++r)
+                total += lines.value(r, u"je"_s).toDouble();
+            break;
+        }
+        row << total;
+        withTotal.appendRow(row);
+    }
+    return withTotal;
 }
 
 DataTable DocumentList::printLines(int documentId) const
 {
     const KindSql k = sqlOf(m_kind);
+    // A transfer line is valued at the source's stock cost, as the list values the
+    // document; its weight is the theoretical one.
+    const QString transferFigures =
+        m_kind == DocumentKind::Transfer
+            ? u", %1 as dj, %2 as je, case when dbd_c.lx = 1 then dbd_c.xccd * cpInfo.mz * dbd_c.sl / 1000 end as zl"_s
+                  .arg(TransferValue::unitCostSql(u"dbd_c.cpId"_s, u"dbd_m.dcckId"_s),
+                       TransferValue::lineValueSql(u"dbd_c.sl"_s, u"dbd_c.cpId"_s, u"dbd_m.dcckId"_s))
+            : QString();
+    const QString transferHeader =
+        m_kind == DocumentKind::Transfer ? u" join dbd_m on dbd_m.AutoID = dbd_c.dbdId"_s : QString();
     // Table and column names only, from sqlOf()'s fixed set; the id is bound.
-    QSqlQuery q = m_db.query(u"select * from %1, cpInfo, xlInfo, cjInfo where %1.cpId = cpInfo.AutoID "
-                             "and cpInfo.xlID = xlInfo.AutoID and xlInfo.cjInfoId = cjInfo.AutoID and %1.%2 = ?"_s
-                                 .arg(k.lineTable, k.lineKey),
+    QSqlQuery q = m_db.query(u"select %1.*, cpInfo.*, xlInfo.*, cjInfo.*%3 from %1%4, cpInfo, xlInfo, cjInfo "
+                             "where %1.cpId = cpInfo.AutoID and cpInfo.xlID = xlInfo.AutoID "
+                             "and xlInfo.cjInfoId = cjInfo.AutoID and %1.%2 = ? order by %1.AutoID"_s
+                                 .arg(k.lineTable, k.lineKey, transferFigures, transferHeader),
                              {documentId});
-    return DataTable::fromQuery(q);
+    DataTable lines = DataTable::fromQuery(q);
+    if (m_kind == DocumentKind::Transfer)
+        return lines;
+    DataTable withAmounts(lines.fields() + QStringList{u"je"_s});
+    const QList<LineValues> values = lineValues(lines);
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        const double amount = m_kind == DocumentKind::Purchase ? DocumentTotals::purchaseLineAmount(values.at(r))
+                                                               : DocumentTotals::salesLineAmount(values.at(r));
+        withAmounts.appendRow(lines.row(r) + QVariantList{amount});
+    }
+    return withAmounts;
+}
+
+QList<LineValues> DocumentList::lineValues(const DataTable &lines) const
+{
+    const QString quantity = m_kind == DocumentKind::Purchase ? u"rksl"_s : u"xssl"_s;
+    QList<LineValues> values;
+    for (int r = 0; r < lines.rowCount(); ++r) {
+        LineValues line;
+        line.kind = lines.value(r, u"lx"_s).toInt();
+        line.price = lines.value(r, u"dj"_s).toDouble();
+        line.quantity = lines.value(r, quantity).toDouble();
+        line.weight = lines.value(r, u"sjzl"_s).toDouble();
+        line.lossRate = m_kind == DocumentKind::Sales ? lines.value(r, u"bzshl"_s).toDouble() : 0;
+        values << line;
+    }
+    return values;
 }

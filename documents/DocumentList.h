@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataTable.h"
+#include "DocumentTotals.h"
 #include "ExecuteDocument.h"
 
 #include <QDate>
@@ -45,11 +46,15 @@ public:
     // statement runs. Returns an empty text, or why nothing was deleted.
     QString remove(int documentId, const QString &number);
 
-    // The header and line data the print templates of the document are given.
+    // The header and line data the print templates of the document are given; the
+    // header with the document's 总金额, the lines with their amount je (transfer
+    // lines also with their unit cost dj and weight zl).
     DataTable printHeader(int documentId) const;
     DataTable printLines(int documentId) const;
 
 private:
+    QList<LineValues> lineValues(const DataTable &lines) const;
+
     Db &m_db;
     DocumentKind m_kind;
 };

@@ -38,9 +38,13 @@ enum class DataSet { Master, Detail, Settings, Unknown };
 const QRegularExpression &tokenPattern()
 {
     static const QRegularExpression pattern(
-        u"\\{\\{\\s*(#?)\\s*([A-Za-z_]\\w*)\\s*\\.\\s*([^{}|]*?)\\s*(?:\\|\\s*([^{}]*?)\\s*)?\\}\\}"_s);
+        u"\\{\\{\\s*(?:(#)|((?i:sum))\\s*\\(\\s*)?([A-Za-z_]\\w*)\\s*\\.\\s*([^{}|]*?)\\s*(?(2)\\)\\s*)"
+        "(?:\\|\\s*([^{}]*?)\\s*)?\\}\\}"_s);
     return pattern;
 }
+
+// The parts of a token match.
+enum Capture { Label = 1, Sum, Set, Field, Pattern };
 
 DataSet dataSetOf(QStringView name)
 {
@@ -189,10 +193,11 @@ private:
         const int inner = m_open.last();
         const int cell = m_elements.at(inner).kind == Kind::Cell ? inner : -1;
         const int row = cell >= 0 ? m_elements.at(cell).parent : (m_elements.at(inner).kind == Kind::Row ? inner : -1);
-        const DataSet set = dataSetOf(token.capturedView(2));
-        if (row >= 0 && set == DataSet::Detail && token.capturedLength(1) == 0)
+        const DataSet set = dataSetOf(token.capturedView(Set));
+        // A sum stands for all detail rows at once, so its row does not repeat.
+        if (row >= 0 && set == DataSet::Detail && token.capturedLength(Label) == 0 && token.capturedLength(Sum) == 0)
             m_elements[row].detailValues = true;
-        if (cell >= 0 && token.capturedView(3) == u"*" && !m_elements.at(cell).fieldSet)
+        if (cell >= 0 && token.capturedView(Field) == u"*" && !m_elements.at(cell).fieldSet)
             m_elements[cell].fieldSet = set;
     }
 
@@ -308,11 +313,14 @@ QString expandFieldCells(const QString &html, const ReportData &data)
         const QStringView cellText = QStringView(html).mid(cell.start, cell.end - cell.start);
         for (const QString &field : table->fields()) {
             out += replaceTokens(cellText, [&](const QRegularExpressionMatch &token) {
-                if (token.capturedView(3) != u"*" || dataSetOf(token.capturedView(2)) != *cell.fieldSet)
+                if (token.capturedView(Field) != u"*" || dataSetOf(token.capturedView(Set)) != *cell.fieldSet)
                     return token.captured(0);
-                QString named = u"{{"_s + token.captured(1) + token.captured(2) + u'.' + field;
-                if (token.capturedLength(4) > 0)
-                    named += u'|' + token.captured(4);
+                QString named = token.captured(Set) + u'.' + field;
+                if (token.capturedLength(Sum) > 0)
+                    named = token.captured(Sum) + u'(' + named + u')';
+                named = u"{{"_s + token.captured(Label) + named;
+                if (token.capturedLength(Pattern) > 0)
+                    named += u'|' + token.captured(Pattern);
                 return named + u"}}"_s;
             });
         }
@@ -331,6 +339,21 @@ bool isPlainNumberPattern(const QString &pattern)
     return true;
 }
 
+// The sum of the values of the column that are numbers; none when no value is.
+QVariant sumOf(const DataTable &table, int column)
+{
+    double sum = 0;
+    bool any = false;
+    for (const QVariantList &row : table.rows()) {
+        double value = 0;
+        if (DisplayFormat::toNumber(row.value(column), &value)) {
+            sum += value;
+            any = true;
+        }
+    }
+    return any ? QVariant(sum) : QVariant();
+}
+
 // A piece of template compiled once and rendered once per row.
 class Segment
 {
@@ -344,11 +367,13 @@ public:
             const QRegularExpressionMatch m = it.next();
             Part part;
             part.literal = text.mid(done, m.capturedStart() - done).toString();
-            part.set = dataSetOf(m.capturedView(2));
-            part.label = m.capturedLength(1) > 0;
+            part.set = dataSetOf(m.capturedView(Set));
+            part.label = m.capturedLength(Label) > 0;
             const DataTable *table = tableOf(data, part.set);
-            part.column = table ? table->columnOf(m.captured(3)) : -1;
-            part.pattern = m.captured(4);
+            part.column = table ? table->columnOf(m.captured(Field)) : -1;
+            part.pattern = m.captured(Pattern);
+            if (m.capturedLength(Sum) > 0)
+                part.sum = table && part.column >= 0 ? sumOf(*table, part.column) : QVariant();
             m_parts.append(part);
             done = m.capturedEnd();
         }
@@ -397,10 +422,14 @@ private:
         bool label = false;
         int column = -1;
         QString pattern;
+        // The sum of the column over all rows, for a sum token.
+        std::optional<QVariant> sum;
     };
 
     QVariant value(const Part &part, int detailRow) const
     {
+        if (part.sum)
+            return *part.sum;
         const DataTable *table = tableOf(m_data, part.set);
         if (!table || part.column < 0)
             return {};
@@ -485,12 +514,21 @@ QString fill(const QString &templateHtml, const ReportData &data)
     return fillExpanded(Expanded(templateHtml, data), data);
 }
 
+namespace {
+
+QFont reportFont()
+{
+    QFont font(fontFamily());
+    font.setPointSizeF(10);
+    return font;
+}
+
+} // namespace
+
 std::unique_ptr<QTextDocument> document(const QString &filledHtml)
 {
     auto doc = std::make_unique<QTextDocument>();
-    QFont font(fontFamily());
-    font.setPointSizeF(10);
-    doc->setDefaultFont(font);
+    doc->setDefaultFont(reportFont());
     doc->setHtml(filledHtml);
     return doc;
 }
@@ -513,9 +551,26 @@ struct Sheet
     void fit(QTextDocument &document, QPrinter &printer) const
     {
         document.documentLayout()->setPaintDevice(&printer);
-        document.setPageSize(QSizeF(page.width(), page.height() - footerHeight));
+        document.setPageSize(bodySize());
+    }
+    // The filled HTML as a document laid out once, on the printer's pages; edit may
+    // change it before that. A document with a page size lays itself out on every
+    // change, and its layout, once made, first for the screen; without one it waits.
+    std::unique_ptr<QTextDocument> layOut(const QString &filledHtml, QPrinter &printer,
+                                          const std::function<bool(QTextDocument &)> &edit = {}) const
+    {
+        auto doc = std::make_unique<QTextDocument>();
+        doc->setPageSize(QSizeF(0, 0));
+        doc->documentLayout()->setPaintDevice(&printer);
+        doc->setDefaultFont(reportFont());
+        doc->setHtml(filledHtml);
+        if (edit && !edit(*doc))
+            return nullptr;
+        doc->setPageSize(bodySize());
+        return doc;
     }
     qreal bodyHeight() const { return page.height() - footerHeight; }
+    QSizeF bodySize() const { return QSizeF(page.width(), bodyHeight()); }
 
     QSizeF page;
     QFont footerFont;
@@ -563,15 +618,19 @@ QString beginPrint(QPainter &painter, QPrinter &printer)
 }
 
 // Qt lays out and draws a long table at more than its length's cost: each page it
-// draws walks every page the table spans. A long detail table is laid out a few
-// pages at a time instead: each part is the report up to the detail rows (the text
-// before the table dropped after the first part) with the next rows. Only a part's
-// full pages are printed; the rows on its last page start the next part, so pages
-// break as they would in one document. The parts share the column widths of the first.
+// draws walks every page the table spans, and every cell it looks up costs more the
+// longer the table. A long detail table is laid out a few pages at a time instead:
+// each part is the report up to the detail rows (the text before the table dropped
+// after the first part) with the next rows. Only a part's full pages are printed; the
+// rows on its last page start the next part, so pages break as they would in one
+// document. The parts share the column widths of the first, which holds the first
+// rowsPerPart rows; the others hold rows for pagesPerPart pages and one more, which
+// shows the last of them full, so that a page is laid out once.
 class Parts
 {
 public:
     static constexpr int rowsPerPart = 400;
+    static constexpr int pagesPerPart = 2;
 
     Parts(const Expanded &t, const ReportData &data, QPrinter &printer, const Sheet &sheet)
         : m_t(t)
@@ -627,10 +686,10 @@ private:
                 if (*next > first) {
                     // Its last page comes again at the top of the next part.
                     --part.pages;
-                    // Rows for as many full pages as this part held, and one more to
-                    // start the last page, so that little is laid out twice.
+                    // Rows for pagesPerPart pages as full as this part's, and one
+                    // more to start the next page.
                     const int perPage = std::max((*next - first) / part.pages, 1);
-                    count = perPage * std::max(rowsPerPart / perPage, 1) + 1;
+                    count = perPage * pagesPerPart + 1;
                     m_parts.push_back(std::move(part));
                     first = *next;
                     break;
@@ -648,40 +707,41 @@ private:
             m_row->renderHtml(r, html);
         html += last ? m_tail : u"</table>"_s;
         Part part;
-        part.document = document(html);
-        QTextDocument &doc = *part.document;
-        const QList<QTextFrame *> frames = doc.rootFrame()->childFrames();
-        if (m_parts.empty())
-            m_tableIndex = int(frames.size()) - 1;
-        auto *table = qobject_cast<QTextTable *>(frames.value(m_tableIndex));
-        if (!table)
+        part.document = m_sheet.layOut(html, m_printer, [&](QTextDocument &doc) {
+            const QList<QTextFrame *> frames = doc.rootFrame()->childFrames();
+            if (m_parts.empty())
+                m_tableIndex = int(frames.size()) - 1;
+            auto *table = qobject_cast<QTextTable *>(frames.value(m_tableIndex));
+            if (!table)
+                return false;
+            // All rows before the detail rows must be the header Qt repeats on each page.
+            if (m_parts.empty())
+                m_headerRows = table->format().headerRowCount();
+            const int rows = table->rows() - m_headerRows - count;
+            if (table->format().headerRowCount() != m_headerRows || rows < 0 || (!last && rows > 0))
+                return false;
+            if (first > 0) {
+                // The text before the table was printed with the first part.
+                QTextCursor cursor(&doc);
+                cursor.setPosition(table->firstPosition() - 1, QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+                QTextBlockFormat none;
+                none.setLineHeight(0, QTextBlockFormat::FixedHeight);
+                cursor.setBlockFormat(none);
+            }
+            if (!m_widths.isEmpty()) {
+                QTextTableFormat format = table->format();
+                format.setColumnWidthConstraints(m_widths);
+                table->setFormat(format);
+            }
+            part.table = table;
+            return true;
+        });
+        if (!part.document)
             return {};
-        // All rows before the detail rows must be the header Qt repeats on each page.
-        if (m_parts.empty())
-            m_headerRows = table->format().headerRowCount();
-        const int rows = table->rows() - m_headerRows - count;
-        if (table->format().headerRowCount() != m_headerRows || rows < 0 || (!last && rows > 0))
+        if (m_widths.isEmpty() && !measureWidths(*part.document, *part.table))
             return {};
-        if (first > 0) {
-            // The text before the table was printed with the first part.
-            QTextCursor cursor(&doc);
-            cursor.setPosition(table->firstPosition() - 1, QTextCursor::KeepAnchor);
-            cursor.removeSelectedText();
-            QTextBlockFormat none;
-            none.setLineHeight(0, QTextBlockFormat::FixedHeight);
-            cursor.setBlockFormat(none);
-        }
-        // Set before the layout: laid out again after, what follows the table stays empty.
-        if (!m_widths.isEmpty()) {
-            QTextTableFormat format = table->format();
-            format.setColumnWidthConstraints(m_widths);
-            table->setFormat(format);
-        }
-        m_sheet.fit(doc, m_printer);
-        if (m_widths.isEmpty() && !measureWidths(doc, *table))
-            return {};
-        part.table = table;
-        part.pages = doc.pageCount();
+        part.pages = part.document->pageCount();
         return part;
     }
 
@@ -782,8 +842,7 @@ QString print(const QString &templateHtml, const ReportData &data, QPrinter &pri
     QList<PageRun> runs = parts.runs();
     std::unique_ptr<QTextDocument> whole;
     if (runs.isEmpty()) {
-        whole = document(fillExpanded(t, data));
-        sheet.fit(*whole, printer);
+        whole = sheet.layOut(fillExpanded(t, data), printer);
         runs.append({whole.get(), whole->pageCount()});
     }
     printPages(painter, printer, sheet, runs);

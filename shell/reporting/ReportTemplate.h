@@ -32,10 +32,13 @@ struct ReportData
 //                                     a detail row)
 //   {{RMDBDataSet2.je|#,##0.00}}      a number pattern after a bar
 //   {{#RMDBDataSet2.field}}           the field's caption
-// A table row holding value tokens of RMDBDataSet2 repeats once per detail row. A
-// cell holding tokens with the field "*" repeats once per field of that data set,
-// "*" standing for each field, so a template can show data it does not name. Rows
-// and cells are those the HTML makes, closed by their end tags or not.
+//   {{SUM(RMDBDataSet2.je)|#,##0.00}} the sum of the field's numbers over all rows of
+//                                     the data set (empty when none is a number), for
+//                                     footers and totals
+// A table row holding value tokens of RMDBDataSet2 (sums aside) repeats once per
+// detail row. A cell holding tokens with the field "*" repeats once per field of that
+// data set, "*" standing for each field, so a template can show data it does not
+// name. Rows and cells are those the HTML makes, closed by their end tags or not.
 // Fields and data sets that are not there give empty text.
 namespace ReportTemplate {
 

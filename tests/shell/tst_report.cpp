@@ -158,6 +158,7 @@ private slots:
     void tokensTakeValuesLabelsAndPatterns();
     void detailRowRepeatsPerDetailRow();
     void starCellsRepeatPerField();
+    void sumsAddUpAllRows();
     void rowsAndCellsAsTheHtmlMakesThem_data();
     void rowsAndCellsAsTheHtmlMakesThem();
     void lineBreaksInValuesArePrinted();
@@ -301,6 +302,34 @@ void TestReport::starCellsRepeatPerField()
              "<tr></tr>"_s);
 }
 
+// A footer's sum stands for every detail row, so its row is printed once, and the
+// sum goes to a worksheet as a number.
+void TestReport::sumsAddUpAllRows()
+{
+    const QString html = u"<table><tr><td>{{RMDBDataSet2.pm}}</td><td>{{RMDBDataSet2.je|0.00}}</td></tr>"
+                         "<tr><td>合计</td><td>{{SUM(RMDBDataSet2.je)|#,##0.00}}</td></tr></table>"
+                         "<p>{{ sum ( rmdbdataset2 . pm ) }}|{{SUM(RMDBDataSet2.nosuch)}}|{{Sum(RMDBDataSet1.je)}}</p>"_s;
+    // Lines of 1234.5, 0.125 and none; names are no numbers; a master of one row.
+    QCOMPARE(ReportTemplate::fill(html, documentData()),
+             u"<table><tr><td>型材甲</td><td>1234.50</td></tr><tr><td>型材乙</td><td>0.13</td></tr>"
+             "<tr><td>五金丙</td><td></td></tr>"
+             "<tr><td>合计</td><td>1,234.63</td></tr></table><p>||</p>"_s);
+    // Over a list's rows, in a field cell, and with no rows at all.
+    QCOMPARE(ReportTemplate::fill(u"<table><tr><td>{{SUM(RMDBDataSet2.*)|0.0}}</td></tr></table>"_s, listData()),
+             u"<table><tr><td></td><td>6.0</td></tr></table>"_s);
+    ReportData noLines = documentData();
+    noLines.detail->rows().clear();
+    QCOMPARE(ReportTemplate::fill(u"<p>{{SUM(RMDBDataSet2.je)|0.00}}</p>"_s, noLines), u"<p></p>"_s);
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"sum.xlsx"_s);
+    QCOMPARE(ReportTemplate::exportToExcel(html, documentData(), file), QString());
+    const QHash<QString, XlsxCell> cells = readXlsxSheet(file);
+    QCOMPARE(cells.value(u"A4"_s), (XlsxCell{true, u"合计"_s, {}}));
+    QCOMPARE(cells.value(u"B4"_s), (XlsxCell{false, u"1234.625"_s, u"#,##0.00"_s}));
+    QCOMPARE(cells.value(u"A5"_s), (XlsxCell{true, u"||"_s, {}}));
+}
+
 void TestReport::missingDataRendersEmpty()
 {
     QFile model(QStringLiteral(PLDR_FIXTURES_DIR) + u"/../../report/"_s + ReportTemplate::modelFileName());
@@ -321,9 +350,12 @@ void TestReport::everyPageNumbersItself_data()
 {
     QTest::addColumn<int>("lines");
     QTest::addColumn<bool>("fromTemplate");
-    QTest::newRow("document") << 400 << false;
+    QTest::addColumn<int>("tallFrom");
+    QTest::newRow("document") << 400 << false << 0;
     // Long enough to be laid out a few pages at a time.
-    QTest::newRow("template") << 1500 << true;
+    QTest::newRow("template") << 1500 << true << 0;
+    // Pages that hold far fewer lines than the pages before them, and then far more.
+    QTest::newRow("lines grow taller, then short again") << 1500 << true << 600;
 }
 
 // A list of many pages: each page carries its number and the page count, and every
@@ -333,10 +365,13 @@ void TestReport::everyPageNumbersItself()
 {
     QFETCH(int, lines);
     QFETCH(bool, fromTemplate);
+    QFETCH(int, tallFrom);
     ReportData data;
     data.master = DataTable({u"dwmc"_s, u"je"_s});
     for (int i = 0; i < lines; ++i) {
-        data.master.appendRow({u"客户%1号"_s.arg(i, 4, 10, QChar(u'0')) + (i % 7 == 3 ? u"\n分号"_s : QString()),
+        const bool tall = tallFrom > 0 && i >= tallFrom && i < tallFrom + 300;
+        data.master.appendRow({u"客户%1号"_s.arg(i, 4, 10, QChar(u'0'))
+                                   + (tall ? u"\n一\n二\n三\n四\n五\n六\n七\n八\n九"_s : i % 7 == 3 ? u"\n分号"_s : QString()),
                                i * 1.5});
     }
     data.masterIsDetail = true;
