@@ -4,6 +4,7 @@
 #include "Db.h"
 #include "Messages.h"
 #include "NumberInput.h"
+#include "VanishedRow.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -83,7 +84,7 @@ void TCostEditF::btnOkClick()
     try {
         row.id = OtherCosts(m_app.db()).save(row);
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
         return;
     }
     m_row = row;

@@ -87,7 +87,8 @@ public:
     // Records the payment in one transaction: the document is locked, checked to be
     // executed and still open at the amount the dialog showed, the jsInfo row is
     // written, the party's balance moves by the amount paid, and the document is
-    // marked settled when nothing remains. Throws DbError when the database fails.
+    // marked settled when nothing remains. A document or party another workstation
+    // deleted throws VanishedRow. Throws DbError when the database fails.
     SettlementResult confirm(const SettlementPayment &payment);
 
 private:

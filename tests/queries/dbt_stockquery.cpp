@@ -37,6 +37,7 @@ private slots:
     void typedCorrectionsAreNumbers_data();
     void typedCorrectionsAreNumbers();
     void rowChangedMeanwhileStopsTheWholeCorrection();
+    void rowDeletedMeanwhileStopsTheWholeCorrection();
     void correctionNeedsTheRightAndThePlainMode();
     void chooserOffersOneKindAndHandsIdsOver();
     void importRefusalChangesNothing();
@@ -406,6 +407,24 @@ void TestStockQuery::rowChangedMeanwhileStopsTheWholeCorrection()
     QVERIFY(f.messages.entries[1].text.contains(u"其他操作修改"_s));
     QCOMPARE(f.stored(f.ids[u"p1A6"_s]), (QVariantList{10.0, 70.0}));
     QCOMPARE(f.stored(f.ids[u"p2A6"_s]), (QVariantList{2.0, 14.0}));
+}
+
+void TestStockQuery::rowDeletedMeanwhileStopsTheWholeCorrection()
+{
+    Fixture f;
+    f.grant();
+    TKczhcxF w(f.app);
+    w.show();
+    edit(w, f.ids[u"p1A6"_s], u"sl"_s, 11);
+    edit(w, f.ids[u"p2A6"_s], u"sl"_s, 4);
+    const int row = rowOf(w.result(), f.ids[u"p2A6"_s]);
+    f.t.db().exec(u"delete from kcInfo where AutoID = ?"_s, {f.ids[u"p2A6"_s]});
+    f.messages.answers = {true};
+    click(&w, u"btnCalc"_s);
+    QCOMPARE(f.messages.texts().last(), u"第%1行的库存已被其他工作站删除!"_s.arg(row + 1));
+    QCOMPARE(f.messages.entries.last().icon, Messages::Icon::Warning);
+    QCOMPARE(f.stored(f.ids[u"p1A6"_s]), (QVariantList{10.0, 70.0}));
+    QCOMPARE(f.t.db().scalar(u"select count(*) from kcInfo where AutoID = ?"_s, {f.ids[u"p2A6"_s]}).toInt(), 0);
 }
 
 void TestStockQuery::correctionNeedsTheRightAndThePlainMode()
