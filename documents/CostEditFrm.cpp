@@ -83,6 +83,11 @@ void TCostEditF::btnOkClick()
     row.remark = m_remark->toPlainText();
     try {
         row.id = OtherCosts(m_app.db()).save(row);
+    } catch (const VanishedRow &e) {
+        // Nothing is left to edit; the list behind reloads without the cost.
+        showFailure(m_app.messages(), e);
+        reject();
+        return;
     } catch (const DbError &e) {
         showFailure(m_app.messages(), e);
         return;

@@ -177,8 +177,9 @@ void TOtherMoneyF::btnEditClick()
     }
     TCostEditF edit(m_app, *row, this);
     edit.setWindowTitle(u"修改其它费用"_s);
-    if (edit.exec() == QDialog::Accepted)
-        LoadCosts(m_filter);
+    // Also after a refusal: the cost may have been deleted meanwhile.
+    edit.exec();
+    LoadCosts(m_filter);
 }
 
 void TOtherMoneyF::btnDelClick()

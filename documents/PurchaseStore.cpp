@@ -195,9 +195,9 @@ PurchaseSaveResult PurchaseStore::save(const PurchaseHeader &header, const Docum
         }
     };
     auto deleteLines = [&](const QList<int> &deleted) {
+        // A line already gone is what the deletion asked for; only an edit of one would be lost.
         for (int id : deleted)
-            expectLineChanged(m_db.exec(u"delete from rkd_c where AutoID = ? and rkdId = ?"_s, {id, result.headerId}),
-                              u"入库单"_s, result.number);
+            m_db.exec(u"delete from rkd_c where AutoID = ? and rkdId = ?"_s, {id, result.headerId});
     };
     saveLines(lines.profiles, ProfileKind, result.profileIds);
     deleteLines(lines.deletedProfileIds);

@@ -68,7 +68,7 @@ public:
 
     // Writes the header, the lines and the queued deletions together. A document
     // another workstation executed since it was opened is refused; one it deleted, or
-    // a stored line it deleted, throws VanishedRow. A new document whose number was
+    // a stored line it deleted that is saved again, throws VanishedRow. A new document whose number was
     // taken meanwhile gets the next free number. Throws DbError when the database
     // fails; nothing is written then.
     PurchaseSaveResult save(const PurchaseHeader &header, const DocumentLines &lines);
@@ -91,5 +91,5 @@ void lockDocumentNumbering(Db &db, const QString &kind);
 // executed it); throws VanishedRow when it deleted it.
 QString unchangedHeaderRefusal(Db &db, const QString &headerTable, int documentId, const QString &noun,
                                const QString &number, const QString &executedRefusal);
-// Throws VanishedRow unless the update or deletion of a stored line changed a row.
+// Throws VanishedRow unless the update of a stored line changed a row.
 void expectLineChanged(int changedRows, const QString &noun, const QString &number);

@@ -184,9 +184,9 @@ SalesSaveResult SalesStore::save(const SalesHeader &header, const DocumentLines 
         }
     };
     auto deleteLines = [&](const QList<int> &deleted) {
+        // A line already gone is what the deletion asked for; only an edit of one would be lost.
         for (int id : deleted)
-            expectLineChanged(m_db.exec(u"delete from xsd_c where AutoID = ? and xsdId = ?"_s, {id, result.headerId}),
-                              u"销售单"_s, result.number);
+            m_db.exec(u"delete from xsd_c where AutoID = ? and xsdId = ?"_s, {id, result.headerId});
     };
     saveLines(lines.profiles, ProfileKind, result.profileIds);
     deleteLines(lines.deletedProfileIds);

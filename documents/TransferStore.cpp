@@ -152,9 +152,9 @@ TransferSaveResult TransferStore::save(const TransferHeader &header, const Docum
         }
     };
     auto deleteLines = [&](const QList<int> &deleted) {
+        // A line already gone is what the deletion asked for; only an edit of one would be lost.
         for (int id : deleted)
-            expectLineChanged(m_db.exec(u"delete from dbd_c where AutoID = ? and dbdId = ?"_s, {id, result.headerId}),
-                              u"调拨单"_s, result.number);
+            m_db.exec(u"delete from dbd_c where AutoID = ? and dbdId = ?"_s, {id, result.headerId});
     };
     saveLines(lines.profiles, ProfileKind, result.profileIds);
     deleteLines(lines.deletedProfileIds);

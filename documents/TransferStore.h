@@ -77,7 +77,7 @@ public:
 
     // Writes the header, the lines and the queued deletions together. A document
     // another workstation executed since it was opened is refused; one it deleted, or
-    // a stored line it deleted, throws VanishedRow. A new document whose number was
+    // a stored line it deleted that is saved again, throws VanishedRow. A new document whose number was
     // taken meanwhile gets the next free number. Throws DbError when the database
     // fails; nothing is written then.
     TransferSaveResult save(const TransferHeader &header, const DocumentLines &lines);

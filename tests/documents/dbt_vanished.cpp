@@ -180,7 +180,8 @@ void TestVanished::listCommandOnADeletedDocument()
     QCOMPARE(f.messages.entries.last().icon, Messages::Icon::Warning);
     QCOMPARE(f.number(u"select count(*) from %1"_s.arg(t.header)), 0.0);
     QCOMPARE(f.number(u"select count(*) from %1"_s.arg(t.lines)), 0.0);
-    QCOMPARE(list->grid()->model()->rowCount(), 0);
+    // Execution refused leaves the list as it was; the other commands reload it.
+    QCOMPARE(list->grid()->model()->rowCount(), button == u"btnExec"_s ? 1 : 0);
 }
 
 void TestVanished::editorSaveAfterDeletion_data()

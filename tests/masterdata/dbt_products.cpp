@@ -413,7 +413,7 @@ void TestProducts::seriesCopyIsAllOrNothing()
     QCOMPARE(f.catalogue(), before);
 
     f.t.db().exec(u"drop trigger fail_cpInfo"_s + (f.t.engine() == Engine::PostgreSQL ? u" on cpInfo"_s : QString()));
-    const int copied = ProductCatalog(f.t.db()).copySeries(f.aluS1, f.beta, u"S1"_s);
+    const int copied = ProductCatalog(f.t.db()).copySeries(f.aluS1, u"S1"_s, f.beta, u"S1"_s);
     QCOMPARE(f.t.db().scalar(u"select cjInfoId from xlInfo where AutoID = ?"_s, {copied}).toInt(), f.beta);
     QSqlQuery q = f.t.db().query(u"select xcdm, pm, gg, mz, xl, kcsl, MaxSL, MinSL, lsdj from cpInfo where xlID = ? "
                                  "order by AutoID"_s,
