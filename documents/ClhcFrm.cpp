@@ -8,6 +8,7 @@
 #include "Lookups.h"
 #include "Messages.h"
 #include "NumberDelegate.h"
+#include "VanishedRow.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -234,8 +235,10 @@ void TClhcF::AddScrapStockRow(int kcId)
         m_app.messages().error(e.text());
         return;
     }
-    if (!row)
+    if (!row) {
+        showFailure(m_app.messages(), VanishedRow(u"库存"_s));
         return;
+    }
     appendRow(m_scrapModel, {row->kcId, QVariant(), row->ys, QVariant(), row->gg, 0, 0, row->cpId, row->ckId, row->xc,
                              row->dw, row->bh, row->xccd, row->kcsl, 0.0, row->llmz, 0.0, row->ck, row->cj});
 }
@@ -320,7 +323,7 @@ void TClhcF::RzBitBtn1Click()
     try {
         refusal = MaterialSynthesis(m_app.db()).run(scrapRows(), targetRows());
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
         return;
     }
     if (!refusal.isEmpty()) {

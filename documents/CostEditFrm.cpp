@@ -4,6 +4,7 @@
 #include "Db.h"
 #include "Messages.h"
 #include "NumberInput.h"
+#include "VanishedRow.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -82,8 +83,13 @@ void TCostEditF::btnOkClick()
     row.remark = m_remark->toPlainText();
     try {
         row.id = OtherCosts(m_app.db()).save(row);
+    } catch (const VanishedRow &e) {
+        // Nothing is left to edit; the list behind reloads without the cost.
+        showFailure(m_app.messages(), e);
+        reject();
+        return;
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
         return;
     }
     m_row = row;

@@ -11,6 +11,7 @@
 #include "Messages.h"
 #include "PurchaseStore.h"
 #include "StockServices.h"
+#include "VanishedRow.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -153,7 +154,8 @@ TDbdEditF::TDbdEditF(AppContext &app, const WindowRequest &request, QWidget *own
             m_lines = doc.lines;
             notices = doc.notices;
         } catch (const DbError &e) {
-            m_app.messages().error(e.text());
+            showFailure(m_app.messages(), e);
+            m_unreadable = true;
         }
     }
     m_ui->EditRkbh->setText(m_header.dbdh);
@@ -169,6 +171,12 @@ TDbdEditF::TDbdEditF(AppContext &app, const WindowRequest &request, QWidget *own
 }
 
 TDbdEditF::~TDbdEditF() = default;
+
+int TDbdEditF::exec()
+{
+    // Shown empty, the editor would save a new document in place of the one it could not read.
+    return m_unreadable ? int(QDialog::Rejected) : QDialog::exec();
+}
 
 void TDbdEditF::setUpGrids()
 {
@@ -653,7 +661,7 @@ void TDbdEditF::btnSaveClick()
     try {
         result = TransferStore(m_app.db()).save(header, m_lines);
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
         return;
     }
     if (!result.saved()) {

@@ -32,6 +32,9 @@ public:
     int DocID() const { return m_header.id; }
     const DocumentLines &lines() const { return m_lines; }
     const TransferHeader &header() const { return m_header; }
+    // Opens nothing when the document could not be read (deleted on another
+    // workstation); the reason has been shown already.
+    int exec() override;
 
 public slots:
     void AddChosenProfile(const ProductRow &product);
@@ -74,6 +77,7 @@ private:
     AppContext &m_app;
     std::unique_ptr<Ui::TDbdEditF> m_ui;
     int m_editMode = 1;
+    bool m_unreadable = false;
     TransferHeader m_header;
     DocumentLines m_lines;
     DocumentLinesModel *m_profileModel = nullptr;

@@ -5,6 +5,7 @@
 #include "DocumentTotals.h"
 #include "Transaction.h"
 #include "TransferValue.h"
+#include "VanishedRow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,6 +24,7 @@ struct KindSql
     QString lineTable;
     QString lineKey;
     QStringList labels;
+    QString noun;
 };
 
 KindSql sqlOf(DocumentKind kind)
@@ -33,14 +35,16 @@ KindSql sqlOf(DocumentKind kind)
                 "case when m.isth = 1 then '退货' else '正常' end as lx from rkd_m m "
                 "left join gysInfo g on g.AutoID = m.gysId left join ckInfo c on c.AutoID = m.ckId where 1 = 1"_s,
                 u"m.rksj"_s, u"m.gysId"_s, u"m.ckId"_s, u"m.czr"_s, u"rkd_m"_s, u"rkd_c"_s, u"rkdId"_s,
-                {u"AutoID"_s, u"入库编号"_s, u"入库时间"_s, u"供货商"_s, u"仓库"_s, u"执行状态"_s, u"操作人"_s, u"类型"_s}};
+                {u"AutoID"_s, u"入库编号"_s, u"入库时间"_s, u"供货商"_s, u"仓库"_s, u"执行状态"_s, u"操作人"_s, u"类型"_s},
+                u"入库单"_s};
     case DocumentKind::Sales:
         return {u"select m.AutoID, m.xsbh as rkbh, m.xsrq as rksj, k.dwmc as ghs, c.ckmc as ck, m.fhr as czr, "
                 "m.jszt, m.zxzt, case when m.isth = 1 then '退货' else '正常' end as lx from xsd_m m "
                 "left join KeHuInfo k on k.AutoID = m.khId left join ckInfo c on c.AutoID = m.ckId where 1 = 1"_s,
                 u"m.xsrq"_s, u"m.khId"_s, u"m.ckId"_s, u"m.fhr"_s, u"xsd_m"_s, u"xsd_c"_s, u"xsdId"_s,
                 {u"AutoID"_s, u"销售编号"_s, u"销售时间"_s, u"客户"_s, u"仓库"_s, u"发货人"_s, u"结算状态"_s,
-                 u"执行状态"_s, u"类型"_s}};
+                 u"执行状态"_s, u"类型"_s},
+                u"销售单"_s};
     case DocumentKind::Transfer:
         return {u"select m.AutoID, m.dbdh as dbbh, m.dbrq, s.ckmc as dcck, d.ckmc as drck, m.dbr, %1 as dbje, "
                 "m.zxzt, '' as bz from dbd_m m left join ckInfo s on s.AutoID = m.dcckId "
@@ -48,7 +52,8 @@ KindSql sqlOf(DocumentKind kind)
                     .arg(TransferValue::documentValueSql(u"m.AutoID"_s, u"m.dcckId"_s)),
                 u"m.dbrq"_s, QString(), QString(), u"m.dbr"_s, u"dbd_m"_s, u"dbd_c"_s, u"dbdId"_s,
                 {u"AutoID"_s, u"调拨编号"_s, u"调拨日期"_s, u"调出仓库"_s, u"调入仓库"_s, u"调拨人"_s, u"调拨金额"_s,
-                 u"执行状态"_s, u"备注"_s}};
+                 u"执行状态"_s, u"备注"_s},
+                u"调拨单"_s};
     }
     return {};
 }
@@ -122,8 +127,11 @@ QString DocumentList::remove(int documentId, const QString &number)
     // Table name from sqlOf()'s fixed set.
     const int removed =
         m_db.exec(u"delete from %1 where AutoID = ? and zxzt = ?"_s.arg(k.headerTable), {documentId, u"未执行"_s});
-    if (removed == 0)
+    if (removed == 0) {
+        if (!m_db.scalar(u"select zxzt from %1 where AutoID = ?"_s.arg(k.headerTable), {documentId}).isValid())
+            throw VanishedRow(k.noun, number);
         return u"此单号[%1]已执行,无法进行删除!"_s.arg(number);
+    }
     m_db.exec(u"delete from %1 where %2 = ?"_s.arg(k.lineTable, k.lineKey), {documentId});   // names from sqlOf()'s fixed set
     tx.commit();
     return {};

@@ -43,7 +43,8 @@ public:
     DataTable load(const DocumentListFilter &filter) const;
 
     // Deletes the document and its lines when it is still unexecuted when the
-    // statement runs. Returns an empty text, or why nothing was deleted.
+    // statement runs. Returns an empty text, or why nothing was deleted; throws
+    // VanishedRow when another workstation deleted the document first.
     QString remove(int documentId, const QString &number);
 
     // The header and line data the print templates of the document are given; the

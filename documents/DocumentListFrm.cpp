@@ -11,6 +11,7 @@
 #include "PrintSettings.h"
 #include "Progress.h"
 #include "ReportFormFrm.h"
+#include "VanishedRow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -401,6 +402,9 @@ void DocumentListFrm::btnDelClick()
         const QString refusal = DocumentList(m_app.db(), m_kind).remove(focusedValue(u"AutoID"_s).toInt(), number);
         if (!refusal.isEmpty())
             m_app.messages().warn(refusal);
+    } catch (const VanishedRow &e) {
+        // The list reloads below, without the document.
+        showFailure(m_app.messages(), e);
     } catch (const DbError &e) {
         m_app.messages().error(e.text());
         return;

@@ -7,6 +7,7 @@
 #include "Money.h"
 #include "StockPosting.h"
 #include "Transaction.h"
+#include "VanishedRow.h"
 
 #include <QSqlQuery>
 
@@ -24,6 +25,7 @@ struct KindTexts
     QString refusal;
     QString question;
     QString success;
+    QString noun;
 };
 
 KindTexts textsOf(DocumentKind kind)
@@ -33,19 +35,19 @@ KindTexts textsOf(DocumentKind kind)
         return {u"rkd_m"_s, u"执行采购订单"_s,
                 u"入库单[%1]已执行,无法再次进行执行入库操作!"_s,
                 u"执行入库后无法再进行修改,库存将会改变,您确定要对入库单[%1]进行入库操作吗?"_s,
-                u"入库单[%1]执行入库成功!"_s};
+                u"入库单[%1]执行入库成功!"_s, u"入库单"_s};
     case DocumentKind::Sales:
         return {u"xsd_m"_s, u"执行销售单"_s,
                 u"销售单[%1]已执行,无法再次进行执行销售操作!"_s,
                 u"执行销售出库后无法再进行修改,库存将会改变,您确定要对销售单[%1]进行出库操作吗?"_s,
-                u"销售单[%1]执行出库成功!"_s};
+                u"销售单[%1]执行出库成功!"_s, u"销售单"_s};
     case DocumentKind::Transfer:
         break;
     }
     return {u"dbd_m"_s, QString(),
             u"调拨单[%1]已执行,无法再次进行执行调拨操作!"_s,
             u"执行调拨后无法再进行修改,库存将会改变,您确定要对调拨单[%1]进行入库操作吗?"_s,
-            u"调拨单[%1]执行调拨成功!"_s};
+            u"调拨单[%1]执行调拨成功!"_s, u"调拨单"_s};
 }
 
 } // namespace
@@ -94,11 +96,13 @@ bool ExecuteDocument::execute(DocumentKind kind, int documentId, const std::func
             messages.warn(u"您没有此权限,请联系管理员"_s);
             return false;
         }
-        const Header header = documentId > 0 ? readHeader(kind, documentId) : Header();
-        if (!header.found) {
+        if (documentId <= 0) {
             messages.warn(u"请选择一条记录!"_s);
             return false;
         }
+        const Header header = readHeader(kind, documentId);
+        if (!header.found)
+            throw VanishedRow(texts.noun);
         number = header.number;
         if (header.state == executedState) {
             messages.warn(texts.refusal.arg(header.number));
@@ -115,14 +119,13 @@ bool ExecuteDocument::execute(DocumentKind kind, int documentId, const std::func
             messages.warn(texts.refusal.arg(header.number));
             return false;
         case Outcome::Missing:
-            messages.warn(u"请选择一条记录!"_s);
-            return false;
+            throw VanishedRow(texts.noun, header.number);
         case Outcome::NoPointsRule:
             messages.warn(u"会员积分规则未设置或无法读取,请先在会员积分设置中设置后再执行销售单!"_s);
             return false;
         }
     } catch (const DbError &e) {
-        messages.error(e.text());
+        showFailure(messages, e);
         return false;
     }
     try {

@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "NumberInput.h"
 #include "PointsExchange.h"
+#include "VanishedRow.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -116,13 +117,19 @@ TJfdhF::TJfdhF(AppContext &app, int customerId, QWidget *owner)
         m_customer->setText(exchange.customerName(m_customerId));
         m_available->setText(plainNumber(exchange.availablePoints(m_customerId)));
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
+        m_unreadable = true;
     }
     FormShow();
     LoadExchangeHistory();
 }
 
 TJfdhF::~TJfdhF() = default;
+
+int TJfdhF::exec()
+{
+    return m_unreadable ? int(QDialog::Rejected) : QDialog::exec();
+}
 
 void TJfdhF::FormShow()
 {
@@ -191,7 +198,7 @@ void TJfdhF::RzBitBtn1Click()
             .exchange(m_customerId, m_customer->text(), QDateTime(m_date->date(), QTime(0, 0)), points, money,
                       m_remark->text());
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
         return;
     }
     m_app.messages().info(u"积分成功兑换!"_s);
@@ -217,6 +224,10 @@ void TJfdhF::RzBitBtn2Click()
         const double refunded = PointsExchange(m_app.db()).remove(id, answer == Messages::Answer::Yes);
         if (refunded != 0)
             m_available->setText(plainNumber(m_available->text().toDouble() + refunded));
+    } catch (const VanishedRow &e) {
+        showFailure(m_app.messages(), e);
+        LoadExchangeHistory();
+        return;
     } catch (const DbError &e) {
         m_app.messages().error(e.text());
         return;

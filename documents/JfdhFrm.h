@@ -22,6 +22,9 @@ public:
 
     int CustomerID() const { return m_customerId; }
     void LoadExchangeHistory();
+    // Opens nothing when the customer could not be read (deleted on another
+    // workstation); the reason has been shown already.
+    int exec() override;
 
 private:
     void FormShow();
@@ -31,6 +34,7 @@ private:
 
     AppContext &m_app;
     int m_customerId;
+    bool m_unreadable = false;
     QDateEdit *m_date;
     QLineEdit *m_customer;
     QLabel *m_available;

@@ -9,6 +9,7 @@
 #include "Messages.h"
 #include "OptionalDateEdit.h"
 #include "Settlement.h"
+#include "VanishedRow.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -418,11 +419,13 @@ void TJieSuanF::btnAddClick()
     try {
         const Settlement settlement(m_app.db());
         const QString number = m_orderModel->table().value(row, OrdDdbh).toString();
+        if (settlement.header(m_docType, m_orderId).rowCount() == 0)
+            throw VanishedRow(SettlementType::isPurchase(m_docType) ? u"入库单"_s : u"销售单"_s, number);
         const double open = settlement.openAmount(m_docType, m_orderId);
         TJsEditF dialog(m_app, m_docType, m_orderId, number, open, this);
         dialog.exec();
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
     }
     LoadSettlements(m_orderId);
     btnSearchClick();

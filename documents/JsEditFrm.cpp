@@ -4,6 +4,7 @@
 #include "Db.h"
 #include "Messages.h"
 #include "NumberInput.h"
+#include "VanishedRow.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -139,6 +140,11 @@ void TJsEditF::RzBitBtn1Click()
     payment.remark = m_remark->toPlainText();
     try {
         m_result = Settlement(m_app.db()).confirm(payment);
+    } catch (const VanishedRow &e) {
+        // Nothing is left to settle here; the window behind reloads its orders.
+        showFailure(m_app.messages(), e);
+        reject();
+        return;
     } catch (const DbError &e) {
         m_app.messages().error(e.text());
         return;

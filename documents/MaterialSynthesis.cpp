@@ -5,6 +5,7 @@
 #include "Lookups.h"
 #include "StockPosting.h"
 #include "Transaction.h"
+#include "VanishedRow.h"
 
 #include <QHash>
 #include <QSet>
@@ -119,7 +120,9 @@ QString MaterialSynthesis::run(const QList<ScrapRow> &scrap, const QList<TargetR
         // An update that changes nothing locks the row before its quantity is read.
         m_db.exec(u"update kcInfo set sl = sl where AutoID = ?"_s, {row.kcId});
         const QVariant stock = m_db.scalar(u"select sl from kcInfo where AutoID = ?"_s, {row.kcId});
-        if (!stock.isValid() || exceeds(use.value(row.kcId), stock.toDouble()))
+        if (!stock.isValid())
+            throw VanishedRow(u"库存"_s, row.xc);
+        if (exceeds(use.value(row.kcId), stock.toDouble()))
             return shortOfStock;
     }
     // Only the quantity of a scrap row goes down; its weight and value stay as they were.

@@ -65,7 +65,8 @@ public:
 
     // Books the synthesis in one transaction. The scrap rows are read again under
     // lock and the synthesis is refused (returned text, nothing written) when one no
-    // longer holds what is used of it. Throws DbError when the database fails.
+    // longer holds what is used of it. A scrap row another workstation deleted throws
+    // VanishedRow; a failing database throws DbError.
     QString run(const QList<ScrapRow> &scrap, const QList<TargetRow> &targets);
 
 private:

@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "Money.h"
+#include "VanishedRow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -55,12 +56,14 @@ int OtherCosts::save(const CostRow &row)
     if (row.id == 0)
         return m_db.insert(u"insert into Cost (CostType, CostDate, Amount, UserName, remark) values (?, ?, ?, ?, ?)"_s,
                            values);
-    m_db.exec(u"update Cost set CostType = ?, CostDate = ?, Amount = ?, UserName = ?, remark = ? where AutoID = ?"_s,
-              values + QVariantList{row.id});
+    VanishedRow::unlessChanged(m_db.exec(u"update Cost set CostType = ?, CostDate = ?, Amount = ?, UserName = ?, "
+                                         "remark = ? where AutoID = ?"_s,
+                                         values + QVariantList{row.id}),
+                               u"费用"_s, row.name);
     return row.id;
 }
 
-void OtherCosts::remove(int id)
+void OtherCosts::remove(int id, const QString &name)
 {
-    m_db.exec(u"delete from Cost where AutoID = ?"_s, {id});
+    VanishedRow::unlessChanged(m_db.exec(u"delete from Cost where AutoID = ?"_s, {id}), u"费用"_s, name);
 }

@@ -40,9 +40,10 @@ public:
     // list shows them, by date.
     DataTable load(const CostFilter &filter = {}) const;
     std::optional<CostRow> row(int id) const;
-    // Adds the row when its id is 0, else changes it; returns its id.
+    // Adds the row when its id is 0, else changes it; returns its id. Changing or
+    // removing a cost another workstation deleted throws VanishedRow.
     int save(const CostRow &row);
-    void remove(int id);
+    void remove(int id, const QString &name);
 
 private:
     Db &m_db;

@@ -9,6 +9,7 @@
 #include "OptionalDateEdit.h"
 #include "PrintSettings.h"
 #include "ReportFormFrm.h"
+#include "VanishedRow.h"
 #include "functionUnt.h"
 
 #include <QDateEdit>
@@ -140,6 +141,12 @@ int TOtherMoneyF::currentId() const
     return m_model->table().value(m_grid->sourceRow(current.row()), ColAutoID).toInt();
 }
 
+QString TOtherMoneyF::currentName() const
+{
+    const QModelIndex current = m_grid->currentIndex();
+    return current.isValid() ? m_model->table().value(m_grid->sourceRow(current.row()), ColName).toString() : QString();
+}
+
 void TOtherMoneyF::btnAddClick()
 {
     CostRow row;
@@ -163,12 +170,16 @@ void TOtherMoneyF::btnEditClick()
         m_app.messages().error(e.text());
         return;
     }
-    if (!row)
+    if (!row) {
+        showFailure(m_app.messages(), VanishedRow(u"费用"_s, currentName()));
+        LoadCosts(m_filter);
         return;
+    }
     TCostEditF edit(m_app, *row, this);
     edit.setWindowTitle(u"修改其它费用"_s);
-    if (edit.exec() == QDialog::Accepted)
-        LoadCosts(m_filter);
+    // Also after a refusal: the cost may have been deleted meanwhile.
+    edit.exec();
+    LoadCosts(m_filter);
 }
 
 void TOtherMoneyF::btnDelClick()
@@ -177,7 +188,10 @@ void TOtherMoneyF::btnDelClick()
     if (id == 0 || !m_app.messages().ask(u"确定要删除吗?"_s))
         return;
     try {
-        OtherCosts(m_app.db()).remove(id);
+        OtherCosts(m_app.db()).remove(id, currentName());
+    } catch (const VanishedRow &e) {
+        // Reloaded below, without the cost.
+        showFailure(m_app.messages(), e);
     } catch (const DbError &e) {
         m_app.messages().error(e.text());
         return;

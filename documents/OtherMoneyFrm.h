@@ -33,6 +33,7 @@ public:
 
 private:
     int currentId() const;
+    QString currentName() const;
 
     AppContext &m_app;
     CostFilter m_filter;

@@ -3,6 +3,7 @@
 #include "Db.h"
 #include "Money.h"
 #include "Transaction.h"
+#include "VanishedRow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -29,7 +30,10 @@ DataTable PointsExchange::history(int customerId) const
 
 QString PointsExchange::customerName(int customerId) const
 {
-    return m_db.scalar(u"select dwmc from KeHuInfo where AutoID = ?"_s, {customerId}).toString();
+    const QVariant name = m_db.scalar(u"select dwmc from KeHuInfo where AutoID = ?"_s, {customerId});
+    if (!name.isValid())
+        throw VanishedRow(u"客户"_s);
+    return name.toString();
 }
 
 double PointsExchange::availablePoints(int customerId) const
@@ -43,8 +47,9 @@ int PointsExchange::exchange(int customerId, const QString &customerName, const 
     Transaction tx(m_db);
     const int id = m_db.insert(u"insert into jfdh (khid, khmc, dhrq, dhjf, dqdhje, bz) values (?, ?, ?, ?, ?, ?)"_s,
                                {customerId, customerName, date, points, Money::round(moneyPaid), remark});
-    if (m_db.exec(u"update KeHuInfo set jf = coalesce(jf, 0) - ? where AutoID = ?"_s, {points, customerId}) == 0)
-        throw DbError(u"客户不存在,无法兑换积分!"_s);
+    VanishedRow::unlessChanged(
+        m_db.exec(u"update KeHuInfo set jf = coalesce(jf, 0) - ? where AutoID = ?"_s, {points, customerId}), u"客户"_s,
+        customerName);
     tx.commit();
     return id;
 }
@@ -52,14 +57,16 @@ int PointsExchange::exchange(int customerId, const QString &customerName, const 
 double PointsExchange::remove(int exchangeId, bool refund)
 {
     Transaction tx(m_db);
-    QSqlQuery q = m_db.query(u"select khid, dhjf from jfdh where AutoID = ?"_s, {exchangeId});
+    QSqlQuery q = m_db.query(u"select khid, dhjf, khmc from jfdh where AutoID = ?"_s, {exchangeId});
     if (!q.next())
-        return 0;
+        throw VanishedRow(u"积分兑换记录"_s);
     const int customerId = q.value(0).toInt();
     const double points = q.value(1).toDouble();
     if (refund)
-        m_db.exec(u"update KeHuInfo set jf = coalesce(jf, 0) + ? where AutoID = ?"_s, {points, customerId});
-    m_db.exec(u"delete from jfdh where AutoID = ?"_s, {exchangeId});
+        VanishedRow::unlessChanged(
+            m_db.exec(u"update KeHuInfo set jf = coalesce(jf, 0) + ? where AutoID = ?"_s, {points, customerId}),
+            u"客户"_s, q.value(2).toString());
+    VanishedRow::unlessChanged(m_db.exec(u"delete from jfdh where AutoID = ?"_s, {exchangeId}), u"积分兑换记录"_s);
     tx.commit();
     return refund ? points : 0;
 }

@@ -19,15 +19,18 @@ public:
 
     // The customer's exchanges (jfdh rows), oldest first.
     DataTable history(int customerId) const;
-    // The customer's name and available points; an empty name when there is no such customer.
+    // The customer's name and available points; the name throws VanishedRow when there
+    // is no such customer.
     QString customerName(int customerId) const;
     double availablePoints(int customerId) const;
 
     // Writes the jfdh row and lowers the customer's points; returns the new row's id.
+    // A customer deleted meanwhile throws VanishedRow and nothing is written.
     int exchange(int customerId, const QString &customerName, const QDateTime &date, double points,
                  double moneyPaid, const QString &remark);
     // Deletes the exchange, giving its points back when refund is set; returns the
-    // points given back (0 without refund or when the row is gone).
+    // points given back (0 without refund). An exchange, or with refund its customer,
+    // deleted meanwhile throws VanishedRow and nothing is written.
     double remove(int exchangeId, bool refund);
 
 private:

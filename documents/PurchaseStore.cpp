@@ -4,6 +4,7 @@
 #include "DocumentNumbers.h"
 #include "Money.h"
 #include "Transaction.h"
+#include "VanishedRow.h"
 
 #include <QSqlRecord>
 
@@ -37,6 +38,20 @@ void lockDocumentNumbering(Db &db, const QString &headerTable)
     }
 }
 
+QString unchangedHeaderRefusal(Db &db, const QString &headerTable, int documentId, const QString &noun,
+                               const QString &number, const QString &executedRefusal)
+{
+    // Table name from the stores' fixed set; the id is bound.
+    if (!db.scalar(u"select zxzt from %1 where AutoID = ?"_s.arg(headerTable), {documentId}).isValid())
+        throw VanishedRow(noun, number);
+    return executedRefusal;
+}
+
+void expectLineChanged(int changedRows, const QString &noun, const QString &number)
+{
+    VanishedRow::unlessChanged(changedRows, u"%1[%2]的一行明细"_s.arg(noun, number));
+}
+
 PurchaseStore::PurchaseStore(Db &db)
     : m_db(db)
 {
@@ -51,7 +66,7 @@ PurchaseDocument PurchaseStore::load(int documentId) const
                              "where m.AutoID = ?"_s,
                              {documentId});
     if (!h.next())
-        return doc;
+        throw VanishedRow(u"入库单"_s);
     PurchaseHeader &header = doc.header;
     header.id = h.value(0).toInt();
     header.rkbh = h.value(1).toString();
@@ -130,9 +145,8 @@ PurchaseSaveResult PurchaseStore::save(const PurchaseHeader &header, const Docum
                                       "zzl = ? where AutoID = ? and zxzt = '未执行'"_s,
                                       params);
         if (changed == 0) {
-            const QVariant state = m_db.scalar(u"select zxzt from rkd_m where AutoID = ?"_s, {header.id});
-            result.refusal = state.isValid() ? u"此单号[%1]已执行,无法进行编辑!"_s.arg(header.rkbh)
-                                             : u"入库单[%1]已被删除,无法保存!"_s.arg(header.rkbh);
+            result.refusal = unchangedHeaderRefusal(m_db, u"rkd_m"_s, header.id, u"入库单"_s, header.rkbh,
+                                                    u"此单号[%1]已执行,无法进行编辑!"_s.arg(header.rkbh));
             return result;
         }
         result.headerId = header.id;
@@ -172,14 +186,16 @@ PurchaseSaveResult PurchaseStore::save(const PurchaseHeader &header, const Docum
                                    params);
             } else {
                 params << line.id << result.headerId;
-                m_db.exec(u"update rkd_c set cpId = ?, rksl = ?, dj = ?, bz = ?, xccd = ?, sjzl = ? "
-                          "where AutoID = ? and rkdId = ?"_s,
-                          params);
+                expectLineChanged(m_db.exec(u"update rkd_c set cpId = ?, rksl = ?, dj = ?, bz = ?, xccd = ?, "
+                                            "sjzl = ? where AutoID = ? and rkdId = ?"_s,
+                                            params),
+                                  u"入库单"_s, result.number);
                 ids << line.id;
             }
         }
     };
     auto deleteLines = [&](const QList<int> &deleted) {
+        // A line already gone is what the deletion asked for; only an edit of one would be lost.
         for (int id : deleted)
             m_db.exec(u"delete from rkd_c where AutoID = ? and rkdId = ?"_s, {id, result.headerId});
     };

@@ -63,13 +63,14 @@ public:
     explicit PurchaseStore(Db &db);
 
     // The header and its lines; lines whose product no longer exists are left out
-    // and named in notices. An id without a document gives an empty header (id 0).
+    // and named in notices. Throws VanishedRow when there is no such document.
     PurchaseDocument load(int documentId) const;
 
     // Writes the header, the lines and the queued deletions together. A document
-    // another workstation executed (or deleted) since it was opened is refused; a new
-    // document whose number was taken meanwhile gets the next free number. Throws
-    // DbError when the database fails; nothing is written then.
+    // another workstation executed since it was opened is refused; one it deleted, or
+    // a stored line it deleted that is saved again, throws VanishedRow. A new document whose number was
+    // taken meanwhile gets the next free number. Throws DbError when the database
+    // fails; nothing is written then.
     PurchaseSaveResult save(const PurchaseHeader &header, const DocumentLines &lines);
 
     // The first product with the code, within the series when one is given; the code
@@ -84,3 +85,11 @@ private:
 // the transaction ends, so that reading the highest number and writing the next one
 // cannot interleave.
 void lockDocumentNumbering(Db &db, const QString &kind);
+
+// For the three document stores: a guarded update of a stored header changed no row.
+// Returns executedRefusal while the document is still there (another workstation
+// executed it); throws VanishedRow when it deleted it.
+QString unchangedHeaderRefusal(Db &db, const QString &headerTable, int documentId, const QString &noun,
+                               const QString &number, const QString &executedRefusal);
+// Throws VanishedRow unless the update of a stored line changed a row.
+void expectLineChanged(int changedRows, const QString &noun, const QString &number);

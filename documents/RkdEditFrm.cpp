@@ -11,6 +11,7 @@
 #include "Lookups.h"
 #include "Messages.h"
 #include "NumberInput.h"
+#include "VanishedRow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -177,7 +178,8 @@ TRkdEditF::TRkdEditF(AppContext &app, const WindowRequest &request, QWidget *own
             m_lines = doc.lines;
             notices = doc.notices;
         } catch (const DbError &e) {
-            m_app.messages().error(e.text());
+            showFailure(m_app.messages(), e);
+            m_unreadable = true;
         }
     }
     EditRkbh->setText(m_header.rkbh);
@@ -199,6 +201,12 @@ TRkdEditF::TRkdEditF(AppContext &app, const WindowRequest &request, QWidget *own
 }
 
 TRkdEditF::~TRkdEditF() = default;
+
+int TRkdEditF::exec()
+{
+    // Shown empty, the editor would save a new document in place of the one it could not read.
+    return m_unreadable ? int(QDialog::Rejected) : QDialog::exec();
+}
 
 void TRkdEditF::buildForm()
 {
@@ -800,7 +808,7 @@ void TRkdEditF::btnSaveClick()
     try {
         result = PurchaseStore(m_app.db()).save(header, m_lines);
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
         return;
     }
     if (!result.saved()) {

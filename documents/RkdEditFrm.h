@@ -37,6 +37,9 @@ public:
     int DocID() const { return m_header.id; }
     const DocumentLines &lines() const { return m_lines; }
     const PurchaseHeader &header() const { return m_header; }
+    // Opens nothing when the document could not be read (deleted on another
+    // workstation); the reason has been shown already.
+    int exec() override;
 
 public slots:
     void AddChosenProfile(const ProductRow &product);
@@ -77,6 +80,7 @@ private:
 
     AppContext &m_app;
     int m_editMode = 1;
+    bool m_unreadable = false;
     PurchaseHeader m_header;
     DocumentLines m_lines;
     DocumentLinesModel *m_profileModel = nullptr;

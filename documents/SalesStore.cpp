@@ -5,6 +5,7 @@
 #include "Money.h"
 #include "PurchaseStore.h"
 #include "Transaction.h"
+#include "VanishedRow.h"
 
 #include <QSqlRecord>
 
@@ -36,7 +37,7 @@ SalesDocument SalesStore::load(int documentId) const
                              "where m.AutoID = ?"_s,
                              {documentId});
     if (!h.next())
-        return doc;
+        throw VanishedRow(u"销售单"_s);
     SalesHeader &header = doc.header;
     header.id = h.value(0).toInt();
     header.xsbh = h.value(1).toString();
@@ -131,9 +132,8 @@ SalesSaveResult SalesStore::save(const SalesHeader &header, const DocumentLines 
                                       "sfxyjg = ?, yf = ?, isth = ?, zzl = ? where AutoID = ? and zxzt = '未执行'"_s,
                                       params);
         if (changed == 0) {
-            const QVariant state = m_db.scalar(u"select zxzt from xsd_m where AutoID = ?"_s, {header.id});
-            result.refusal = state.isValid() ? u"此销售单号[%1]已执行,无法进行编辑!"_s.arg(header.xsbh)
-                                             : u"销售单[%1]已被删除,无法保存!"_s.arg(header.xsbh);
+            result.refusal = unchangedHeaderRefusal(m_db, u"xsd_m"_s, header.id, u"销售单"_s, header.xsbh,
+                                                    u"此销售单号[%1]已执行,无法进行编辑!"_s.arg(header.xsbh));
             return result;
         }
         result.headerId = header.id;
@@ -175,14 +175,16 @@ SalesSaveResult SalesStore::save(const SalesHeader &header, const DocumentLines 
                                    params);
             } else {
                 params << line.id << result.headerId;
-                m_db.exec(u"update xsd_c set cpId = ?, xssl = ?, dj = ?, bz = ?, xccd = ?, xscd = ?, sjzl = ?, "
-                          "bzshl = ? where AutoID = ? and xsdId = ?"_s,
-                          params);
+                expectLineChanged(m_db.exec(u"update xsd_c set cpId = ?, xssl = ?, dj = ?, bz = ?, xccd = ?, "
+                                            "xscd = ?, sjzl = ?, bzshl = ? where AutoID = ? and xsdId = ?"_s,
+                                            params),
+                                  u"销售单"_s, result.number);
                 ids << line.id;
             }
         }
     };
     auto deleteLines = [&](const QList<int> &deleted) {
+        // A line already gone is what the deletion asked for; only an edit of one would be lost.
         for (int id : deleted)
             m_db.exec(u"delete from xsd_c where AutoID = ? and xsdId = ?"_s, {id, result.headerId});
     };

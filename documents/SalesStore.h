@@ -77,13 +77,15 @@ public:
 
     // The header and its lines, each profile line with the document warehouse's stock
     // of its product and bar length (-1 without a stock row). Lines whose product no
-    // longer exists are left out and named in notices. An unknown id gives id 0.
+    // longer exists are left out and named in notices. Throws VanishedRow when there
+    // is no such document.
     SalesDocument load(int documentId) const;
 
     // Writes the header, the lines and the queued deletions together. A document
-    // another workstation executed (or deleted) since it was opened is refused; a new
-    // document whose number was taken meanwhile gets the next free number. Throws
-    // DbError when the database fails; nothing is written then.
+    // another workstation executed since it was opened is refused; one it deleted, or
+    // a stored line it deleted that is saved again, throws VanishedRow. A new document whose number was
+    // taken meanwhile gets the next free number. Throws DbError when the database
+    // fails; nothing is written then.
     SalesSaveResult save(const SalesHeader &header, const DocumentLines &lines);
 
     // The price of the product on the customer's latest sale (latest date, then the

@@ -5,6 +5,7 @@
 #include "DocumentTotals.h"
 #include "Money.h"
 #include "Transaction.h"
+#include "VanishedRow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -242,6 +243,8 @@ SettlementResult Settlement::confirm(const SettlementPayment &payment)
     if (locked == 0) {
         const QVariant state =
             m_db.scalar(u"select jszt from %1 where AutoID = ?"_s.arg(t.header), {payment.orderId});
+        if (!state.isValid())
+            throw VanishedRow(SettlementType::isPurchase(payment.type) ? u"入库单"_s : u"销售单"_s);
         result.refusal = state.toString() == settledState ? u"此订单已经结算,无法在进行结算!"_s
                                                           : u"此订单未执行或已不存在,无法结算!"_s;
         return result;
@@ -275,9 +278,7 @@ SettlementResult Settlement::confirm(const SettlementPayment &payment)
     const int moved = m_db.exec(u"update %1 set zhje = coalesce(zhje, 0) %2 ? where AutoID = ?"_s
                                     .arg(t.partyTable, raise ? u"+"_s : u"-"_s),
                                 {amount, party});
-    if (moved == 0)
-        throw DbError(u"找不到单据的%1,无法结算!"_s.arg(SettlementType::isPurchase(payment.type) ? u"供应商"_s
-                                                                                                 : u"客户"_s));
+    VanishedRow::unlessChanged(moved, SettlementType::isPurchase(payment.type) ? u"供应商"_s : u"客户"_s);
     if (result.remaining <= 0) {
         m_db.exec(u"update %1 set jszt = ? where AutoID = ?"_s.arg(t.header), {settledState, payment.orderId});
         result.settled = true;

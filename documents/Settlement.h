@@ -91,7 +91,8 @@ public:
     // written, the party's balance moves by the amount paid, and the document is
     // marked settled when nothing remains. A payment that, with its discount, covers
     // the amount shown in cents is booked with the fraction of a cent the exact open
-    // amount differs by. Throws DbError when the database fails.
+    // amount differs by. A document or party another workstation deleted throws
+    // VanishedRow. Throws DbError when the database fails.
     SettlementResult confirm(const SettlementPayment &payment);
 
 private:

@@ -6,6 +6,7 @@
 #include "PurchaseStore.h"
 #include "StockServices.h"
 #include "Transaction.h"
+#include "VanishedRow.h"
 
 #include <QSqlRecord>
 
@@ -36,7 +37,7 @@ TransferDocument TransferStore::load(int documentId) const
                              "left join ckInfo d on d.AutoID = m.drckId where m.AutoID = ?"_s,
                              {documentId});
     if (!h.next())
-        return doc;
+        throw VanishedRow(u"调拨单"_s);
     TransferHeader &header = doc.header;
     header.id = h.value(0).toInt();
     header.dbdh = h.value(1).toString();
@@ -108,9 +109,8 @@ TransferSaveResult TransferStore::save(const TransferHeader &header, const Docum
                                       "where AutoID = ? and zxzt = '未执行'"_s,
                                       params);
         if (changed == 0) {
-            const QVariant state = m_db.scalar(u"select zxzt from dbd_m where AutoID = ?"_s, {header.id});
-            result.refusal = state.isValid() ? u"此单号[%1]已执行,无法进行编辑!"_s.arg(header.dbdh)
-                                             : u"调拨单[%1]已被删除,无法保存!"_s.arg(header.dbdh);
+            result.refusal = unchangedHeaderRefusal(m_db, u"dbd_m"_s, header.id, u"调拨单"_s, header.dbdh,
+                                                    u"此单号[%1]已执行,无法进行编辑!"_s.arg(header.dbdh));
             return result;
         }
         result.headerId = header.id;
@@ -143,13 +143,16 @@ TransferSaveResult TransferStore::save(const TransferHeader &header, const Docum
                                    params);
             } else {
                 params << line.id << result.headerId;
-                m_db.exec(u"update dbd_c set cpId = ?, sl = ?, bz = ?, xccd = ? where AutoID = ? and dbdId = ?"_s,
-                          params);
+                expectLineChanged(m_db.exec(u"update dbd_c set cpId = ?, sl = ?, bz = ?, xccd = ? "
+                                            "where AutoID = ? and dbdId = ?"_s,
+                                            params),
+                                  u"调拨单"_s, result.number);
                 ids << line.id;
             }
         }
     };
     auto deleteLines = [&](const QList<int> &deleted) {
+        // A line already gone is what the deletion asked for; only an edit of one would be lost.
         for (int id : deleted)
             m_db.exec(u"delete from dbd_c where AutoID = ? and dbdId = ?"_s, {id, result.headerId});
     };

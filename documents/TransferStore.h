@@ -71,14 +71,15 @@ public:
     explicit TransferStore(Db &db);
 
     // The header and its lines, priced from the source warehouse; lines whose product
-    // no longer exists are left out and named in notices. An id without a document
-    // gives an empty header (id 0).
+    // no longer exists are left out and named in notices. Throws VanishedRow when
+    // there is no such document.
     TransferDocument load(int documentId) const;
 
     // Writes the header, the lines and the queued deletions together. A document
-    // another workstation executed (or deleted) since it was opened is refused; a new
-    // document whose number was taken meanwhile gets the next free number. Throws
-    // DbError when the database fails; nothing is written then.
+    // another workstation executed since it was opened is refused; one it deleted, or
+    // a stored line it deleted that is saved again, throws VanishedRow. A new document whose number was
+    // taken meanwhile gets the next free number. Throws DbError when the database
+    // fails; nothing is written then.
     TransferSaveResult save(const TransferHeader &header, const DocumentLines &lines);
 
     // A profile line's weight (rounded to four decimals), unit value per kilogram at

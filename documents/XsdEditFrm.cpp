@@ -14,6 +14,7 @@
 #include "NumberInput.h"
 #include "PurchaseStore.h"
 #include "StockServices.h"
+#include "VanishedRow.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -168,14 +169,19 @@ TXsdEditF::TXsdEditF(AppContext &app, const WindowRequest &request, QWidget *own
             m_ui->cmbCJ->addItems(lookups.GetMakerListByKind(1));
             m_ui->cmbCJ->setCurrentIndex(-1);
         }
-        if (m_editMode != 1) {
+    } catch (const DbError &e) {
+        m_app.messages().error(e.text());
+    }
+    if (m_editMode != 1) {
+        try {
             SalesDocument doc = SalesStore(m_app.db()).load(request.id);
             m_header = doc.header;
             m_lines = doc.lines;
             notices = doc.notices;
+        } catch (const DbError &e) {
+            showFailure(m_app.messages(), e);
+            m_unreadable = true;
         }
-    } catch (const DbError &e) {
-        m_app.messages().error(e.text());
     }
     if (m_header.khId > 0 && !m_header.khmc.isEmpty()) {
         m_chosenCustomerId = m_header.khId;
@@ -203,6 +209,12 @@ TXsdEditF::TXsdEditF(AppContext &app, const WindowRequest &request, QWidget *own
 }
 
 TXsdEditF::~TXsdEditF() = default;
+
+int TXsdEditF::exec()
+{
+    // Shown empty, the editor would save a new document in place of the one it could not read.
+    return m_unreadable ? int(QDialog::Rejected) : QDialog::exec();
+}
 
 void TXsdEditF::setUpGrids()
 {
@@ -859,7 +871,7 @@ void TXsdEditF::btnSaveClick()
     try {
         result = SalesStore(m_app.db()).save(header, m_lines);
     } catch (const DbError &e) {
-        messages.error(e.text());
+        showFailure(messages, e);
         return;
     }
     if (!result.saved()) {

@@ -34,6 +34,9 @@ public:
     int DocID() const { return m_header.id; }
     const DocumentLines &lines() const { return m_lines; }
     const SalesHeader &header() const { return m_header; }
+    // Opens nothing when the document could not be read (deleted on another
+    // workstation); the reason has been shown already.
+    int exec() override;
 
     // The price a new line of the product starts with, for the customer the save
     // would book the document on.
@@ -89,6 +92,7 @@ private:
     AppContext &m_app;
     std::unique_ptr<Ui::TXsdEditF> m_ui;
     int m_editMode = 1;
+    bool m_unreadable = false;
     SalesHeader m_header;
     DocumentLines m_lines;
     DocumentLinesModel *m_profileModel = nullptr;

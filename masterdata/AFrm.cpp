@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "PickListCombos.h"
 #include "ProductCatalog.h"
+#include "VanishedRow.h"
 
 #include <QShowEvent>
 
@@ -72,8 +73,12 @@ void TAF::RzBitBtn1Click()
         return;
     bool copied = false;
     try {
-        ProductCatalog(m_app.db()).copySeries(SeriesID, TargetMakerID, m_ui->EditNewXl->text());
+        ProductCatalog(m_app.db()).copySeries(SeriesID, SeriesName, TargetMakerID, m_ui->EditNewXl->text());
         copied = true;
+    } catch (const VanishedRow &e) {
+        showFailure(m_app.messages(), e);
+        reject();
+        return;
     } catch (const DbError &e) {
         qWarning("series copy: %s", qPrintable(e.text()));
     }

@@ -5,6 +5,7 @@
 #include "Db.h"
 #include "Messages.h"
 #include "ProductCatalog.h"
+#include "VanishedRow.h"
 
 #include <QShowEvent>
 
@@ -34,14 +35,21 @@ void TCjEditF::showEvent(QShowEvent *event)
         return;
     if (EditMode == 2) {
         try {
-            const MakerRow row = ProductCatalog(m_app.db()).maker(MakerID);
-            m_ui->EditCjmc->setText(row.cjmc);
-            m_ui->EditDh->setText(row.dh);
-            m_ui->EditDz->setText(row.dz);
-            m_ui->EditBz->setText(row.bz);
-            m_lx = row.lx;
+            const std::optional<MakerRow> row = ProductCatalog(m_app.db()).maker(MakerID);
+            if (!row)
+                throw VanishedRow(u"厂家"_s);
+            m_ui->EditCjmc->setText(row->cjmc);
+            m_ui->EditDh->setText(row->dh);
+            m_ui->EditDz->setText(row->dz);
+            m_ui->EditBz->setText(row->bz);
+            m_lx = row->lx;
+        } catch (const VanishedRow &e) {
+            showFailure(m_app.messages(), e);
+            // Left open, the dialog would save its empty fields as a new row.
+            QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+            return;
         } catch (const DbError &e) {
-            m_app.messages().error(e.text());
+            showFailure(m_app.messages(), e);
         }
     } else {
         newRow();
@@ -74,7 +82,7 @@ void TCjEditF::btnOkClick()
         }
         catalog.saveMaker(row);
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
         return;
     }
     if (mode == ProductCatalog::Mode::Add) {

@@ -7,6 +7,7 @@
 #include "Money.h"
 #include "NumberInput.h"
 #include "PickListCombos.h"
+#include "VanishedRow.h"
 
 #include <QDoubleValidator>
 #include <QIntValidator>
@@ -76,9 +77,17 @@ void TCpEditF::showEvent(QShowEvent *event)
         return;
     if (EditMode == 2 || Copying) {
         try {
-            m_row = ProductCatalog(m_app.db()).product(ProductID);
+            const std::optional<ProductValues> row = ProductCatalog(m_app.db()).product(ProductID);
+            if (!row)
+                throw VanishedRow(u"产品"_s);
+            m_row = *row;
+        } catch (const VanishedRow &e) {
+            showFailure(m_app.messages(), e);
+            // Left open, the dialog would save its empty fields as a new row.
+            QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+            return;
         } catch (const DbError &e) {
-            m_app.messages().error(e.text());
+            showFailure(m_app.messages(), e);
         }
         m_row.xl = Kind;
         if (Copying) {
@@ -190,10 +199,13 @@ void TCpEditF::btnOkClick()
     if (!readRow())
         return;
     m_row.xl = Kind;
+    // An edit changes its own row, even one that could not be read: never a new one in its place.
+    if (EditMode == 2)
+        m_row.AutoID = ProductID;
     try {
         m_savedId = ProductCatalog(m_app.db()).saveProduct(m_row);
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
         return;
     }
     if (EditMode == 2) {

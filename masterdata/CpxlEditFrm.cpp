@@ -13,6 +13,7 @@
 #include "Messages.h"
 #include "ProductCatalog.h"
 #include "WindowRegistry.h"
+#include "VanishedRow.h"
 #include "XlEditFrm.h"
 #include "functionUnt.h"
 
@@ -358,8 +359,11 @@ void TCpxlEditF::btnChooseClick()
         m_app.messages().error(e.text());
         return;
     }
-    if (!row)
+    if (!row) {
+        showFailure(m_app.messages(), VanishedRow(u"产品"_s, currentProductValue(u"pm"_s)));
+        loadProducts();
         return;
+    }
     if (m_onPick)
         m_onPick(*row);
     if (ReturnOnChoose) {
@@ -391,7 +395,9 @@ void TCpxlEditF::btnCjEditClick()
     }
     bool found = false;
     try {
-        found = ProductCatalog(m_app.db()).maker(node->id).AutoID == node->id;
+        found = ProductCatalog(m_app.db()).maker(node->id).has_value();
+        if (!found)
+            showFailure(m_app.messages(), VanishedRow(u"厂家"_s, node->name));
     } catch (const DbError &e) {
         m_app.messages().error(e.text());
     }
@@ -418,9 +424,9 @@ void TCpxlEditF::btnCjDelClick()
     if (!m_app.messages().ask(u"删除厂家则会删除下属品名的全部规格,您确定继续吗?"_s))
         return;
     try {
-        ProductCatalog(m_app.db()).deleteMaker(node->id);
+        ProductCatalog(m_app.db()).deleteMaker(node->id, node->name);
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
     }
     LoadMakerSeriesTree();
 }
@@ -448,22 +454,23 @@ void TCpxlEditF::btnXlEditClick()
         m_app.messages().warn(u"请选择一个品名进行修改!"_s);
         return;
     }
-    SeriesRow row;
+    std::optional<SeriesRow> row;
     try {
         row = ProductCatalog(m_app.db()).series(node->id);
     } catch (const DbError &e) {
         m_app.messages().error(e.text());
         return;
     }
-    if (row.AutoID != node->id) {
-        m_app.messages().warn(u"没有找到品名!"_s);
+    if (!row) {
+        showFailure(m_app.messages(), VanishedRow(u"系列"_s, node->name));
+        LoadMakerSeriesTree();
         return;
     }
     TXlEditF dialog(m_app, this);
     dialog.setWindowTitle(u"修改系列"_s);
     dialog.EditMode = 2;
     dialog.SeriesID = node->id;
-    dialog.MakerID = row.cjInfoId;
+    dialog.MakerID = row->cjInfoId;
     dialog.Kind = kind();
     dialog.exec();
     LoadMakerSeriesTree();
@@ -481,10 +488,10 @@ void TCpxlEditF::btnXlDelClick()
     if (!m_app.messages().ask(u"删除品名则会删除该品名的全部规格,您确定继续吗?"_s))
         return;
     try {
-        ProductCatalog(m_app.db()).deleteSeries(node->id);
+        ProductCatalog(m_app.db()).deleteSeries(node->id, node->name);
         m_app.messages().info(u"删除成功!"_s);
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
     }
     LoadMakerSeriesTree();
 }
@@ -529,7 +536,7 @@ void TCpxlEditF::btnCpEditClick()
     if (!m_canMaintain)
         return;
     const int id = currentProductId();
-    if (id <= 0)
+    if (id <= 0 || !productStillThere())
         return;
     TCpEditF dialog(m_app, this);
     dialog.setWindowTitle(u"修改规格"_s);
@@ -538,6 +545,20 @@ void TCpxlEditF::btnCpEditClick()
     dialog.ProductID = id;
     dialog.exec();
     loadProducts(id);
+}
+
+bool TCpxlEditF::productStillThere()
+{
+    try {
+        if (ProductCatalog(m_app.db()).product(currentProductId()))
+            return true;
+    } catch (const DbError &e) {
+        m_app.messages().error(e.text());
+        return false;
+    }
+    showFailure(m_app.messages(), VanishedRow(u"产品"_s, currentProductValue(u"pm"_s)));
+    loadProducts();
+    return false;
 }
 
 void TCpxlEditF::btnCpDelClick()
@@ -550,11 +571,15 @@ void TCpxlEditF::btnCpDelClick()
     if (!m_app.messages().ask(u"您确定要删除规格为["_s + currentProductValue(u"pm"_s) + u"]的产品吗?"_s))
         return;
     try {
-        if (ProductCatalog(m_app.db()).deleteProduct(id) == ProductCatalog::ProductDelete::InStock) {
+        if (ProductCatalog(m_app.db()).deleteProduct(id, currentProductValue(u"pm"_s))
+            == ProductCatalog::ProductDelete::InStock) {
             m_app.messages().warn(u"此规格已经在数据库中使用,无法删除!"_s);
             return;
         }
         m_app.messages().info(u"删除成功!"_s);
+    } catch (const VanishedRow &e) {
+        // Reloaded below, without the product.
+        showFailure(m_app.messages(), e);
     } catch (const DbError &e) {
         m_app.messages().error(e.text());
         return;
@@ -572,7 +597,7 @@ void TCpxlEditF::mniN7Click()
         return;
     }
     const int source = currentProductId();
-    if (source <= 0)
+    if (source <= 0 || !productStillThere())
         return;
     TCpEditF dialog(m_app, this);
     dialog.setWindowTitle(u"复制"_s);

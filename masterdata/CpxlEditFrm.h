@@ -60,6 +60,9 @@ private:
     // The AutoID of the grid's current product; 0 when there is none.
     int currentProductId() const;
     QString currentProductValue(const QString &column) const;
+    // Whether the focused product is still stored; when another workstation deleted
+    // it, says so and reloads the products.
+    bool productStillThere();
     void applyRights();
 
     void rb1Click();

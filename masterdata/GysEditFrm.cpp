@@ -5,6 +5,7 @@
 #include "Db.h"
 #include "EnterChain.h"
 #include "Messages.h"
+#include "VanishedRow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -23,10 +24,13 @@ TGysEditF::TGysEditF(AppContext &app, Mode mode, int supplierId, QWidget *owner)
                    [this] { btnOkClick(); }, this);
     if (m_mode == Mode::Edit) {
         try {
-            if (const std::optional<SupplierFields> stored = PartyStore(m_app.db()).supplier(m_id))
-                showFields(*stored);
+            const std::optional<SupplierFields> stored = PartyStore(m_app.db()).supplier(m_id);
+            if (!stored)
+                throw VanishedRow(u"供应商"_s);
+            showFields(*stored);
         } catch (const DbError &e) {
-            m_app.messages().error(e.text());
+            showFailure(m_app.messages(), e);
+            m_unreadable = true;
         }
     }
     // What the dialog showed at first: an edit writes only what differs from it.
@@ -34,6 +38,11 @@ TGysEditF::TGysEditF(AppContext &app, Mode mode, int supplierId, QWidget *owner)
 }
 
 TGysEditF::~TGysEditF() = default;
+
+int TGysEditF::exec()
+{
+    return m_unreadable ? int(QDialog::Rejected) : QDialog::exec();
+}
 
 void TGysEditF::setButtonCaption(const QString &caption)
 {
@@ -74,7 +83,7 @@ void TGysEditF::btnOkClick()
         }
         store.updateSupplier(m_id, m_shown, now);
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
         return;
     }
     accept();

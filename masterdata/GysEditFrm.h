@@ -27,6 +27,9 @@ public:
     std::optional<int> lastAddedId() const { return m_lastAdded; }
 
     void btnOkClick();
+    // Opens nothing when the supplier to edit could not be read (deleted on another
+    // workstation); the reason has been shown already.
+    int exec() override;
 
 private:
     SupplierFields fields() const;
@@ -35,6 +38,7 @@ private:
     AppContext &m_app;
     std::unique_ptr<Ui::TGysEditF> m_ui;
     Mode m_mode;
+    bool m_unreadable = false;
     int m_id;
     SupplierFields m_shown;
     std::optional<int> m_lastAdded;

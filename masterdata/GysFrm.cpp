@@ -10,6 +10,7 @@
 #include "PartyStore.h"
 #include "PrintSettings.h"
 #include "ReportFormFrm.h"
+#include "VanishedRow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -152,7 +153,10 @@ void TGysF::RzToolButton3Click()
     if (!m_app.messages().ask(u"您确定删除供应商为["_s + currentText(u"gysmc"_s) + u"]的记录吗?"_s))
         return;
     try {
-        PartyStore(m_app.db()).deleteSupplier(*id);
+        PartyStore(m_app.db()).deleteSupplier(*id, currentText(u"gysmc"_s));
+    } catch (const VanishedRow &e) {
+        // Reloaded below, without the supplier.
+        showFailure(m_app.messages(), e);
     } catch (const DbError &e) {
         m_app.messages().error(e.text());
         return;

@@ -5,6 +5,7 @@
 #include "Db.h"
 #include "EnterChain.h"
 #include "Messages.h"
+#include "VanishedRow.h"
 #include "functionUnt.h"
 
 using namespace Qt::StringLiterals;
@@ -27,12 +28,14 @@ TKeHuEditF::TKeHuEditF(AppContext &app, Mode mode, int customerId, QWidget *owne
     m_ui->btnOk->setEnabled(m_mode != Mode::View);
     if (m_mode != Mode::Add) {
         try {
-            if (const std::optional<CustomerFields> stored = PartyStore(m_app.db()).customer(m_id)) {
-                showFields(*stored);
-                m_shown = *stored;
-            }
+            const std::optional<CustomerFields> stored = PartyStore(m_app.db()).customer(m_id);
+            if (!stored)
+                throw VanishedRow(u"客户"_s);
+            showFields(*stored);
+            m_shown = *stored;
         } catch (const DbError &e) {
-            m_app.messages().error(e.text());
+            showFailure(m_app.messages(), e);
+            m_unreadable = true;
         }
     }
     // What the dialog showed at first (the amount as the field rounds it): an edit
@@ -43,6 +46,11 @@ TKeHuEditF::TKeHuEditF(AppContext &app, Mode mode, int customerId, QWidget *owne
 }
 
 TKeHuEditF::~TKeHuEditF() = default;
+
+int TKeHuEditF::exec()
+{
+    return m_unreadable ? int(QDialog::Rejected) : QDialog::exec();
+}
 
 CustomerFields TKeHuEditF::fields() const
 {
@@ -108,7 +116,7 @@ void TKeHuEditF::btnOkClick()
         }
         store.updateCustomer(m_id, m_shown, now);
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
         return;
     }
     accept();

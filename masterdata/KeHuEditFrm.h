@@ -27,6 +27,9 @@ public:
 
     void btnOkClick();
     void Edit1Exit();
+    // Opens nothing when the customer to edit or show could not be read (deleted on
+    // another workstation); the reason has been shown already.
+    int exec() override;
 
 private:
     CustomerFields fields() const;
@@ -35,6 +38,7 @@ private:
     AppContext &m_app;
     std::unique_ptr<Ui::TKeHuEditF> m_ui;
     Mode m_mode;
+    bool m_unreadable = false;
     int m_id;
     CustomerFields m_shown;
     std::optional<int> m_lastAdded;

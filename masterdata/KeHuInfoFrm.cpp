@@ -9,6 +9,7 @@
 #include "Messages.h"
 #include "PrintSettings.h"
 #include "ReportFormFrm.h"
+#include "VanishedRow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -180,7 +181,11 @@ void TKeHuF::btnDelClick()
     if (!m_app.messages().ask(u"您确定要删除单位名称为["_s + currentText(u"dwmc"_s) + u"]的客户信息吗?"_s))
         return;
     try {
-        PartyStore(m_app.db()).deleteCustomer(*id);
+        PartyStore(m_app.db()).deleteCustomer(*id, currentText(u"dwmc"_s));
+    } catch (const VanishedRow &e) {
+        showFailure(m_app.messages(), e);
+        LoadList();
+        return;
     } catch (const DbError &e) {
         m_app.messages().error(e.text());
         return;

@@ -4,8 +4,8 @@
 #include "AppContext.h"
 #include "Db.h"
 #include "GridEnterKey.h"
-#include "ListEditStore.h"
 #include "Messages.h"
+#include "VanishedRow.h"
 
 #include <QAbstractItemDelegate>
 #include <QHeaderView>
@@ -30,37 +30,37 @@ QStandardItem *idItem(int id)
 
 ListEditConfig ListEditConfig::units()
 {
-    return {u"dwInfo"_s, {u"jldw"_s}, {u"计量单位"_s}, u"产品单位维护"_s, u"产品单位维护"_s,
+    return {u"dwInfo"_s, u"计量单位"_s, {u"jldw"_s}, {u"计量单位"_s}, u"产品单位维护"_s, u"产品单位维护"_s,
             u"产品单位信息保存成功!"_s, &PickLists::FillUnitCombo};
 }
 
 ListEditConfig ListEditConfig::colours()
 {
-    return {u"ColorInfo"_s, {u"ysmc"_s}, {u"颜色名称"_s}, u"产品颜色维护"_s, u"产品颜色维护"_s,
+    return {u"ColorInfo"_s, u"颜色"_s, {u"ysmc"_s}, {u"颜色名称"_s}, u"产品颜色维护"_s, u"产品颜色维护"_s,
             u"产品颜色信息保存成功!"_s, &PickLists::FillColorCombo};
 }
 
 ListEditConfig ListEditConfig::packagings()
 {
-    return {u"BzfsInfo"_s, {u"bzfs"_s}, {u"包装方式"_s}, u"包装方式维护"_s, u"包装方式维护"_s,
+    return {u"BzfsInfo"_s, u"包装方式"_s, {u"bzfs"_s}, {u"包装方式"_s}, u"包装方式维护"_s, u"包装方式维护"_s,
             u"包装方式信息保存成功!"_s, &PickLists::FillPackagingCombo};
 }
 
 ListEditConfig ListEditConfig::processings()
 {
-    return {u"jgyqInfo"_s, {u"jgyq"_s}, {u"加工要求"_s}, u"加工要求维护"_s, u"加工要求维护"_s,
+    return {u"jgyqInfo"_s, u"加工要求"_s, {u"jgyq"_s}, {u"加工要求"_s}, u"加工要求维护"_s, u"加工要求维护"_s,
             u"加工要求信息保存成功!"_s, &PickLists::FillProcessingCombo};
 }
 
 ListEditConfig ListEditConfig::warehouses()
 {
-    return {u"ckInfo"_s, {u"ckmc"_s}, {u"仓库名称"_s}, warehouseMaintenance, warehouseMaintenance,
+    return {u"ckInfo"_s, u"仓库"_s, {u"ckmc"_s}, {u"仓库名称"_s}, warehouseMaintenance, warehouseMaintenance,
             u"仓库信息保存成功!"_s, nullptr, true};
 }
 
 ListEditConfig ListEditConfig::staff()
 {
-    return {u"ygInfo"_s, {u"ygmc"_s, u"bm"_s, u"tel"_s, u"bz"_s}, {u"员工名称"_s, u"部门"_s, u"电话"_s, u"备注"_s},
+    return {u"ygInfo"_s, u"员工"_s, {u"ygmc"_s, u"bm"_s, u"tel"_s, u"bz"_s}, {u"员工名称"_s, u"部门"_s, u"电话"_s, u"备注"_s},
             u"员工信息编辑"_s, u"员工信息维护"_s, u"员工信息保存成功!"_s, nullptr, false, true};
 }
 
@@ -136,7 +136,7 @@ void TListEditF::showEvent(QShowEvent *event)
 void TListEditF::LoadList(const QString &filter)
 {
     // Whatever the list held is gone, so a removal left unsaved must not reach a later save.
-    m_deletedIds.clear();
+    m_deleted.clear();
     m_model->removeRows(0, m_model->rowCount());
     QList<ListEditRow> rows;
     try {
@@ -153,6 +153,23 @@ void TListEditF::LoadList(const QString &filter)
     }
     if (m_model->rowCount() > 0)
         m_ui->cxTreeList1->setCurrentIndex(m_model->index(0, 1));
+}
+
+QList<int> TListEditF::DeletedIDs() const
+{
+    QList<int> ids;
+    for (const ListEditRow &row : m_deleted)
+        ids << row.id;
+    return ids;
+}
+
+ListEditRow TListEditF::listedRow(int row) const
+{
+    ListEditRow listed;
+    listed.id = m_model->index(row, 0).data().toInt();
+    for (int c = 1; c < m_model->columnCount(); ++c)
+        listed.values << m_model->index(row, c).data().toString();
+    return listed;
 }
 
 void TListEditF::edtFilterChange()
@@ -177,7 +194,7 @@ void TListEditF::btnDelClick()
         return;
     const int id = m_model->index(current.row(), 0).data().toInt();
     if (id != -1)
-        m_deletedIds.append(id);
+        m_deleted.append(listedRow(current.row()));
     m_model->removeRow(current.row());
 }
 
@@ -197,23 +214,18 @@ void TListEditF::btnSaveClick()
 {
     finishEditing();
     QList<ListEditRow> rows;
-    for (int r = 0; r < m_model->rowCount(); ++r) {
-        ListEditRow row;
-        row.id = m_model->index(r, 0).data().toInt();
-        for (int c = 1; c < m_model->columnCount(); ++c)
-            row.values << m_model->index(r, c).data().toString();
-        rows << row;
-    }
+    for (int r = 0; r < m_model->rowCount(); ++r)
+        rows << listedRow(r);
     QList<int> ids;
     try {
-        ids = ListEditStore(m_app.db(), m_config.table, m_config.columns).save(rows, m_deletedIds);
+        ids = ListEditStore(m_app.db(), m_config.table, m_config.columns, m_config.noun).save(rows, m_deleted);
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
         return;
     }
     for (int r = 0; r < ids.size(); ++r)
         m_model->setData(m_model->index(r, 0), ids[r]);
-    m_deletedIds.clear();
+    m_deleted.clear();
     if (m_config.refill) {
         try {
             (m_app.pickLists().*m_config.refill)(m_app.db());

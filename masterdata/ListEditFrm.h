@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ListEditStore.h"
 #include "PickLists.h"
 
 #include <QDialog>
@@ -20,6 +21,8 @@ class QStandardItemModel;
 struct ListEditConfig
 {
     QString table;
+    // What one row is, to name it in messages.
+    QString noun;
     QStringList columns;
     QStringList labels;
     QString caption;
@@ -55,7 +58,7 @@ public:
 
     // Rebuilds the list from the table, dropping every unsaved change.
     void LoadList(const QString &filter = {});
-    const QList<int> &DeletedIDs() const { return m_deletedIds; }
+    QList<int> DeletedIDs() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -67,11 +70,13 @@ private:
     void btnChooseClick();
     void edtFilterChange();
     void finishEditing();
+    ListEditRow listedRow(int row) const;
 
     AppContext &m_app;
     ListEditConfig m_config;
     std::unique_ptr<Ui::TListEditF> m_ui;
     QStandardItemModel *m_model;
-    QList<int> m_deletedIds;
+    // The stored rows removed since the list was loaded, as they were listed.
+    QList<ListEditRow> m_deleted;
     std::optional<int> m_chosen;
 };

@@ -3,13 +3,15 @@
 #include "Db.h"
 #include "PartyStore.h"
 #include "Transaction.h"
+#include "VanishedRow.h"
 
 using namespace Qt::StringLiterals;
 
-ListEditStore::ListEditStore(Db &db, QString table, QStringList columns)
+ListEditStore::ListEditStore(Db &db, QString table, QStringList columns, QString noun)
     : m_db(db)
     , m_table(std::move(table))
     , m_columns(std::move(columns))
+    , m_noun(std::move(noun))
 {
 }
 
@@ -34,7 +36,7 @@ QList<ListEditRow> ListEditStore::load(const QString &filter) const
     return rows;
 }
 
-QList<int> ListEditStore::save(const QList<ListEditRow> &rows, const QList<int> &deletedIds) const
+QList<int> ListEditStore::save(const QList<ListEditRow> &rows, const QList<ListEditRow> &deleted) const
 {
     QStringList marks;
     QStringList sets;
@@ -55,12 +57,13 @@ QList<int> ListEditStore::save(const QList<ListEditRow> &rows, const QList<int> 
         if (row.id == -1) {
             ids << m_db.insert(insertSql, values);
         } else {
-            m_db.exec(updateSql, values << row.id);
+            VanishedRow::unlessChanged(m_db.exec(updateSql, values << row.id), m_noun, row.values.value(0));
             ids << row.id;
         }
     }
-    for (int id : deletedIds)
-        m_db.exec(u"delete from "_s + m_table + u" where AutoID = ?"_s, {id});
+    for (const ListEditRow &row : deleted)
+        VanishedRow::unlessChanged(m_db.exec(u"delete from "_s + m_table + u" where AutoID = ?"_s, {row.id}), m_noun,
+                                   row.values.value(0));
     tx.commit();
     return ids;
 }

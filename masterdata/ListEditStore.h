@@ -18,20 +18,24 @@ struct ListEditRow
 class ListEditStore
 {
 public:
-    // table and columns are fixed by the program, never typed by a user.
-    ListEditStore(Db &db, QString table, QStringList columns);
+    // table and columns are fixed by the program, never typed by a user; noun names
+    // a row of the table in messages ("仓库").
+    ListEditStore(Db &db, QString table, QStringList columns, QString noun = {});
 
     // Every row in table order; with a filter, only the rows whose first column
     // contains it.
     QList<ListEditRow> load(const QString &filter = {}) const;
 
-    // Inserts the rows with id -1, updates the others (a row deleted meanwhile is
-    // skipped) and deletes deletedIds, in one transaction. Returns the rows' ids in
-    // their order, the new ones filled in, once the transaction has committed.
-    QList<int> save(const QList<ListEditRow> &rows, const QList<int> &deletedIds) const;
+    // Inserts the rows with id -1, updates the others and deletes the deleted rows, in
+    // one transaction. Returns the rows' ids in their order, the new ones filled in,
+    // once the transaction has committed. A row to update or delete that another
+    // workstation deleted meanwhile throws VanishedRow, named by its first column, and
+    // nothing is written.
+    QList<int> save(const QList<ListEditRow> &rows, const QList<ListEditRow> &deleted) const;
 
 private:
     Db &m_db;
     QString m_table;
     QStringList m_columns;
+    QString m_noun;
 };

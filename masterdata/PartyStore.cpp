@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "Money.h"
+#include "VanishedRow.h"
 
 #include <QStringList>
 
@@ -86,12 +87,12 @@ QVariantMap PartyStore::changes(const SupplierFields &before, const SupplierFiel
 
 bool PartyStore::updateSupplier(int id, const SupplierFields &before, const SupplierFields &after) const
 {
-    return update(u"gysInfo"_s, id, changes(before, after));
+    return update(u"gysInfo"_s, id, changes(before, after), u"供应商"_s, before.gysmc);
 }
 
-void PartyStore::deleteSupplier(int id) const
+void PartyStore::deleteSupplier(int id, const QString &name) const
 {
-    m_db.exec(u"delete from gysInfo where AutoID = ?"_s, {id});
+    VanishedRow::unlessChanged(m_db.exec(u"delete from gysInfo where AutoID = ?"_s, {id}), u"供应商"_s, name);
 }
 
 DataTable PartyStore::customers(const CustomerSearch &search) const
@@ -181,15 +182,16 @@ QVariantMap PartyStore::changes(const CustomerFields &before, const CustomerFiel
 
 bool PartyStore::updateCustomer(int id, const CustomerFields &before, const CustomerFields &after) const
 {
-    return update(u"KeHuInfo"_s, id, changes(before, after));
+    return update(u"KeHuInfo"_s, id, changes(before, after), u"客户"_s, before.dwmc);
 }
 
-void PartyStore::deleteCustomer(int id) const
+void PartyStore::deleteCustomer(int id, const QString &name) const
 {
-    m_db.exec(u"delete from KeHuInfo where AutoID = ?"_s, {id});
+    VanishedRow::unlessChanged(m_db.exec(u"delete from KeHuInfo where AutoID = ?"_s, {id}), u"客户"_s, name);
 }
 
-bool PartyStore::update(const QString &table, int id, const QVariantMap &changes) const
+bool PartyStore::update(const QString &table, int id, const QVariantMap &changes, const QString &kind,
+                        const QString &name) const
 {
     if (changes.isEmpty())
         return false;
@@ -201,6 +203,7 @@ bool PartyStore::update(const QString &table, int id, const QVariantMap &changes
         params << it.value();
     }
     params << id;
-    m_db.exec(u"update "_s + table + u" set "_s + sets.join(u", "_s) + u" where AutoID = ?"_s, params);
+    VanishedRow::unlessChanged(
+        m_db.exec(u"update "_s + table + u" set "_s + sets.join(u", "_s) + u" where AutoID = ?"_s, params), kind, name);
     return true;
 }

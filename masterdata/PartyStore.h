@@ -47,7 +47,9 @@ struct CustomerSearch
 
 // Reads and writes the suppliers and customers for their lists and dialogs.
 // Executions and settlements move the balances (zhje, jf) from other workstations
-// while a dialog is open, so an edit writes only the columns that changed in it.
+// while a dialog is open, so an edit writes only the columns that changed in it. An
+// update or delete of a row another workstation deleted throws VanishedRow, named by
+// the name it had before.
 class PartyStore
 {
 public:
@@ -59,7 +61,7 @@ public:
     int addSupplier(const SupplierFields &fields) const;
     // Writes the columns in which after differs from before; false when none did.
     bool updateSupplier(int id, const SupplierFields &before, const SupplierFields &after) const;
-    void deleteSupplier(int id) const;
+    void deleteSupplier(int id, const QString &name) const;
 
     DataTable customers(const CustomerSearch &search = {}) const;
     std::optional<CustomerFields> customer(int id) const;
@@ -67,14 +69,15 @@ public:
     bool IsZjmDuplicate(const QString &zjm, std::optional<int> ownId = std::nullopt) const;
     int addCustomer(const CustomerFields &fields) const;
     bool updateCustomer(int id, const CustomerFields &before, const CustomerFields &after) const;
-    void deleteCustomer(int id) const;
+    void deleteCustomer(int id, const QString &name) const;
 
     // The column → value pairs in which after differs from before, ready to bind.
     static QVariantMap changes(const SupplierFields &before, const SupplierFields &after);
     static QVariantMap changes(const CustomerFields &before, const CustomerFields &after);
 
 private:
-    bool update(const QString &table, int id, const QVariantMap &changes) const;
+    bool update(const QString &table, int id, const QVariantMap &changes, const QString &kind,
+                const QString &name) const;
 
     const Db &m_db;
 };

@@ -4,6 +4,7 @@
 #include "Db.h"
 #include "Money.h"
 #include "Transaction.h"
+#include "VanishedRow.h"
 
 #include <QHash>
 
@@ -59,34 +60,32 @@ Refusal ProductCatalog::checkSeries(const QString &name, int makerId, Mode mode,
     return {};
 }
 
-MakerRow ProductCatalog::maker(int id) const
+std::optional<MakerRow> ProductCatalog::maker(int id) const
 {
-    MakerRow row;
     QSqlQuery q = m_db.query(u"select AutoID, cjmc, dh, dz, bz, lx from cjInfo where AutoID = ?"_s, {id});
-    if (q.next())
-        row = {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-               q.value(4).toString(), q.value(5).toInt()};
-    return row;
+    if (!q.next())
+        return std::nullopt;
+    return MakerRow{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                    q.value(4).toString(), q.value(5).toInt()};
 }
 
-SeriesRow ProductCatalog::series(int id) const
+std::optional<SeriesRow> ProductCatalog::series(int id) const
 {
-    SeriesRow row;
     QSqlQuery q = m_db.query(u"select AutoID, xlmc, bz, cjInfoId, xl from xlInfo where AutoID = ?"_s, {id});
-    if (q.next())
-        row = {q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
-               q.value(3).isNull() ? -1 : q.value(3).toInt(), q.value(4).toInt()};
-    return row;
+    if (!q.next())
+        return std::nullopt;
+    return SeriesRow{q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(),
+                     q.value(3).isNull() ? -1 : q.value(3).toInt(), q.value(4).toInt()};
 }
 
-ProductValues ProductCatalog::product(int id) const
+std::optional<ProductValues> ProductCatalog::product(int id) const
 {
     ProductValues row;
     QSqlQuery q = m_db.query(u"select AutoID, xcdm, pm, gg, bh, ys, bzfs, dw, kcdw, bzdw, dbzzs, mz, xlID, xl, "
                              "kcsl, MaxSL, MinSL, lsdj from cpInfo where AutoID = ?"_s,
                              {id});
     if (!q.next())
-        return row;
+        return std::nullopt;
     row.AutoID = q.value(0).toInt();
     row.xcdm = q.value(1).toString();
     row.pm = q.value(2).toString();
@@ -113,8 +112,9 @@ int ProductCatalog::saveMaker(const MakerRow &row)
     const QVariantList values{row.cjmc, nullIfEmpty(row.dh), nullIfEmpty(row.dz), nullIfEmpty(row.bz), row.lx};
     if (row.AutoID <= 0)
         return m_db.insert(u"insert into cjInfo (cjmc, dh, dz, bz, lx) values (?, ?, ?, ?, ?)"_s, values);
-    m_db.exec(u"update cjInfo set cjmc = ?, dh = ?, dz = ?, bz = ?, lx = ? where AutoID = ?"_s,
-              values + QVariantList{row.AutoID});
+    VanishedRow::unlessChanged(m_db.exec(u"update cjInfo set cjmc = ?, dh = ?, dz = ?, bz = ?, lx = ? where AutoID = ?"_s,
+                                         values + QVariantList{row.AutoID}),
+                               u"厂家"_s, row.cjmc);
     return row.AutoID;
 }
 
@@ -123,8 +123,9 @@ int ProductCatalog::saveSeries(const SeriesRow &row)
     const QVariantList values{row.xlmc, nullIfEmpty(row.bz), row.cjInfoId, row.xl};
     if (row.AutoID <= 0)
         return m_db.insert(u"insert into xlInfo (xlmc, bz, cjInfoId, xl) values (?, ?, ?, ?)"_s, values);
-    m_db.exec(u"update xlInfo set xlmc = ?, bz = ?, cjInfoId = ?, xl = ? where AutoID = ?"_s,
-              values + QVariantList{row.AutoID});
+    VanishedRow::unlessChanged(m_db.exec(u"update xlInfo set xlmc = ?, bz = ?, cjInfoId = ?, xl = ? where AutoID = ?"_s,
+                                         values + QVariantList{row.AutoID}),
+                               u"系列"_s, row.xlmc);
     return row.AutoID;
 }
 
@@ -141,9 +142,11 @@ int ProductCatalog::saveProduct(const ProductValues &row)
         return m_db.insert(u"insert into cpInfo (xcdm, pm, gg, bh, ys, bzfs, dw, kcdw, bzdw, dbzzs, mz, xlID, xl, "
                            "kcsl, MaxSL, MinSL, lsdj) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
                            values);
-    m_db.exec(u"update cpInfo set xcdm = ?, pm = ?, gg = ?, bh = ?, ys = ?, bzfs = ?, dw = ?, kcdw = ?, bzdw = ?, "
-              "dbzzs = ?, mz = ?, xlID = ?, xl = ?, kcsl = ?, MaxSL = ?, MinSL = ?, lsdj = ? where AutoID = ?"_s,
-              values + QVariantList{row.AutoID});
+    VanishedRow::unlessChanged(
+        m_db.exec(u"update cpInfo set xcdm = ?, pm = ?, gg = ?, bh = ?, ys = ?, bzfs = ?, dw = ?, kcdw = ?, bzdw = ?, "
+                  "dbzzs = ?, mz = ?, xlID = ?, xl = ?, kcsl = ?, MaxSL = ?, MinSL = ?, lsdj = ? where AutoID = ?"_s,
+                  values + QVariantList{row.AutoID}),
+        u"产品"_s, row.pm);
     return row.AutoID;
 }
 
@@ -192,10 +195,13 @@ DataTable ProductCatalog::productsOfSeries(int seriesId) const
     return products(u"xlID = ?"_s, {seriesId});
 }
 
-int ProductCatalog::copySeries(int seriesId, int targetMakerId, const QString &newName)
+int ProductCatalog::copySeries(int seriesId, const QString &seriesName, int targetMakerId, const QString &newName)
 {
     // Series and products stand or fall together: a failed product copy leaves no empty series.
     Transaction tx(m_db);
+    // Locked until the copy is written, so the products copied are those of a series that is still there.
+    VanishedRow::unlessChanged(m_db.exec(u"update xlInfo set xlmc = xlmc where AutoID = ?"_s, {seriesId}), u"系列"_s,
+                               seriesName);
     const int newId = m_db.insert(u"insert into xlInfo (xlmc, bz, cjInfoId, xl) "
                                   "select ?, bz, ?, xl from xlInfo where AutoID = ?"_s,
                                   {newName, targetMakerId, seriesId});
@@ -207,31 +213,31 @@ int ProductCatalog::copySeries(int seriesId, int targetMakerId, const QString &n
     return newId;
 }
 
-void ProductCatalog::deleteMaker(int makerId)
+void ProductCatalog::deleteMaker(int makerId, const QString &name)
 {
     Transaction tx(m_db);
     m_db.exec(u"delete from cpInfo where xlID in (select AutoID from xlInfo where cjInfoId = ?)"_s, {makerId});
     m_db.exec(u"delete from xlInfo where cjInfoId = ?"_s, {makerId});
-    m_db.exec(u"delete from cjInfo where AutoID = ?"_s, {makerId});
+    VanishedRow::unlessChanged(m_db.exec(u"delete from cjInfo where AutoID = ?"_s, {makerId}), u"厂家"_s, name);
     tx.commit();
 }
 
-void ProductCatalog::deleteSeries(int seriesId)
+void ProductCatalog::deleteSeries(int seriesId, const QString &name)
 {
     Transaction tx(m_db);
     m_db.exec(u"delete from cpInfo where xlID = ?"_s, {seriesId});
-    m_db.exec(u"delete from xlInfo where AutoID = ?"_s, {seriesId});
+    VanishedRow::unlessChanged(m_db.exec(u"delete from xlInfo where AutoID = ?"_s, {seriesId}), u"系列"_s, name);
     tx.commit();
 }
 
-ProductCatalog::ProductDelete ProductCatalog::deleteProduct(int productId)
+ProductCatalog::ProductDelete ProductCatalog::deleteProduct(int productId, const QString &name)
 {
     // The check and the delete in one transaction, so a stock row booked in between
     // cannot be left naming a deleted product.
     Transaction tx(m_db);
     if (m_db.scalar(u"select count(*) from kcInfo where cpId = ?"_s, {productId}).toInt() > 0)
         return ProductDelete::InStock;
-    m_db.exec(u"delete from cpInfo where AutoID = ?"_s, {productId});
+    VanishedRow::unlessChanged(m_db.exec(u"delete from cpInfo where AutoID = ?"_s, {productId}), u"产品"_s, name);
     tx.commit();
     return ProductDelete::Deleted;
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 class DataTable;
 class Db;
 
@@ -74,7 +76,8 @@ struct MakerNode
 
 // The rules of the product catalogue: makers, their series and the series' products.
 // Every write that must stand or fall together runs in one transaction; failures are
-// thrown as DbError.
+// thrown as DbError. An update or delete of a row another workstation deleted throws
+// VanishedRow (named by the name given) and writes nothing.
 class ProductCatalog
 {
 public:
@@ -88,11 +91,13 @@ public:
     // Series names are unique under one maker; makerId -1 means none was chosen.
     Refusal checkSeries(const QString &name, int makerId, Mode mode, int ownId) const;
 
-    MakerRow maker(int id) const;
-    SeriesRow series(int id) const;
-    ProductValues product(int id) const;
+    // Nothing when there is no such row.
+    std::optional<MakerRow> maker(int id) const;
+    std::optional<SeriesRow> series(int id) const;
+    std::optional<ProductValues> product(int id) const;
 
-    // New rows return their AutoID; an update returns the row's own.
+    // A row with AutoID 0 or less is added and its new AutoID returned; any other
+    // row is updated and its own AutoID returned.
     int saveMaker(const MakerRow &row);
     int saveSeries(const SeriesRow &row);
     int saveProduct(const ProductValues &row);
@@ -106,11 +111,11 @@ public:
 
     // Copies the series under the target maker with a new name, with its products
     // (their retail price left at the column default); returns the new series' AutoID.
-    int copySeries(int seriesId, int targetMakerId, const QString &newName);
-    void deleteMaker(int makerId);
-    void deleteSeries(int seriesId);
+    int copySeries(int seriesId, const QString &seriesName, int targetMakerId, const QString &newName);
+    void deleteMaker(int makerId, const QString &name);
+    void deleteSeries(int seriesId, const QString &name);
     // A product named by any stock row stays, whatever the row's quantity.
-    ProductDelete deleteProduct(int productId);
+    ProductDelete deleteProduct(int productId, const QString &name);
 
     // The cpInfo columns in the order the product grid shows them.
     static const QStringList &productColumns();

@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "PickListCombos.h"
 #include "ProductCatalog.h"
+#include "VanishedRow.h"
 
 #include <QShowEvent>
 
@@ -41,15 +42,22 @@ void TXlEditF::showEvent(QShowEvent *event)
         if (MakerID != -1)
             m_ui->CmbCj->setCurrentIndex(m_ui->CmbCj->findText(Lookups(m_app.db()).GetMakerName(MakerID)));
         if (EditMode == 2) {
-            const SeriesRow row = ProductCatalog(m_app.db()).series(SeriesID);
-            m_ui->EditXlmc->setText(row.xlmc);
-            m_ui->EditBz->setPlainText(row.bz);
-            m_xl = row.xl;
+            const std::optional<SeriesRow> row = ProductCatalog(m_app.db()).series(SeriesID);
+            if (!row)
+                throw VanishedRow(u"系列"_s);
+            m_ui->EditXlmc->setText(row->xlmc);
+            m_ui->EditBz->setPlainText(row->bz);
+            m_xl = row->xl;
         } else {
             newRow();
         }
+    } catch (const VanishedRow &e) {
+        showFailure(m_app.messages(), e);
+        // Left open, the dialog would save its empty fields as a new row.
+        QMetaObject::invokeMethod(this, &QDialog::reject, Qt::QueuedConnection);
+        return;
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
     }
     m_ui->EditXlmc->setFocus();
 }
@@ -82,7 +90,7 @@ void TXlEditF::btnOkClick()
         }
         catalog.saveSeries(row);
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
         return;
     }
     if (mode == ProductCatalog::Mode::Add) {

@@ -14,6 +14,7 @@
 #include "StockCorrection.h"
 #include "StockQuery.h"
 #include "StockSheet.h"
+#include "VanishedRow.h"
 
 #include <QHeaderView>
 #include <QShowEvent>
@@ -296,7 +297,7 @@ void TKczhcxF::btnCalcClick()
             return;
         }
     } catch (const DbError &e) {
-        messages.error(e.text());
+        showFailure(messages, e);
         return;
     }
     m_loaded = m_model->table();

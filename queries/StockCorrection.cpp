@@ -5,6 +5,7 @@
 #include "StockPosting.h"
 #include "StockSheet.h"
 #include "Transaction.h"
+#include "VanishedRow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -73,8 +74,11 @@ QString write(Db &db, const QList<StockCorrectionRow> &rows)
         const int changed = db.exec(u"update kcInfo set "_s + set
                                         + u" where AutoID = ? and sl = ? and coalesce(zzl, 0) = ?"_s,
                                     params);
-        if (changed != 1)
-            return u"第%1行的库存已被其他操作修改或删除,没有更新任何数据,请重新查询后再修改"_s.arg(row.number);
+        if (changed != 1) {
+            if (!db.scalar(u"select AutoID from kcInfo where AutoID = ?"_s, {row.kcid}).isValid())
+                throw VanishedRow(u"第%1行的库存"_s.arg(row.number));
+            return u"第%1行的库存已被其他操作修改,没有更新任何数据,请重新查询后再修改"_s.arg(row.number);
+        }
         StockPosting::revalueRecount(db, row.kcid, row.loadedQuantity, row.loadedWeight, row.quantity, row.weight);
     }
     tx.commit();

@@ -33,8 +33,8 @@ Changes changedRows(const DataTable &loaded, const DataTable &edited);
 
 // Writes the rows in one transaction, each only while it still holds the values it
 // was listed with. Empty when written; else why nothing was (another workstation
-// changed a row meanwhile). Throws DbError when the database fails; nothing is
-// written then either.
+// changed a row meanwhile). A row another workstation deleted throws VanishedRow;
+// a failing database throws DbError; nothing is written then either.
 QString write(Db &db, const QList<StockCorrectionRow> &rows);
 
 } // namespace StockCorrection

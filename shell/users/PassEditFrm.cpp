@@ -5,6 +5,7 @@
 #include "Db.h"
 #include "Messages.h"
 #include "UserStore.h"
+#include "VanishedRow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,10 +31,8 @@ void TPassEditF::btnOkClick()
         const UserStore users(m_app.db());
         const int userId = m_app.LoginUserID();
         const std::optional<QString> stored = users.storedPassword(userId);
-        if (!stored) {
-            m_app.messages().warn(u"当前登录用户已不存在,密码没有修改!"_s);
-            return;
-        }
+        if (!stored)
+            throw VanishedRow(u"用户"_s, m_app.LoginUserName());
         switch (m_app.passwords().check(*stored, m_ui->txtOldPass->text())) {
         case UserPasswords::Verdict::Match:
             break;
@@ -56,12 +55,9 @@ void TPassEditF::btnOkClick()
             m_ui->txtNewPass->setFocus();
             return;
         }
-        if (!users.setPassword(userId, m_ui->txtNewPass->text())) {
-            m_app.messages().warn(u"当前登录用户已不存在,密码没有修改!"_s);
-            return;
-        }
+        users.setPassword(userId, m_app.LoginUserName(), m_ui->txtNewPass->text());
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
         return;
     }
     m_app.messages().info(u"密码修改成功!"_s);

@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "Transaction.h"
+#include "VanishedRow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -12,6 +13,8 @@ RightsStore::RightsStore(Db &db)
 
 QHash<QString, bool> RightsStore::load(int userId) const
 {
+    if (!m_db.scalar(u"select AutoID from userInfo where AutoID = ?"_s, {userId}).isValid())
+        throw VanishedRow(u"用户"_s);
     QHash<QString, bool> rights;
     QSqlQuery q = m_db.query(u"select rolename, flag from role where userid = ?"_s, {userId});
     while (q.next()) {
@@ -22,9 +25,12 @@ QHash<QString, bool> RightsStore::load(int userId) const
     return rights;
 }
 
-void RightsStore::save(int userId, const QList<std::pair<QString, bool>> &rights) const
+void RightsStore::save(int userId, const QString &userName, const QList<std::pair<QString, bool>> &rights) const
 {
     Transaction tx(m_db);
+    // Locks the user until the rights are written, so none are written for a user deleted meanwhile.
+    VanishedRow::unlessChanged(m_db.exec(u"update userInfo set uname = uname where AutoID = ?"_s, {userId}), u"用户"_s,
+                               userName);
     for (const auto &[name, granted] : rights) {
         if (m_db.exec(u"update role set flag = ? where userid = ? and rolename = ?"_s, {granted, userId, name}) == 0)
             m_db.exec(u"insert into role (userid, rolename, flag) values (?, ?, ?)"_s, {userId, name, granted});

@@ -16,12 +16,14 @@ public:
 
     // The names stored for the user, case-folded, each with whether it is granted.
     // Read as the rights check reads it: granted only when no row of the name has
-    // flag 0, so that a duplicate row cannot show a right the check refuses.
+    // flag 0, so that a duplicate row cannot show a right the check refuses. Throws
+    // VanishedRow when there is no such user.
     QHash<QString, bool> load(int userId) const;
 
     // Sets the flag of each name on every row of it, or appends a row when there is
-    // none, in one transaction.
-    void save(int userId, const QList<std::pair<QString, bool>> &rights) const;
+    // none, in one transaction. A user deleted meanwhile throws VanishedRow, named by
+    // userName, and gets no rows.
+    void save(int userId, const QString &userName, const QList<std::pair<QString, bool>> &rights) const;
 
     // Grants the built-in user "经理" the right "用户权限设置": the flag is set on the
     // rows that exist and a row is appended only where there is none.

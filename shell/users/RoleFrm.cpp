@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "RightsStore.h"
 #include "RightsTree.h"
+#include "VanishedRow.h"
 
 #include <QStandardItemModel>
 
@@ -47,6 +48,11 @@ TRoleF::TRoleF(AppContext &app, QWidget *parent)
 
 TRoleF::~TRoleF() = default;
 
+int TRoleF::exec()
+{
+    return m_unreadable ? int(QDialog::Rejected) : QDialog::exec();
+}
+
 void TRoleF::FormCreate()
 {
     for (const RightsGroup &group : rightsTree()) {
@@ -82,7 +88,8 @@ void TRoleF::LoadUserRights()
     try {
         stored = RightsStore(m_app.db()).load(EditUserID.toInt());
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
+        m_unreadable = true;
         return;
     }
     // A group comes before its rights, so each right ends with its own stored state.
@@ -112,9 +119,9 @@ void TRoleF::RzBitBtn1Click()
     for (QStandardItem *item : checkItems())
         rights.append({item->index().siblingAtColumn(ColMc).data().toString(), item->checkState() == Qt::Checked});
     try {
-        RightsStore(m_app.db()).save(EditUserID.toInt(), rights);
+        RightsStore(m_app.db()).save(EditUserID.toInt(), m_ui->EditUserName->text(), rights);
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
         return;
     }
     m_app.messages().info(u"权限设置成功"_s);

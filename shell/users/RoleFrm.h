@@ -25,6 +25,9 @@ public:
 
     void LoadUserRights();
     void SetAllChecks(bool checked);
+    // Opens nothing when the user's rights could not be read (the user was deleted on
+    // another workstation); the reason has been shown already.
+    int exec() override;
 
 private:
     enum Column { ColCk, ColMc, ColumnCount };
@@ -38,4 +41,5 @@ private:
     AppContext &m_app;
     std::unique_ptr<Ui::TRoleF> m_ui;
     QStandardItemModel *m_model;
+    bool m_unreadable = false;
 };

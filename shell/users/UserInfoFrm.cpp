@@ -5,7 +5,7 @@
 #include "Db.h"
 #include "Messages.h"
 #include "RoleFrm.h"
-#include "UserStore.h"
+#include "VanishedRow.h"
 
 #include <QAbstractItemDelegate>
 #include <QShowEvent>
@@ -45,7 +45,7 @@ void TUserInfoF::showEvent(QShowEvent *event)
 void TUserInfoF::LoadUsers()
 {
     // A deletion left unsaved by an earlier opening must not reach a later save.
-    m_deletedUserIds.clear();
+    m_deletedUsers.clear();
     m_model->removeRows(0, m_model->rowCount());
     QList<UserRow> users;
     try {
@@ -66,6 +66,14 @@ void TUserInfoF::LoadUsers()
     // As in a spreadsheet: what is typed goes into the focused cell at once.
     m_ui->cxTreeList1->setCurrentIndex(m_model->index(0, ColName));
     m_ui->cxTreeList1->setFocus();
+}
+
+QList<int> TUserInfoF::DeletedUserIDs() const
+{
+    QList<int> ids;
+    for (const UserRow &user : m_deletedUsers)
+        ids << user.id;
+    return ids;
 }
 
 void TUserInfoF::btnAddClick()
@@ -96,7 +104,7 @@ void TUserInfoF::btnDelClick()
         return;
     }
     if (id != -1)
-        m_deletedUserIds.append(id);
+        m_deletedUsers.append({id, m_model->index(row, ColAutoID).data(StoredNameRole).toString(), {}, {}});
     m_model->removeRow(row);
 }
 
@@ -133,9 +141,9 @@ void TUserInfoF::btnSaveClick()
     }
     UserSaveResult result;
     try {
-        result = UserStore(m_app.db()).save(rows, m_deletedUserIds, defaultPassword);
+        result = UserStore(m_app.db()).save(rows, m_deletedUsers, defaultPassword);
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
         return;
     }
     if (!result.saved()) {
@@ -146,7 +154,7 @@ void TUserInfoF::btnSaveClick()
     }
     for (int r = 0; r < result.ids.size(); ++r)
         m_model->setData(m_model->index(r, ColAutoID), result.ids[r]);
-    m_deletedUserIds.clear();
+    m_deletedUsers.clear();
     m_app.messages().info(u"用户信息保存成功!"_s);
 }
 

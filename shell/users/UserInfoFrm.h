@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UserStore.h"
+
 #include <QDialog>
 #include <QList>
 
@@ -21,7 +23,7 @@ public:
 
     void LoadUsers();
     // The stored users deleted in the list since it opened or was last saved.
-    const QList<int> &DeletedUserIDs() const { return m_deletedUserIds; }
+    QList<int> DeletedUserIDs() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -40,5 +42,6 @@ private:
     AppContext &m_app;
     std::unique_ptr<Ui::TUserInfoF> m_ui;
     QStandardItemModel *m_model;
-    QList<int> m_deletedUserIds;
+    // As they were stored: a deletion names the user it meant.
+    QList<UserRow> m_deletedUsers;
 };

@@ -3,6 +3,7 @@
 #include "Db.h"
 #include "Transaction.h"
 #include "UserPasswords.h"
+#include "VanishedRow.h"
 
 #include <QSet>
 
@@ -54,7 +55,7 @@ QString nameTaken(const QString &name)
 
 } // namespace
 
-UserSaveResult UserStore::save(const QList<UserRow> &rows, const QList<int> &deletedIds,
+UserSaveResult UserStore::save(const QList<UserRow> &rows, const QList<UserRow> &deleted,
                                const QString &newUserPassword) const
 {
     // The login finds a user by name without regard to case: two users of one name
@@ -81,8 +82,8 @@ UserSaveResult UserStore::save(const QList<UserRow> &rows, const QList<int> &del
     QSqlQuery managers = m_db.query(u"select AutoID from userInfo where uname = ?"_s, {managerName()});
     while (managers.next())
         managerIds.insert(managers.value(0).toInt());
-    for (int id : deletedIds) {
-        if (managerIds.contains(id))
+    for (const UserRow &row : deleted) {
+        if (managerIds.contains(row.id))
             return refused(-1, u"用户[%1]不能删除!"_s.arg(managerName()));
     }
     for (qsizetype r = 0; r < rows.size(); ++r) {
@@ -95,13 +96,15 @@ UserSaveResult UserStore::save(const QList<UserRow> &rows, const QList<int> &del
                 u"insert into userInfo (uname, upass, utruename, ctime) values (?, ?, ?, ?)"_s,
                 {row.name, UserPasswords::store(newUserPassword), row.trueName, row.created}));
         } else {
-            m_db.exec(u"update userInfo set uname = ?, utruename = ?, ctime = ? where AutoID = ?"_s,
-                      {row.name, row.trueName, row.created, row.id});
+            VanishedRow::unlessChanged(m_db.exec(u"update userInfo set uname = ?, utruename = ?, ctime = ? "
+                                                 "where AutoID = ?"_s,
+                                                 {row.name, row.trueName, row.created, row.id}),
+                                       u"用户"_s, row.name);
             result.ids.append(row.id);
         }
     }
-    for (int id : deletedIds)
-        m_db.exec(u"delete from userInfo where AutoID = ?"_s, {id});
+    for (const UserRow &row : deleted)
+        VanishedRow::unlessChanged(m_db.exec(u"delete from userInfo where AutoID = ?"_s, {row.id}), u"用户"_s, row.name);
 
     // Checked after the writes, with the comparison the login uses, so that users the
     // list does not show count too and two names swapped in one save do not.
@@ -126,7 +129,9 @@ std::optional<QString> UserStore::storedPassword(int userId) const
     return q.value(0).toString();
 }
 
-bool UserStore::setPassword(int userId, const QString &password) const
+void UserStore::setPassword(int userId, const QString &userName, const QString &password) const
 {
-    return m_db.exec(u"update userInfo set upass = ? where AutoID = ?"_s, {UserPasswords::store(password), userId}) > 0;
+    VanishedRow::unlessChanged(
+        m_db.exec(u"update userInfo set upass = ? where AutoID = ?"_s, {UserPasswords::store(password), userId}),
+        u"用户"_s, userName);
 }

@@ -40,17 +40,19 @@ public:
     QList<UserRow> load() const;
 
     // Inserts the rows with id -1, each with a hash of newUserPassword, updates the
-    // others (their passwords left alone; a row deleted meanwhile is skipped) and
-    // deletes the users in deletedIds, all in one transaction. Nothing is written
-    // when a login name is empty, another user has it in any letter case, it is a
-    // service account's name, or the stored built-in user would be deleted or renamed.
-    UserSaveResult save(const QList<UserRow> &rows, const QList<int> &deletedIds,
+    // others (their passwords left alone) and deletes the deleted users, all in one
+    // transaction. Nothing is written when a login name is empty, another user has it
+    // in any letter case, it is a service account's name, or the stored built-in user
+    // would be deleted or renamed; nor when a user to update or delete was deleted on
+    // another workstation meanwhile, which throws VanishedRow.
+    UserSaveResult save(const QList<UserRow> &rows, const QList<UserRow> &deleted,
                         const QString &newUserPassword) const;
 
     // The stored password of the user, or nothing when there is no such user.
     std::optional<QString> storedPassword(int userId) const;
-    // Stores the password as a hash; false when the user no longer exists.
-    bool setPassword(int userId, const QString &password) const;
+    // Stores the password as a hash; throws VanishedRow, named by userName, when the
+    // user no longer exists.
+    void setPassword(int userId, const QString &userName, const QString &password) const;
 
 private:
     Db &m_db;

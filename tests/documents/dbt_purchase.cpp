@@ -2,6 +2,7 @@
 #include "DocumentNumbers.h"
 #include "PurchaseStore.h"
 #include "Transaction.h"
+#include "VanishedRow.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -196,7 +197,12 @@ void TestPurchase::documentExecutedMeanwhileIsNotSaved()
     QCOMPARE(t.db().scalar(u"select czr from rkd_m where AutoID = ?"_s, {doc}).toString(), u"经理"_s);
 
     t.db().exec(u"delete from rkd_m where AutoID = ?"_s, {doc});
-    QCOMPARE(store.save(opened.header, opened.lines).refusal, u"入库单[R2026030500001]已被删除,无法保存!"_s);
+    try {
+        store.save(opened.header, opened.lines);
+        QFAIL("a deleted document was saved");
+    } catch (const VanishedRow &e) {
+        QCOMPARE(e.text(), u"入库单[R2026030500001]已被其他工作站删除!"_s);
+    }
     QCOMPARE(data.count(u"select count(*) from rkd_m"_s), 0);
 }
 

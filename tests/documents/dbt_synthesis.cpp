@@ -89,6 +89,7 @@ private slots:
     void foundRowTakesTheNewBarsAtItsValue();
     void failureLeavesTheScrapUnchanged();
     void stockLoweredMeanwhileIsRefused();
+    void stockRowDeletedMeanwhile();
 };
 
 void TestSynthesis::refusals_data()
@@ -264,6 +265,32 @@ void TestSynthesis::stockLoweredMeanwhileIsRefused()
     QCOMPARE(f.messages.entries.last().icon, Messages::Icon::Warning);
     QCOMPARE(stockRow(f, offcut).sl, 2.0);
     QCOMPARE(f.number(u"select count(*) from kcInfo"_s), 1.0);
+}
+
+void TestSynthesis::stockRowDeletedMeanwhile()
+{
+    MoneyFixture f;
+    const int ck = f.warehouse(u"一号库"_s);
+    const int old = f.profile(u"旧料"_s, 0.5);
+    const int made = f.profile(u"新料"_s, 1.2);
+    const int offcut = addStock(f, old, ck, 2000, 5, 100, 1);
+    TClhcF window(f.app);
+    window.AddScrapStockRow(offcut);
+    window.AddTargetProductRow(product(f, made));
+    setCell(window.findChild<QAbstractItemView *>(u"cxTreeList_ll"_s), 0, LlSxsl, 3);
+    setCell(window.findChild<QAbstractItemView *>(u"cxTreeList_cl"_s), 0, ClHcsl, 1);
+    setCell(window.findChild<QAbstractItemView *>(u"cxTreeList_cl"_s), 0, ClCk, u"一号库"_s);
+    f.db().exec(u"delete from kcInfo where AutoID = ?"_s, {offcut});
+    f.messages.answers = {true};
+    window.RzBitBtn1Click();
+    QCOMPARE(f.messages.texts().last(), u"库存[D-旧料旧料]已被其他工作站删除!"_s);
+    QCOMPARE(f.messages.entries.last().icon, Messages::Icon::Warning);
+    QCOMPARE(f.number(u"select count(*) from kcInfo"_s), 0.0);
+
+    // Picked after it was deleted, it is not added.
+    window.AddScrapStockRow(offcut);
+    QCOMPARE(f.messages.texts().last(), u"库存已被其他工作站删除!"_s);
+    QCOMPARE(window.findChild<QAbstractItemView *>(u"cxTreeList_ll"_s)->model()->rowCount(), 1);
 }
 
 QTEST_MAIN(TestSynthesis)

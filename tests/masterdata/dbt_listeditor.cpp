@@ -65,6 +65,8 @@ private slots:
     void removalsReachOnlyStoredRows();
     void failedSaveWritesNothing();
     void reloadDropsQueuedRemovals();
+    void rowsDeletedMeanwhile_data();
+    void rowsDeletedMeanwhile();
     void warehouseChooser();
 };
 
@@ -273,6 +275,53 @@ void TestListEditor::reloadDropsQueuedRemovals()
     QCOMPARE(f.app.choosers().warehouse(nullptr, u"仓库选择-入库单"_s), std::nullopt);
     QCOMPARE(f.messages.texts(), QStringList{u"仓库信息保存成功!"_s});
     QCOMPARE(stored(f.db(), u"ckInfo"_s, u"ckmc"_s), (QStringList{u"一号仓"_s, u"二号仓"_s}));
+}
+
+void TestListEditor::rowsDeletedMeanwhile_data()
+{
+    QTest::addColumn<QString>("configName");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<bool>("renamed");   // else removed from the list
+    QTest::addColumn<QString>("message");
+    QTest::newRow("unit renamed") << u"units"_s << u"dwInfo"_s << u"jldw"_s << true << u"计量单位[丙]已被其他工作站删除!"_s;
+    QTest::newRow("colour removed") << u"colours"_s << u"ColorInfo"_s << u"ysmc"_s << false
+                                    << u"颜色[甲]已被其他工作站删除!"_s;
+    QTest::newRow("packaging renamed") << u"packagings"_s << u"BzfsInfo"_s << u"bzfs"_s << true
+                                       << u"包装方式[丙]已被其他工作站删除!"_s;
+    QTest::newRow("processing removed") << u"processings"_s << u"jgyqInfo"_s << u"jgyq"_s << false
+                                        << u"加工要求[甲]已被其他工作站删除!"_s;
+    QTest::newRow("warehouse renamed") << u"warehouses"_s << u"ckInfo"_s << u"ckmc"_s << true
+                                       << u"仓库[丙]已被其他工作站删除!"_s;
+    QTest::newRow("warehouse removed") << u"warehouses"_s << u"ckInfo"_s << u"ckmc"_s << false
+                                       << u"仓库[甲]已被其他工作站删除!"_s;
+    QTest::newRow("staff renamed") << u"staff"_s << u"ygInfo"_s << u"ygmc"_s << true << u"员工[丙]已被其他工作站删除!"_s;
+}
+
+void TestListEditor::rowsDeletedMeanwhile()
+{
+    QFETCH(QString, configName);
+    QFETCH(QString, table);
+    QFETCH(QString, column);
+    QFETCH(bool, renamed);
+    QFETCH(QString, message);
+    PartiesFixture f;
+    // Test constants only.
+    f.db().exec(u"insert into %1 (%2) values (?), (?)"_s.arg(table, column), {u"甲"_s, u"乙"_s});
+    const bool warehouses = configName == u"warehouses"_s;
+    TListEditF list(f.app, configNamed(configName));
+    list.show();
+    focusRow(&list, u"甲"_s);
+    if (renamed)
+        model(&list)->setData(model(&list)->index(0, 1), u"丙"_s);
+    else
+        click(&list, warehouses ? u"RzToolButton3"_s : u"btnDel"_s);
+    addRow(&list, u"btnAdd"_s, {u"丁"_s});
+    f.db().exec(u"delete from %1 where %2 = ?"_s.arg(table, column), {u"甲"_s});
+    click(&list, warehouses ? u"RzToolButton1"_s : u"btnSave"_s);
+    QCOMPARE(f.messages.texts(), QStringList{message});
+    QCOMPARE(f.messages.entries[0].icon, Messages::Icon::Warning);
+    QCOMPARE(stored(f.db(), table, column), QStringList{u"乙"_s});
 }
 
 void TestListEditor::warehouseChooser()

@@ -62,6 +62,8 @@ private slots:
     void suppliersAreEnteredOneAfterAnother();
     void customerListCommands();
     void choosersReturnTheRowAndAskTheRight();
+    void rowsDeletedMeanwhile_data();
+    void rowsDeletedMeanwhile();
 };
 
 void TestParties::mnemonicMustBeUnique_data()
@@ -416,6 +418,65 @@ void TestParties::choosersReturnTheRowAndAskTheRight()
     // Closed without a choice, nothing comes back.
     whenModal<TKeHuF>([](TKeHuF *list) { list->close(); });
     QCOMPARE(f.app.choosers().customer(nullptr, u"客户选择-销售单"_s), std::nullopt);
+}
+
+void TestParties::rowsDeletedMeanwhile_data()
+{
+    QTest::addColumn<bool>("customer");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("inTheDialog");   // deleted while the dialog is open, then 确定
+    QTest::addColumn<QStringList>("messages");
+    const QString supplier = u"供应商[供应商甲]已被其他工作站删除!"_s;
+    const QString customer = u"客户[客户甲]已被其他工作站删除!"_s;
+    QTest::newRow("supplier edited") << false << u"RzToolButton1"_s << true << QStringList{supplier};
+    QTest::newRow("supplier to edit") << false << u"RzToolButton1"_s << false << QStringList{u"供应商已被其他工作站删除!"_s};
+    QTest::newRow("supplier to delete") << false << u"RzToolButton3"_s << false
+                                        << QStringList{u"您确定删除供应商为[供应商甲]的记录吗?"_s, supplier};
+    QTest::newRow("customer edited") << true << u"btnEdit"_s << true << QStringList{customer};
+    QTest::newRow("customer to edit") << true << u"btnEdit"_s << false << QStringList{u"客户已被其他工作站删除!"_s};
+    QTest::newRow("customer to delete") << true << u"btnDel"_s << false
+                                        << QStringList{u"您确定要删除单位名称为[客户甲]的客户信息吗?"_s, customer};
+}
+
+void TestParties::rowsDeletedMeanwhile()
+{
+    QFETCH(bool, customer);
+    QFETCH(QString, button);
+    QFETCH(bool, inTheDialog);
+    QFETCH(QStringList, messages);
+    PartiesFixture f;
+    const QString table = customer ? u"KeHuInfo"_s : u"gysInfo"_s;
+    const int id = customer ? addCustomer(f.db(), u"客户甲"_s, u"KHJ"_s)
+                            : f.db().insert(u"insert into gysInfo (gysmc, zhje) values ('供应商甲', 0)"_s);
+    auto deleteRow = [&] { f.db().exec(u"delete from %1 where AutoID = ?"_s.arg(table), {id}); };
+    std::unique_ptr<QWidget> list;
+    if (customer)
+        list = std::make_unique<TKeHuF>(f.app);
+    else
+        list = std::make_unique<TGysF>(f.app);
+    list->show();
+    auto *grid = list->findChild<QAbstractItemView *>(customer ? u"cxGrid1"_s : u"grd1"_s);
+    QCOMPARE(grid->model()->rowCount(), 1);
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    if (!inTheDialog)
+        deleteRow();
+    bool opened = false;
+    QTimer *driver = whenModal<QDialog>([&](QDialog *editor) {
+        opened = true;
+        deleteRow();
+        edit(editor, customer ? u"Edit7"_s : u"EditLxr"_s)->setText(u"赵六"_s);
+        editor->findChild<QPushButton *>(u"btnOk"_s)->click();
+        if (editor->isVisible())
+            editor->done(QDialog::Rejected);
+    });
+    f.messages.answers = {true};
+    click(list.get(), button);
+    if (!opened)
+        delete driver;
+    QCOMPARE(opened, inTheDialog);
+    QCOMPARE(f.messages.texts(), messages);
+    QCOMPARE(f.messages.entries.last().icon, Messages::Icon::Warning);
+    QCOMPARE(f.db().scalar(u"select count(*) from "_s + table).toInt(), 0);
 }
 
 QTEST_MAIN(TestParties)

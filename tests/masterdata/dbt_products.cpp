@@ -192,6 +192,8 @@ private slots:
     void seriesCopyIsAllOrNothing();
     void deletesAreAllOrNothing_data();
     void deletesAreAllOrNothing();
+    void rowsDeletedMeanwhile_data();
+    void rowsDeletedMeanwhile();
     void treeFollowsTheKindAndTheFocus();
     void chooserHandsOverEveryPick();
     void chooserReturnsOnChoose();
@@ -411,7 +413,7 @@ void TestProducts::seriesCopyIsAllOrNothing()
     QCOMPARE(f.catalogue(), before);
 
     f.t.db().exec(u"drop trigger fail_cpInfo"_s + (f.t.engine() == Engine::PostgreSQL ? u" on cpInfo"_s : QString()));
-    const int copied = ProductCatalog(f.t.db()).copySeries(f.aluS1, f.beta, u"S1"_s);
+    const int copied = ProductCatalog(f.t.db()).copySeries(f.aluS1, u"S1"_s, f.beta, u"S1"_s);
     QCOMPARE(f.t.db().scalar(u"select cjInfoId from xlInfo where AutoID = ?"_s, {copied}).toInt(), f.beta);
     QSqlQuery q = f.t.db().query(u"select xcdm, pm, gg, mz, xl, kcsl, MaxSL, MinSL, lsdj from cpInfo where xlID = ? "
                                  "order by AutoID"_s,
@@ -489,6 +491,72 @@ void TestProducts::deletesAreAllOrNothing()
     // What is shown follows what is stored.
     QCOMPARE(treeText(&window).contains(u"Alu"_s), !removed.contains(u"Alu"_s));
     QCOMPARE(shownProducts(&window).contains(u"P1"_s), !removed.contains(u"P1"_s));
+}
+
+void TestProducts::rowsDeletedMeanwhile_data()
+{
+    QTest::addColumn<QString>("row");          // what another workstation deletes
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("inTheDialog");     // deleted while the dialog is open, then 确定
+    QTest::addColumn<QStringList>("messages");
+    const QString maker = u"厂家[Alu]已被其他工作站删除!"_s;
+    const QString series = u"系列[S1]已被其他工作站删除!"_s;
+    const QString product = u"产品[P1]已被其他工作站删除!"_s;
+    QTest::newRow("maker edited") << u"Alu"_s << u"btnCjEdit"_s << true << QStringList{maker};
+    QTest::newRow("series edited") << u"S1"_s << u"btnXlEdit"_s << true << QStringList{series};
+    QTest::newRow("product edited") << u"P1"_s << u"btnCpEdit"_s << true << QStringList{product};
+    QTest::newRow("maker to edit") << u"Alu"_s << u"btnCjEdit"_s << false << QStringList{maker};
+    QTest::newRow("series to edit") << u"S1"_s << u"btnXlEdit"_s << false << QStringList{series};
+    QTest::newRow("product to edit") << u"P1"_s << u"btnCpEdit"_s << false << QStringList{product};
+    QTest::newRow("maker to delete") << u"Alu"_s << u"btnCjDel"_s << false
+                                     << QStringList{u"删除厂家则会删除下属品名的全部规格,您确定继续吗?"_s, maker};
+    QTest::newRow("series to delete") << u"S1"_s << u"btnXlDel"_s << false
+                                      << QStringList{u"删除品名则会删除该品名的全部规格,您确定继续吗?"_s, series};
+    QTest::newRow("product to delete") << u"P1"_s << u"btnCpDel"_s << false
+                                       << QStringList{u"您确定要删除规格为[P1]的产品吗?"_s, product};
+}
+
+void TestProducts::rowsDeletedMeanwhile()
+{
+    QFETCH(QString, row);
+    QFETCH(QString, button);
+    QFETCH(bool, inTheDialog);
+    QFETCH(QStringList, messages);
+    Fixture f;
+    QStringList expected = f.catalogue();
+    expected.removeAt(expected.indexOf(row));
+    const auto [table, id] = row == u"Alu"_s  ? std::pair{u"cjInfo"_s, f.alu}
+                             : row == u"S1"_s ? std::pair{u"xlInfo"_s, f.aluS1}
+                                              : std::pair{u"cpInfo"_s, f.p1};
+    auto deleteRow = [&f, table, id] { f.t.db().exec(u"delete from %1 where AutoID = ?"_s.arg(table), {id}); };
+
+    TCpxlEditF window(f.app);
+    window.show();
+    if (row == u"Alu"_s) {
+        focusNode(&window, u"Alu"_s);
+    } else {
+        focusNode(&window, u"Alu"_s, u"S1"_s);
+        if (row == u"P1"_s)
+            focusProduct(&window, u"P1"_s);
+    }
+    if (!inTheDialog)
+        deleteRow();
+    bool opened = false;
+    QTimer *driver = whenModal<QDialog>([&](QDialog *dialog) {
+        opened = true;
+        deleteRow();
+        click(dialog, u"btnOk"_s);
+        if (dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+    });
+    f.messages.answers = {true};
+    click(&window, button);
+    if (!opened)
+        delete driver;
+    QCOMPARE(opened, inTheDialog);
+    QCOMPARE(f.messages.texts(), messages);
+    QCOMPARE(f.messages.entries.last().icon, Messages::Icon::Warning);
+    QCOMPARE(f.catalogue(), expected);
 }
 
 void TestProducts::treeFollowsTheKindAndTheFocus()

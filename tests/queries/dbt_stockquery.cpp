@@ -39,6 +39,7 @@ private slots:
     void rowChangedMeanwhileStopsTheWholeCorrection();
     void recountFromBelowZeroKeepsTheRowsPrice_data();
     void recountFromBelowZeroKeepsTheRowsPrice();
+    void rowDeletedMeanwhileStopsTheWholeCorrection();
     void correctionNeedsTheRightAndThePlainMode();
     void chooserOffersOneKindAndHandsIdsOver();
     void importRefusalChangesNothing();
@@ -461,6 +462,24 @@ void TestStockQuery::recountFromBelowZeroKeepsTheRowsPrice()
     QCOMPARE(f.messages.texts(), QStringList{u"更新库存信息只会更新[库存数量]和[实际重量]两列，确认更新？"_s});
     QCOMPARE(f.stored(id).value(0).toDouble(), quantity.isEmpty() ? before.at(0).toDouble() : quantity.toDouble());
     QCOMPARE(f.t.db().scalar(u"select je from kcInfo where AutoID = ?"_s, {id}).toDouble(), value);
+}
+
+void TestStockQuery::rowDeletedMeanwhileStopsTheWholeCorrection()
+{
+    Fixture f;
+    f.grant();
+    TKczhcxF w(f.app);
+    w.show();
+    edit(w, f.ids[u"p1A6"_s], u"sl"_s, 11);
+    edit(w, f.ids[u"p2A6"_s], u"sl"_s, 4);
+    const int row = rowOf(w.result(), f.ids[u"p2A6"_s]);
+    f.t.db().exec(u"delete from kcInfo where AutoID = ?"_s, {f.ids[u"p2A6"_s]});
+    f.messages.answers = {true};
+    click(&w, u"btnCalc"_s);
+    QCOMPARE(f.messages.texts().last(), u"第%1行的库存已被其他工作站删除!"_s.arg(row + 1));
+    QCOMPARE(f.messages.entries.last().icon, Messages::Icon::Warning);
+    QCOMPARE(f.stored(f.ids[u"p1A6"_s]), (QVariantList{10.0, 70.0}));
+    QCOMPARE(f.t.db().scalar(u"select count(*) from kcInfo where AutoID = ?"_s, {f.ids[u"p2A6"_s]}).toInt(), 0);
 }
 
 void TestStockQuery::correctionNeedsTheRightAndThePlainMode()

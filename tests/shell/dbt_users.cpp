@@ -3,7 +3,9 @@
 #include "PassEditFrm.h"
 #include "PasswordCipher.h"
 #include "Progress.h"
+#include "ModalDriver.h"
 #include "RecordingMessages.h"
+#include "RoleFrm.h"
 #include "TestDb.h"
 #include "UserInfoFrm.h"
 #include "UserStore.h"
@@ -116,6 +118,8 @@ private slots:
     void builtInUserStaysUnderAnotherName();
     void passwordChange_data();
     void passwordChange();
+    void userDeletedMeanwhile_data();
+    void userDeletedMeanwhile();
 };
 
 void TestUsers::listHidesServiceAccountsAndProtectsUsers()
@@ -367,7 +371,7 @@ void TestUsers::builtInUserStaysUnderAnotherName()
     QCOMPARE(f.userId(u"经理"_s), manager);
 
     // The store refuses it too, whoever asks.
-    const UserSaveResult result = UserStore(f.t.db()).save({}, {manager}, u"647"_s);
+    const UserSaveResult result = UserStore(f.t.db()).save({}, {UserRow{manager, u"经理"_s, {}, {}}}, u"647"_s);
     QCOMPARE(result.refusal, u"用户[经理]不能删除!"_s);
     QCOMPARE(f.userId(u"经理"_s), manager);
 }
@@ -435,6 +439,64 @@ void TestUsers::passwordChange()
     const QString after = f.storedPassword(id);
     QCOMPARE(f.app.passwords().check(after, password), UserPasswords::Verdict::Match);
     QCOMPARE(UserPasswords::isHash(after), changed || !oldCipherForm);
+}
+
+void TestUsers::userDeletedMeanwhile_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("renamed in the list") << u"rename"_s << u"用户[王五]已被其他工作站删除!"_s;
+    QTest::newRow("removed in the list") << u"remove"_s << u"用户[李四]已被其他工作站删除!"_s;
+    QTest::newRow("rights to open") << u"rights"_s << u"用户已被其他工作站删除!"_s;
+    QTest::newRow("rights saved") << u"rightsSaved"_s << u"用户[李四]已被其他工作站删除!"_s;
+    QTest::newRow("own password") << u"password"_s << u"用户[李四]已被其他工作站删除!"_s;
+}
+
+void TestUsers::userDeletedMeanwhile()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, message);
+    Fixture f;
+    const int id = f.addUser(u"李四"_s, UserPasswords::store(u"旧"_s));
+    auto deleteUser = [&] { f.t.db().exec(u"delete from userInfo where AutoID = ?"_s, {id}); };
+    TUserInfoF list(f.app);
+    list.show();
+    focusRow(&list, u"李四"_s);
+    bool opened = false;
+    if (step == u"rename"_s || step == u"remove"_s) {
+        if (step == u"rename"_s)
+            tree(&list)->model()->setData(tree(&list)->currentIndex(), u"王五"_s);
+        else
+            click(&list, u"btnDel"_s);
+        deleteUser();
+        click(&list, u"btnSave"_s);
+    } else if (step == u"password"_s) {
+        f.app.setLogin(id, u"李四"_s);
+        TPassEditF dialog(f.app);
+        dialog.findChild<QLineEdit *>(u"txtOldPass"_s)->setText(u"旧"_s);
+        dialog.findChild<QLineEdit *>(u"txtNewPass"_s)->setText(u"新"_s);
+        dialog.findChild<QLineEdit *>(u"txtNewPassSure"_s)->setText(u"新"_s);
+        deleteUser();
+        click(&dialog, u"btnOk"_s);
+    } else {
+        if (step == u"rights"_s)
+            deleteUser();
+        QTimer *driver = whenModal<TRoleF>([&](TRoleF *role) {
+            opened = true;
+            deleteUser();
+            click(role, u"RzBitBtn1"_s);
+            if (role->isVisible())
+                role->done(QDialog::Rejected);
+        });
+        click(&list, u"RzToolButton1"_s);
+        if (!opened)
+            delete driver;
+        QCOMPARE(opened, step == u"rightsSaved"_s);
+    }
+    QCOMPARE(f.messages.texts(), QStringList{message});
+    QCOMPARE(f.messages.entries[0].icon, Messages::Icon::Warning);
+    QCOMPARE(f.userCount(), 1);
+    QCOMPARE(f.t.db().scalar(u"select count(*) from role where userid = ?"_s, {id}).toInt(), 0);
 }
 
 QTEST_MAIN(TestUsers)

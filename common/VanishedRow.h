@@ -1,0 +1,24 @@
+#pragma once
+
+#include "Db.h"
+
+class Messages;
+
+// A row another workstation deleted after this one read it: a load found no row, or
+// an update or delete changed none. It is thrown before anything is written, or inside
+// the transaction, which then rolls back; its text names the row in the one form every
+// window shows, "入库单[R1]已被其他工作站删除!".
+class VanishedRow : public DbError
+{
+public:
+    // kind says what the row is ("厂家", "入库单"); name, when the caller still knows
+    // it, says which one. A row read by id alone has only its kind.
+    explicit VanishedRow(const QString &kind, const QString &name = {});
+
+    // Throws unless the statement changed a row (the count Db::exec returns).
+    static void unlessChanged(int changedRows, const QString &kind, const QString &name = {});
+};
+
+// Shows a failed database step: a vanished row as a warning, as other refusals are
+// shown; any other failure as an error with the database's own text.
+void showFailure(Messages &messages, const DbError &error);
