@@ -416,6 +416,7 @@ void TJieSuanF::btnAddClick()
     }
     if (!m_app.messages().ask(u"确定要结算该订单?"_s))
         return;
+    std::optional<SettlementResult> booked;
     try {
         const Settlement settlement(m_app.db());
         const QString number = m_orderModel->table().value(row, OrdDdbh).toString();
@@ -423,10 +424,15 @@ void TJieSuanF::btnAddClick()
             throw VanishedRow(SettlementType::isPurchase(m_docType) ? u"入库单"_s : u"销售单"_s, number);
         const double open = settlement.openAmount(m_docType, m_orderId);
         TJsEditF dialog(m_app, m_docType, m_orderId, number, open, this);
-        dialog.exec();
+        if (dialog.exec() == QDialog::Accepted)
+            booked = dialog.result();
     } catch (const DbError &e) {
         showFailure(m_app.messages(), e);
     }
     LoadSettlements(m_orderId);
     btnSearchClick();
+    // Said once the lists behind show the payment.
+    if (booked)
+        m_app.messages().info(booked->settled ? u"结算成功,此订单已结清!"_s
+                                              : u"结算成功,未结算金额为[%1]!"_s.arg(QString::number(booked->remaining, 'f', 2)));
 }

@@ -87,6 +87,7 @@ TJsEditF::TJsEditF(AppContext &app, const QString &docType, int orderId, const Q
         connect(edit, &QLineEdit::editingFinished, this, &TJsEditF::EditJsjeExit);
         edit->installEventFilter(this);
     }
+    ok->installEventFilter(this);
     connect(ok, &QPushButton::clicked, this, &TJsEditF::RzBitBtn1Click);
     connect(close, &QPushButton::clicked, this, &TJsEditF::reject);
 }
@@ -97,6 +98,11 @@ bool TJsEditF::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
+        // Enter in an amount goes on to 确定, and Enter there presses it: no mouse needed.
+        if (watched == m_ok && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            RzBitBtn1Click();
+            return true;
+        }
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             EditJsjeExit();
             m_ok->setFocus();

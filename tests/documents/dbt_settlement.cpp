@@ -69,7 +69,7 @@ struct Typed
 };
 
 // Pays through the dialog as a person types: over the amount it offers, Tab, the
-// discount, Enter, then "确定". beforeConfirm runs just before "确定" is clicked.
+// discount, Enter, and Enter again on "确定". beforeConfirm runs just before that.
 Typed typeThroughDialog(MoneyFixture &f, TJieSuanF &window, const QString &amount, const QString &discount,
                         const std::function<void()> &beforeConfirm = {})
 {
@@ -88,7 +88,10 @@ Typed typeThroughDialog(MoneyFixture &f, TJieSuanF &window, const QString &amoun
         typed.left = dialog->findChild<QLineEdit *>(u"EditWjsje"_s)->text();
         if (beforeConfirm)
             beforeConfirm();
-        QTest::mouseClick(dialog->findChild<QPushButton *>(u"RzBitBtn1"_s), Qt::LeftButton);
+        // The first Enter went on to "确定"; a second one presses it.
+        auto *ok = dialog->findChild<QPushButton *>(u"RzBitBtn1"_s);
+        QTRY_VERIFY(ok->hasFocus());
+        QTest::keyClick(ok, Qt::Key_Return);
     });
     QTest::mouseClick(window.findChild<QPushButton *>(u"btnAdd"_s), Qt::LeftButton);
     return typed;
@@ -190,7 +193,10 @@ void TestSettlement::paymentsUntilSettled()
     QCOMPARE(f.number(u"select count(*) from jsInfo where ddid = ? and lx = ?"_s, {id, u"销售订单"_s}), 2.0);
     // A settled document leaves the list.
     QVERIFY(listedNumbers(window).isEmpty());
-    QCOMPARE(f.messages.texts(), (QStringList{u"确定要结算该订单?"_s, u"确定要结算该订单?"_s}));
+    // Each payment booked is told, once the lists show it.
+    QCOMPARE(f.messages.texts(), (QStringList{u"确定要结算该订单?"_s, u"结算成功,未结算金额为[450.00]!"_s,
+                                              u"确定要结算该订单?"_s, u"结算成功,此订单已结清!"_s}));
+    QCOMPARE(f.messages.entries.last().icon, Messages::Icon::Information);
 }
 
 void TestSettlement::eachTypeMovesItsAccount_data()
@@ -285,7 +291,9 @@ void TestSettlement::halfCentsStayOffTheAccount()
     const Typed typed = typeThroughDialog(f, window, amount, discount);
     QCOMPARE(typed.offered, offered);
     QCOMPARE(typed.left, left);
-    QCOMPARE(f.messages.texts(), QStringList{u"确定要结算该订单?"_s});
+    QCOMPARE(f.messages.texts(), (QStringList{u"确定要结算该订单?"_s,
+                                              left.toDouble() <= 0 ? u"结算成功,此订单已结清!"_s
+                                                                   : u"结算成功,未结算金额为[%1]!"_s.arg(left)}));
     QCOMPARE(f.number(u"select yjsje from jsInfo where ddid = ?"_s, {id}), paid);
     QCOMPARE(QString::number(f.number(u"select wjsje from jsInfo where ddid = ?"_s, {id}), 'f', 2), left);
     QCOMPARE(f.number(u"select zhje from KeHuInfo where AutoID = ?"_s, {kh}), balance);
