@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Messages.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -83,6 +85,18 @@ inline int forColumn(QStringView table, QStringView column)
 inline QString tooLong(const QString &field, int limit)
 {
     return QStringLiteral("%1不能超过%2个字符!").arg(field).arg(limit);
+}
+
+// A box of several lines has no maxLength: its text is checked when it is saved. Warns
+// and returns true when the text is longer than the column takes.
+inline bool refused(Messages &messages, const QString &field, const QString &text, QStringView table,
+                    QStringView column)
+{
+    const int limit = forColumn(table, column);
+    if (text.size() <= limit)
+        return false;
+    messages.warn(tooLong(field, limit));
+    return true;
 }
 
 } // namespace TextLimits
