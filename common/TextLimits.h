@@ -67,6 +67,7 @@ inline constexpr Column columns[] = {
     {u"PrintSet", u"djggy", Kind::Title},    {u"PrintSet", u"gsxsdh", Kind::Phone},
     {u"PrintSet", u"gszhxx", Kind::Address},
     {u"userInfo", u"uname", Kind::UserName}, {u"userInfo", u"utruename", Kind::Person},
+    // What is typed as a password; the column keeps its hash.
     {u"userInfo", u"upass", Kind::Password},
 };
 
