@@ -4,6 +4,7 @@
 #include "Db.h"
 #include "Messages.h"
 #include "NumberInput.h"
+#include "TextLimits.h"
 #include "VanishedRow.h"
 
 #include <QDateEdit>
@@ -27,6 +28,7 @@ TCostEditF::TCostEditF(AppContext &app, const CostRow &row, QWidget *owner)
 {
     setWindowTitle(u"其它费用编辑"_s);
     m_name->setObjectName(u"RzDBEdit1"_s);
+    m_name->setMaxLength(TextLimits::forColumn(u"Cost", u"CostType"));
     m_date->setObjectName(u"RzDBDateTimeEdit1"_s);
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(u"yyyy-MM-dd"_s);
@@ -74,6 +76,8 @@ void TCostEditF::btnOkClick()
         m_amount->setFocus();
         return;
     }
+    if (TextLimits::refused(m_app.messages(), u"费用说明"_s, m_remark->toPlainText(), u"Cost", u"remark"))
+        return;
     CostRow row = m_row;
     row.name = m_name->text();
     // The box shows the day; the time of the row stays.

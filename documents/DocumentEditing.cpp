@@ -5,6 +5,8 @@
 #include "Messages.h"
 #include "NumberDelegate.h"
 #include "NumberInput.h"
+#include "TextDelegate.h"
+#include "TextLimits.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -53,6 +55,9 @@ void editableColumns(DataGrid &grid, const DocumentLinesModel &model, NumberRefu
             auto *delegate = new NumberDelegate(column.decimals, &grid);
             refusals.watch(delegate);
             grid.setItemDelegateForColumn(c, delegate);
+        } else if (column.name == u"bz"_s) {
+            // The remark is the one text a line stores; the code cell only finds a product.
+            grid.setItemDelegateForColumn(c, new TextDelegate(TextLimits::of(TextLimits::Kind::Remark), &grid));
         }
     }
 }

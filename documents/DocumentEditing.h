@@ -40,7 +40,7 @@ private:
 };
 
 // Makes the columns of the grid that take input editable; number columns edit
-// through a NumberDelegate with the column's decimals.
+// through a NumberDelegate with the column's decimals, the remark within its limit.
 void editableColumns(DataGrid &grid, const DocumentLinesModel &model, NumberRefusals &refusals);
 
 // The view mode: the header's fields read-only, its choosers and boxes disabled,

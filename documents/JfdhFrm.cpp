@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "NumberInput.h"
 #include "PointsExchange.h"
+#include "TextLimits.h"
 #include "VanishedRow.h"
 
 #include <QDateEdit>
@@ -60,6 +61,7 @@ TJfdhF::TJfdhF(AppContext &app, int customerId, QWidget *owner)
     m_rate->setObjectName(u"labDhbl"_s);
     m_money->setObjectName(u"LabRMB"_s);
     m_remark->setObjectName(u"EditBz"_s);
+    m_remark->setMaxLength(TextLimits::forColumn(u"jfdh", u"bz"));
     m_grid->setObjectName(u"cxGrid1"_s);
 
     auto *form = new QGridLayout;

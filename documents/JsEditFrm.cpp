@@ -4,6 +4,7 @@
 #include "Db.h"
 #include "Messages.h"
 #include "NumberInput.h"
+#include "TextLimits.h"
 #include "VanishedRow.h"
 
 #include <QComboBox>
@@ -135,6 +136,8 @@ void TJsEditF::RzBitBtn1Click()
         m_discount->setFocus();
         return;
     }
+    if (TextLimits::refused(m_app.messages(), u"备注"_s, m_remark->toPlainText(), u"jsInfo", u"bz"))
+        return;
     SettlementPayment payment;
     payment.type = m_docType;
     payment.orderId = m_orderId;

@@ -11,6 +11,7 @@
 #include "Lookups.h"
 #include "Messages.h"
 #include "NumberInput.h"
+#include "TextLimits.h"
 #include "VanishedRow.h"
 
 #include <QCheckBox>
@@ -219,6 +220,7 @@ void TRkdEditF::buildForm()
     EditRkbh = lineEdit(RzPanel1, u"EditRkbh"_s, true);
     EditRkbh->setStyleSheet(u"background: #ffffe1"_s);
     EditCzr = lineEdit(RzPanel1, u"EditCzr"_s);
+    EditCzr->setMaxLength(TextLimits::forColumn(u"rkd_m", u"czr"));
     EditZxzt = lineEdit(RzPanel1, u"EditZxzt"_s, true);
     EditRksj = new QDateEdit(RzPanel1);
     EditRksj->setObjectName(u"EditRksj"_s);

@@ -14,10 +14,12 @@
 #include "NumberInput.h"
 #include "PurchaseStore.h"
 #include "StockServices.h"
+#include "TextLimits.h"
 #include "VanishedRow.h"
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QStyledItemDelegate>
 
 using namespace Qt::StringLiterals;
@@ -138,6 +140,7 @@ TXsdEditF::TXsdEditF(AppContext &app, const WindowRequest &request, QWidget *own
     , m_ui(std::make_unique<Ui::TXsdEditF>())
 {
     m_ui->setupUi(this);
+    m_ui->cmbYwy->lineEdit()->setMaxLength(TextLimits::forColumn(u"xsd_m", u"ywy"));
     m_editMode = request.mode == WindowRequest::Mode::Edit ? 2 : request.mode == WindowRequest::Mode::View ? 3 : 1;
     const QString defaultCaption = m_editMode == 1 ? u"添加销售单"_s : m_editMode == 2 ? u"修改销售单"_s : u"查看销售单"_s;
     setWindowTitle(request.caption.isEmpty() ? defaultCaption : request.caption);

@@ -5,6 +5,8 @@
 #include "Db.h"
 #include "GridEnterKey.h"
 #include "Messages.h"
+#include "TextDelegate.h"
+#include "TextLimits.h"
 #include "VanishedRow.h"
 
 #include <QAbstractItemDelegate>
@@ -85,6 +87,9 @@ TListEditF::TListEditF(AppContext &app, ListEditConfig config, QWidget *owner)
     m_model->setHorizontalHeaderLabels(QStringList{u"AutoID"_s} + m_config.labels);
     m_ui->cxTreeList1->setModel(m_model);
     m_ui->cxTreeList1->setColumnHidden(0, true);
+    for (int c = 0; c < m_config.columns.size(); ++c)
+        m_ui->cxTreeList1->setItemDelegateForColumn(
+            c + 1, new TextDelegate(TextLimits::forColumn(m_config.table, m_config.columns[c]), this));
     m_ui->cxTreeList1->horizontalHeader()->setStretchLastSection(true);
 
     connect(m_ui->btnChoose, &QToolButton::clicked, this, &TListEditF::btnChooseClick);

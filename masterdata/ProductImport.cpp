@@ -4,6 +4,7 @@
 #include "Money.h"
 #include "NumberInput.h"
 #include "Progress.h"
+#include "TextLimits.h"
 #include "Transaction.h"
 #include "WorkbookReader.h"
 
@@ -50,6 +51,25 @@ QList<ImportedProduct> ProductImport::readRows(const WorkbookReader &sheet, cons
         p.ys = sheet.text(row, layout.ys).trimmed();
         p.bzfs = sheet.text(row, layout.bzfs).trimmed();
         p.dw = sheet.text(row, layout.dw).trimmed();
+        const struct
+        {
+            const char *name;
+            int column;
+            const QString &text;
+            const char16_t *target;
+        } texts[] = {{"代码", layout.xcdm, p.xcdm, u"xcdm"}, {"名称", layout.pm, p.pm, u"pm"},
+                     {"规格", layout.gg, p.gg, u"gg"},       {"壁厚", layout.bh, p.bh, u"bh"},
+                     {"颜色", layout.ys, p.ys, u"ys"},       {"包装方式", layout.bzfs, p.bzfs, u"bzfs"},
+                     {"单位", layout.dw, p.dw, u"dw"}};
+        for (const auto &t : texts) {
+            const int limit = TextLimits::forColumn(u"cpInfo", t.target);
+            if (t.text.size() > limit) {
+                if (error)
+                    *error = TextLimits::tooLong(
+                        u"第%1行第%2列(%3)"_s.arg(row).arg(t.column).arg(QString::fromUtf8(t.name)), limit);
+                return {};
+            }
+        }
         double upper = 0;
         double lower = 0;
         const NumberCell cells[] = {{"单包支数", layout.dbzzs, &p.dbzzs}, {"米重", layout.mz, &p.mz},

@@ -41,8 +41,8 @@ class ProductImport
 {
 public:
     // The rows from the first data row down to the first whose trimmed name is empty.
-    // A number the columns cannot hold is an error naming its row and column; the
-    // text is returned through error and no rows are.
+    // A number the columns cannot hold, or a text longer than its column takes, is an
+    // error naming its row and column; the text is returned through error and no rows are.
     static QList<ImportedProduct> readRows(const WorkbookReader &sheet, const ProductImportLayout &layout,
                                            QString *error);
     // Inserts every product in one transaction; a refused row throws DbError naming

@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "PickListCombos.h"
 #include "ProductCatalog.h"
+#include "TextLimits.h"
 #include "VanishedRow.h"
 
 #include <QShowEvent>
@@ -72,6 +73,8 @@ void TXlEditF::newRow()
 
 void TXlEditF::btnOkClick()
 {
+    if (TextLimits::refused(m_app.messages(), u"备注"_s, m_ui->EditBz->toPlainText(), u"xlInfo", u"bz"))
+        return;
     const ProductCatalog::Mode mode = EditMode == 2 ? ProductCatalog::Mode::Edit : ProductCatalog::Mode::Add;
     SeriesRow row{mode == ProductCatalog::Mode::Edit ? SeriesID : 0, m_ui->EditXlmc->text(),
                   m_ui->EditBz->toPlainText(), -1, m_xl};

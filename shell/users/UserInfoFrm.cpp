@@ -5,6 +5,9 @@
 #include "Db.h"
 #include "Messages.h"
 #include "RoleFrm.h"
+#include "TextDelegate.h"
+#include "TextLimits.h"
+#include "UserStore.h"
 #include "VanishedRow.h"
 
 #include <QAbstractItemDelegate>
@@ -24,6 +27,9 @@ TUserInfoF::TUserInfoF(AppContext &app, QWidget *parent)
     m_model->setHorizontalHeaderLabels({u"AutoID"_s, u"登录名"_s, u"真实姓名"_s, u"创建时间"_s});
     m_ui->cxTreeList1->setModel(m_model);
     m_ui->cxTreeList1->setColumnHidden(ColAutoID, true);
+    m_ui->cxTreeList1->setItemDelegateForColumn(ColName, new TextDelegate(TextLimits::forColumn(u"userInfo", u"uname"), this));
+    m_ui->cxTreeList1->setItemDelegateForColumn(ColTrueName,
+                                                new TextDelegate(TextLimits::forColumn(u"userInfo", u"utruename"), this));
     m_ui->RzStatusPane1->setText(u"新增的用户密码默认为"_s + m_app.settings().defaultPassword);
 
     connect(m_ui->btnSave, &QToolButton::clicked, this, &TUserInfoF::btnSaveClick);

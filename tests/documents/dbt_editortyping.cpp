@@ -300,6 +300,8 @@ private slots:
     void viewModeIsReadOnly_data();
     void viewModeIsReadOnly();
     void mainWindowAsksItsWindowsFirst();
+    void typedTextStopsAtItsColumnsLimit_data();
+    void typedTextStopsAtItsColumnsLimit();
 };
 
 void TestEditorTyping::typedValueIsKept_data()
@@ -639,6 +641,50 @@ void TestEditorTyping::mainWindowAsksItsWindowsFirst()
     QVERIFY(mainF.close());
     QVERIFY(!mainF.isVisible());
     QCOMPARE(f.messages.texts().size(), 2);
+}
+
+void TestEditorTyping::typedTextStopsAtItsColumnsLimit_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("grid");          // empty: the operator's field of the header
+    QTest::addColumn<QString>("stored");        // the statement reading what was saved
+    QTest::addColumn<int>("limit");
+    const QString profiles = u"cxTreeList1"_s;
+    const QString hardware = u"cxTreeList2"_s;
+    QTest::newRow("purchase remark") << Kind::Purchase << profiles
+                                     << u"select bz from rkd_c where lx = 1 and rkdId = "
+                                        "(select AutoID from rkd_m where rkbh = 'R1')"_s << 200;
+    QTest::newRow("sales hardware remark") << Kind::Sales << hardware << u"select bz from xsd_c where lx = 2"_s << 200;
+    QTest::newRow("transfer remark") << Kind::Transfer << profiles << u"select bz from dbd_c where lx = 1"_s << 200;
+    QTest::newRow("purchase operator") << Kind::Purchase << QString() << u"select czr from rkd_m where rkbh = 'R1'"_s
+                                       << 50;
+    QTest::newRow("sales shipper") << Kind::Sales << QString() << u"select fhr from xsd_m"_s << 50;
+    QTest::newRow("transfer operator") << Kind::Transfer << QString() << u"select dbr from dbd_m"_s << 50;
+}
+
+// Typing goes on past the limit; what is saved is the text up to it.
+void TestEditorTyping::typedTextStopsAtItsColumnsLimit()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, grid);
+    QFETCH(QString, stored);
+    QFETCH(int, limit);
+    Fixture f;
+    const std::unique_ptr<QDialog> editor = f.open(kind, WindowRequest::edit(f.store(kind)));
+    showActive(*editor);
+    const QString typed = QString(limit - 1, u'a') + u"xyz"_s;
+    if (grid.isEmpty()) {
+        QLineEdit *field = operatorField(*editor);
+        field->clear();
+        QTest::mouseClick(field, Qt::LeftButton);
+        typeText(field, typed);
+    } else {
+        auto *g = editor->findChild<DataGrid *>(grid);
+        typeIntoCell(g, g->model()->index(0, columnOf(g->model(), u"备注"_s)), typed);
+        endEdit(*editor, u"enter"_s);
+    }
+    QCOMPARE(save(f, *editor), QString::fromUtf8(kindName(kind)) + u"保存成功!"_s);
+    QCOMPARE(f.t.db().scalar(stored).toString(), typed.left(limit));
 }
 
 QTEST_MAIN(TestEditorTyping)

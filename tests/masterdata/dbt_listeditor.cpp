@@ -62,6 +62,8 @@ private slots:
     void menuCommandsOpenTheirWindows();
     void savesAddAndUpdate_data();
     void savesAddAndUpdate();
+    void typingStopsAtTheColumnsLimit_data();
+    void typingStopsAtTheColumnsLimit();
     void removalsReachOnlyStoredRows();
     void failedSaveWritesNothing();
     void reloadDropsQueuedRemovals();
@@ -198,6 +200,45 @@ void TestListEditor::savesAddAndUpdate()
     QCOMPARE(stored(f.db(), table, columns[0]), (QStringList{u"甲"_s, u"乙"_s}));
     if (columns.size() > 1)
         QCOMPARE(stored(f.db(), table, columns[1]).constFirst(), u"值1"_s);
+}
+
+void TestListEditor::typingStopsAtTheColumnsLimit_data()
+{
+    QTest::addColumn<QString>("configName");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("cell");          // the list's column, 1 for the first text
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("saveButton");
+    QTest::addColumn<int>("limit");
+    QTest::newRow("unit") << u"units"_s << u"dwInfo"_s << 1 << u"jldw"_s << u"btnSave"_s << 50;
+    QTest::newRow("warehouse") << u"warehouses"_s << u"ckInfo"_s << 1 << u"ckmc"_s << u"RzToolButton1"_s << 100;
+    QTest::newRow("staff name") << u"staff"_s << u"ygInfo"_s << 1 << u"ygmc"_s << u"btnSave"_s << 50;
+    QTest::newRow("staff remark") << u"staff"_s << u"ygInfo"_s << 4 << u"bz"_s << u"btnSave"_s << 200;
+}
+
+void TestListEditor::typingStopsAtTheColumnsLimit()
+{
+    QFETCH(QString, configName);
+    QFETCH(QString, table);
+    QFETCH(int, cell);
+    QFETCH(QString, column);
+    QFETCH(QString, saveButton);
+    QFETCH(int, limit);
+    PartiesFixture f;
+    TListEditF list(f.app, configNamed(configName));
+    list.show();
+    click(&list, u"btnAdd"_s);
+    const QModelIndex index = model(&list)->index(0, cell);
+    tree(&list)->setCurrentIndex(index);
+    tree(&list)->edit(index);
+    auto *editor = qobject_cast<QLineEdit *>(tree(&list)->indexWidget(index));
+    QVERIFY(editor);
+    const QString typed = QString(limit - 1, u'a') + u"xyz"_s;
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    click(&list, saveButton);
+
+    QCOMPARE(stored(f.db(), table, column), QStringList{typed.left(limit)});
 }
 
 void TestListEditor::removalsReachOnlyStoredRows()

@@ -116,6 +116,8 @@ private slots:
     void refusedRowWritesNothing();
     void numberCells_data();
     void numberCells();
+    void textLongerThanItsColumnIsRefused_data();
+    void textLongerThanItsColumnIsRefused();
     void refusedBeforeAsking_data();
     void refusedBeforeAsking();
     void kindReloadsMakersAndEmptiesSeries();
@@ -248,6 +250,42 @@ void TestProductImport::numberCells()
     QSqlQuery q = f.t.db().query(u"select mz, lsdj, dbzzs from cpInfo"_s);
     QVERIFY(q.next());
     QCOMPARE(u"%1/%2/%3"_s.arg(q.value(0).toDouble()).arg(q.value(1).toDouble()).arg(q.value(2).toDouble()), stored);
+}
+
+void TestProductImport::textLongerThanItsColumnIsRefused_data()
+{
+    QTest::addColumn<int>("column");   // from A = 0
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("refusal");  // empty: imported
+    QTest::newRow("name at its limit") << 2 << 100 << QString();
+    QTest::newRow("name one over") << 2 << 101 << u"第3行第3列(名称)不能超过100个字符!"_s;
+    QTest::newRow("code one over") << 1 << 51 << u"第3行第2列(代码)不能超过50个字符!"_s;
+    QTest::newRow("unit one over") << 7 << 51 << u"第3行第8列(单位)不能超过50个字符!"_s;
+}
+
+// The second row's cell; a refusal leaves the first, good row unwritten too.
+void TestProductImport::textLongerThanItsColumnIsRefused()
+{
+    QFETCH(int, column);
+    QFETCH(int, length);
+    QFETCH(QString, refusal);
+    Fixture f;
+    SheetRow row{QVariant(), u"B"_s, u"角铝"_s, QVariant(), QVariant(), QVariant(), QVariant(), u"支"_s};
+    const QString text = QString(length - 1, u'铝') + u'尾';
+    row[column] = text;
+    auto d = f.dialog(f.writeSheet({{QVariant(), u"A"_s, u"好"_s}, row}));
+    f.messages.answers = {true};
+    clickOk(*d);
+
+    if (!refusal.isEmpty()) {
+        QCOMPARE(f.messages.texts(), (QStringList{u"请不要重复导入数据！确认导入？"_s, refusal}));
+        QCOMPARE(f.products(), 0);
+        QVERIFY(d->isVisible());
+        return;
+    }
+    QCOMPARE(f.messages.texts(), QStringList{u"请不要重复导入数据！确认导入？"_s});
+    QCOMPARE(f.products(), 2);
+    QCOMPARE(f.t.db().scalar(u"select pm from cpInfo where xcdm = 'B'"_s).toString(), text);
 }
 
 void TestProductImport::refusedBeforeAsking_data()

@@ -115,6 +115,7 @@ private slots:
     void loginNamesAreRequiredAndUniqueWithoutCase_data();
     void loginNamesAreRequiredAndUniqueWithoutCase();
     void gridEditsLikeASpreadsheet();
+    void typedNamesStopAtTheirLimits();
     void builtInUserStaysUnderAnotherName();
     void passwordChange_data();
     void passwordChange();
@@ -349,6 +350,28 @@ void TestUsers::gridEditsLikeASpreadsheet()
     QCOMPARE(view->currentIndex(), model->index(2, ColCreateTime));
     QCOMPARE(model->index(2, ColName).data().toString(), u"new1"_s);
     QCOMPARE(model->index(2, ColTrueName).data().toString(), u"New One"_s);
+}
+
+// Typing goes on past the limits of the login name and the full name; the names saved
+// are the text up to them.
+void TestUsers::typedNamesStopAtTheirLimits()
+{
+    Fixture f;
+    TUserInfoF list(f.app);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    click(&list, u"btnAdd"_s);
+    const QString name = QString(49, u'n') + u"xyz"_s;
+    const QString trueName = QString(49, u't') + u"xyz"_s;
+    type(name);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    type(trueName);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    click(&list, u"btnSave"_s);
+
+    QCOMPARE(f.messages.texts(), QStringList{u"用户信息保存成功!"_s});
+    QCOMPARE(f.t.db().scalar(u"select utruename from userInfo where uname = ?"_s, {name.left(50)}).toString(),
+             trueName.left(50));
 }
 
 // The stored row is protected, whatever is typed over its name before 删除.

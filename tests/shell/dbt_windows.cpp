@@ -10,9 +10,12 @@
 #include "QueryWindows.h"
 #include "RecordingMessages.h"
 #include "TestDb.h"
+#include "TextLimits.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -22,6 +25,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -201,11 +205,46 @@ void paint(QWidget *window, const QString &name)
     }
 }
 
+// "field=table.column,...,-field": every field of the window that takes typing is named,
+// a stored text with the column it writes, whose limit it must take, and a number or a
+// filter with "-". A field with a validator takes numbers only.
+void checkTextLimits(QWidget *window, const QString &fields)
+{
+    QHash<QString, QString> columns;
+    QStringList others;
+    for (const QString &field : fields.split(u',')) {
+        if (field.startsWith(u'-'))
+            others << field.mid(1);
+        else
+            columns.insert(field.section(u'=', 0, 0), field.section(u'=', 1));
+    }
+    QStringList found;
+    for (QLineEdit *edit : window->findChildren<QLineEdit *>()) {
+        QWidget *owner = edit->parentWidget();
+        // The text fields of dates and spin boxes take what their owners allow.
+        if (qobject_cast<QAbstractSpinBox *>(owner) || !edit->isVisible() || !edit->isEnabled() || edit->isReadOnly()
+            || edit->validator())
+            continue;
+        const QString name = qobject_cast<QComboBox *>(owner) ? owner->objectName() : edit->objectName();
+        found << name;
+        if (others.contains(name))
+            continue;
+        QVERIFY2(columns.contains(name), qPrintable(name + u" takes typing but is not named"_s));
+        const QString column = columns.value(name);
+        const int limit = TextLimits::forColumn(column.section(u'.', 0, 0), column.section(u'.', 1));
+        QVERIFY2(limit > 0, qPrintable(column + u" has no limit"_s));
+        QVERIFY2(edit->maxLength() == limit,
+                 qPrintable(u"%1 takes %2 characters, %3 %4"_s.arg(name).arg(edit->maxLength()).arg(column).arg(limit)));
+    }
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+        QVERIFY2(found.contains(it.key()), qPrintable(it.key() + u" takes no typing"_s));
+}
+
 // One thing a person does in a window, named by the widget's objectName: "name" clicks a
-// button (a check box toggles), "name=text" types a date, a text or a drop-down choice,
+// button (a check box toggles) or a context menu's item, "name=text" types a date, a text or a drop-down choice,
 // clicks the row of a grid that shows the text, or the tab of the page of that name. A
 // grid's row is double-clicked when asked to; "name=" then double-clicks below the rows.
-// "name^title" clicks a grid's column title.
+// "name^title" clicks a grid's column title; "#..." checks the text fields' limits.
 void act(QWidget *window, const QString &step, bool doubleClick = false)
 {
     if (step.contains(u'^')) {
@@ -225,10 +264,21 @@ void act(QWidget *window, const QString &step, bool doubleClick = false)
                                  header->height() / 2));
         return;
     }
+    if (step.startsWith(u'#')) {
+        checkTextLimits(window, step.mid(1));
+        return;
+    }
     const qsizetype split = step.indexOf(u'=');
     const QString name = split < 0 ? step : step.left(split);
     const QString value = split < 0 ? QString() : substitute(step.mid(split + 1));
     auto *widget = window->findChild<QWidget *>(name);
+    if (!widget && split < 0) {
+        if (QAction *item = window->findChild<QAction *>(name)) {
+            QVERIFY2(item->isVisible() && item->isEnabled(), qPrintable(name + u" is not offered"_s));
+            item->trigger();
+            return;
+        }
+    }
     QVERIFY2(widget, qPrintable(u"no "_s + name));
     QVERIFY2(widget->isVisible() && widget->isEnabled(), qPrintable(name + u" cannot be reached"_s));
     if (split < 0) {
@@ -278,6 +328,11 @@ void act(QWidget *window, const QString &step, bool doubleClick = false)
     if (auto *edit = qobject_cast<QLineEdit *>(widget)) {
         edit->clear();
         typeText(edit, value);
+        return;
+    }
+    if (auto *box = qobject_cast<QPlainTextEdit *>(widget)) {
+        box->clear();
+        typeText(box, value);
         return;
     }
     QAbstractItemView *view = itemView(widget);
@@ -423,6 +478,10 @@ private slots:
     void chooserOpensFromItsWindow();
     void chooserPicksOnEnter_data();
     void chooserPicksOnEnter();
+    void textFieldsTakeTheirColumnsLimit_data();
+    void textFieldsTakeTheirColumnsLimit();
+    void longRemarkIsRefusedOnSave_data();
+    void longRemarkIsRefusedOnSave();
 };
 
 void TestWindows::commandOpensQueriesAndPaints_data()
@@ -686,6 +745,101 @@ void TestWindows::chooserPicksOnEnter()
         picked = choosers.stockRow(&f.mainF, options, {}).has_value();
     delete waiting.data();
     QVERIFY(picked);
+}
+
+void TestWindows::textFieldsTakeTheirColumnsLimit_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("steps");
+    auto row = [](const char *tag, const char *item, const char *window, const QStringList &steps) {
+        QTest::newRow(tag) << QString::fromLatin1(item) << QString::fromLatin1(window) << steps;
+    };
+    const QString series = u"cxTreeList1=60系列"_s;
+    row("maker", "N13", "TCpxlEditF",
+        {u"cxTreeList1=某厂"_s, u"N1>"_s, u"TCjEditF"_s, u"#EditCjmc=cjInfo.cjmc,EditDh=cjInfo.dh,EditDz=cjInfo.dz,EditBz=cjInfo.bz"_s});
+    row("series", "N13", "TCpxlEditF", {series, u"N5>"_s, u"TXlEditF"_s, u"#EditXlmc=xlInfo.xlmc"_s});
+    row("series copy", "N13", "TCpxlEditF", {series, u"k1>"_s, u"TAF"_s, u"#EditNewXl=xlInfo.xlmc"_s});
+    row("product", "N13", "TCpxlEditF",
+        {series, u"btnCpAdd>"_s, u"TCpEditF"_s, u"#EditDM=cpInfo.xcdm,EditMC=cpInfo.pm,EditBH=cpInfo.bh"_s});
+    row("hardware", "N13", "TCpxlEditF",
+        {u"rb2"_s, u"cxTreeList1=拉手"_s, u"btnCpAdd>"_s, u"TCpEditF"_s, u"#EditDM=cpInfo.xcdm,EditMC=cpInfo.pm,EditGG=cpInfo.gg"_s});
+    row("supplier", "N8", "TGysF",
+        {u"btnAdd>"_s, u"TGysEditF"_s,
+         u"#EditGys=gysInfo.gysmc,EditLxr=gysInfo.lxr,EditLxdh=gysInfo.lxdh,EditLxdz=gysInfo.lxdz"_s});
+    row("customer", "N14", "TKeHuF",
+        {u"#-EditDwmc,-EditJlr,-EditLxr"_s, u"btnAdd>"_s, u"TKeHuEditF"_s,
+         u"#Edit1=KeHuInfo.dwmc,Edit2=KeHuInfo.lxdh,Edit4=KeHuInfo.cz,Edit5=KeHuInfo.jlr,Edit6=KeHuInfo.sj,"
+         "Edit7=KeHuInfo.lxr,Edit8=KeHuInfo.yx,edtZJM=KeHuInfo.zjm"_s});
+    row("points exchange", "N14", "TKeHuF",
+        {u"cxGrid1=甲门窗"_s, u"RzToolButton2>"_s, u"TJfdhF"_s, u"#EditBz=jfdh.bz,-EditDhjf"_s});
+    row("purchase", "N40", "TRkdEditF", {u"#EditCzr=rkd_m.czr,-edtEditYf,-edtZZL"_s});
+    row("sale", "t1", "TXsdEditF", {u"#EditCzr=xsd_m.fhr,cmbYwy=xsd_m.ywy,-EditKh,-EditYf,-edtZZL"_s});
+    row("transfer", "N46", "TDbdEditF", {u"#EditDbr=dbd_m.dbr"_s});
+    row("cost", "q1", "TOtherMoneyF", {u"btnAdd>"_s, u"TCostEditF"_s, u"#RzDBEdit1=Cost.CostType,-RzDBEdit2"_s});
+    row("print settings", "N27", "TSystemInfoF",
+        {u"#RzDBEdit1=PrintSet.rkdjbt,RzDBEdit2=PrintSet.xsdjbt,RzDBEdit3=PrintSet.djggy,RzDBEdit4=PrintSet.gsxsdh,"
+         "RzDBEdit5=PrintSet.gszhxx"_s});
+    row("password", "N18", "TPassEditF", {u"#txtNewPass=userInfo.upass,txtNewPassSure=userInfo.upass,-txtOldPass"_s});
+}
+
+// Every window with fields that store text: none takes more than its column's limit.
+void TestWindows::textFieldsTakeTheirColumnsLimit()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, window);
+    QFETCH(QStringList, steps);
+    Fixture f;
+    f.messages.choices = QList<Messages::Answer>(3, Messages::Answer::No);
+    runCommand(f, item, window, steps);
+}
+
+void TestWindows::longRemarkIsRefusedOnSave_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("said");    // questions answered Yes
+    QTest::addColumn<QString>("stored");      // what the table holds afterwards
+    QTest::addColumn<QString>("expected");
+    const QString limit(200, u'注');
+    const QString over = limit + u'尾';
+    const QStringList series{u"cxTreeList1=60系列"_s, u"N5>"_s, u"TXlEditF"_s};
+    const QString seriesRemark = u"select coalesce(max(length(bz)), 0) from xlInfo"_s;
+    QTest::newRow("series remark at its limit") << u"N13"_s << u"TCpxlEditF"_s
+                                                << series + QStringList{u"EditBz="_s + limit, u"btnOk"_s}
+                                                << QStringList{u"修改成功!"_s} << seriesRemark << u"200"_s;
+    QTest::newRow("series remark over it") << u"N13"_s << u"TCpxlEditF"_s
+                                           << series + QStringList{u"EditBz="_s + over, u"btnOk"_s}
+                                           << QStringList{u"备注不能超过200个字符!"_s} << seriesRemark << u"0"_s;
+    QTest::newRow("cost description") << u"q1"_s << u"TOtherMoneyF"_s
+                                      << QStringList{u"btnAdd>"_s, u"TCostEditF"_s, u"RzDBEdit1=运费"_s,
+                                                     u"RzDBEdit2=5"_s, u"RzDBMemo1="_s + over, u"btnOk"_s}
+                                      << QStringList{u"费用说明不能超过200个字符!"_s}
+                                      << u"select count(*) from Cost"_s << u"1"_s;
+    QTest::newRow("settlement remark")
+        << u"N28"_s << u"TJieSuanF"_s
+        << QStringList{u"EditRq1={from}"_s, u"EditRq2={to}"_s, u"cmbDjlx=销售订单"_s, u"btnSearch"_s,
+                       u"cxTreeList_ddlb=X4"_s, u"btnAdd>"_s, u"TJsEditF"_s, u"EditJsje=10"_s,
+                       u"RzDBRichEdit1="_s + over, u"RzBitBtn1"_s}
+        << QStringList{u"确定要结算该订单?"_s, u"备注不能超过200个字符!"_s} << u"select count(*) from jsInfo"_s
+        << u"2"_s;
+}
+
+// A box of several lines has no limit of its own: an over-long text is refused on saving.
+void TestWindows::longRemarkIsRefusedOnSave()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, window);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, said);
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    Fixture f;
+    f.messages.answers = QList<bool>(said.size(), true);
+    runCommand(f, item, window, steps);
+    QCOMPARE(f.messages.texts(), said);
+    QCOMPARE(f.t.db().scalar(stored).toString(), expected);
 }
 
 QTEST_MAIN(TestWindows)
