@@ -14,6 +14,7 @@
 #include "TestFiles.h"
 #include "Typing.h"
 #include "WindowRegistry.h"
+#include "XlEditFrm.h"
 #include "XlsxSheet.h"
 
 #include <QAbstractItemModelTester>
@@ -195,6 +196,7 @@ private slots:
     void rowsDeletedMeanwhile_data();
     void rowsDeletedMeanwhile();
     void treeFollowsTheKindAndTheFocus();
+    void treeShowsWhatTheAddDialogsSaved();
     void chooserHandsOverEveryPick();
     void chooserReturnsOnChoose();
     void maintenanceInAChooserNeedsTheRight();
@@ -491,6 +493,34 @@ void TestProducts::deletesAreAllOrNothing()
     // What is shown follows what is stored.
     QCOMPARE(treeText(&window).contains(u"Alu"_s), !removed.contains(u"Alu"_s));
     QCOMPARE(shownProducts(&window).contains(u"P1"_s), !removed.contains(u"P1"_s));
+}
+
+// Makers and series added one after another show in the tree once the dialog closes.
+void TestProducts::treeShowsWhatTheAddDialogsSaved()
+{
+    Fixture f;
+    TCpxlEditF window(f.app);
+    window.show();
+    whenModal<TCjEditF>([](TCjEditF *dialog) {
+        for (const QString &name : {u"新厂甲"_s, u"新厂乙"_s}) {
+            child<QLineEdit>(dialog, u"EditCjmc"_s)->setText(name);
+            click(dialog, u"btnOk"_s);
+        }
+        dialog->close();
+    });
+    click(&window, u"btnCjAdd"_s);
+    QVERIFY(treeText(&window).contains(u"新厂甲"_s));
+    QVERIFY(treeText(&window).contains(u"新厂乙"_s));
+    focusNode(&window, u"新厂甲"_s);
+    whenModal<TXlEditF>([](TXlEditF *dialog) {
+        child<QLineEdit>(dialog, u"EditXlmc"_s)->setText(u"新系列"_s);
+        click(dialog, u"btnOk"_s);
+        dialog->close();
+    });
+    click(&window, u"btnXlAdd"_s);
+    QCOMPARE(treeText(&window).mid(treeText(&window).indexOf(u"新厂甲"_s), 3),
+             (QStringList{u"新厂甲"_s, u"  新系列"_s, u"新厂乙"_s}));
+    QCOMPARE(f.messages.texts(), QStringList());
 }
 
 void TestProducts::rowsDeletedMeanwhile_data()
