@@ -18,7 +18,7 @@ constexpr int of(Kind kind)
     switch (kind) {
     case Kind::Name:     return 100;  // company, product, maker, series, warehouse, cost names
     case Kind::Term:     return 50;   // entries of the small code tables, departments
-    case Kind::Code:     return 50;   // product code, specification, wall thickness, mnemonic code
+    case Kind::Code:     return 50;   // product code, size, wall thickness, pinyin initials
     case Kind::Person:   return 50;   // a person's name
     case Kind::Phone:    return 50;
     case Kind::Address:  return 200;

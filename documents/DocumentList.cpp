@@ -89,7 +89,8 @@ DataTable DocumentList::load(const DocumentListFilter &filter) const
     };
     if (filter.from && filter.to) {
         const DayRange range = DayRange::of(*filter.from, *filter.to);
-        sql += u" and %1 >= ? and %1 < ?"_s.arg(k.dateColumn);   // column name from sqlOf()'s fixed set
+        // The column name comes from sqlOf()'s fixed set; the dates are bound.
+        sql += u" and %1 >= ? and %1 < ?"_s.arg(k.dateColumn);
         params << range.begin << range.end;
     }
     if (filter.partyId && !k.partyColumn.isEmpty())
@@ -132,7 +133,8 @@ QString DocumentList::remove(int documentId, const QString &number)
             throw VanishedRow(k.noun, number);
         return u"此单号[%1]已执行,无法进行删除!"_s.arg(number);
     }
-    m_db.exec(u"delete from %1 where %2 = ?"_s.arg(k.lineTable, k.lineKey), {documentId});   // names from sqlOf()'s fixed set
+    // Table and column names from sqlOf()'s fixed set; the id is bound.
+    m_db.exec(u"delete from %1 where %2 = ?"_s.arg(k.lineTable, k.lineKey), {documentId});
     tx.commit();
     return {};
 }

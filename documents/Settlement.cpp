@@ -100,7 +100,8 @@ QList<SettlementOrder> Settlement::findOrders(const QString &type, const QDate &
                       .arg(t.number, t.partyName, t.header, t.partyTable, t.party, t.date);
     QVariantList params{executed, unsettled, isReturn(type) ? 1 : 0, days.begin, days.end};
     if (partyId != 0) {
-        sql += u" and m.%1 = ?"_s.arg(t.party);   // column name from tablesOf()'s fixed set
+        // The column name comes from tablesOf()'s fixed set; the id is bound.
+        sql += u" and m.%1 = ?"_s.arg(t.party);
         params << partyId;
     }
     sql += u" order by m.AutoID"_s;
@@ -130,6 +131,7 @@ QList<SettlementOrder> Settlement::findDueSalesOrders(const QList<int> &customer
 DataTable Settlement::header(const QString &type, int orderId) const
 {
     const Tables t = tablesOf(type);
+    // Table and column names only, from tablesOf()'s fixed set; the id is bound.
     QSqlQuery q = m_db.query(u"select m.*, p.%1 as partyName, c.ckmc from %2 m left join %3 p on p.AutoID = m.%4 "
                              "left join ckInfo c on c.AutoID = m.ckId where m.AutoID = ?"_s
                                  .arg(t.partyName, t.header, t.partyTable, t.party),
@@ -275,6 +277,7 @@ SettlementResult Settlement::confirm(const SettlementPayment &payment)
     // Paying a supplier lowers what is owed to it; a customer's payment raises its balance.
     // Returns move the other way. Discounts move nothing.
     const bool raise = payment.type == SettlementType::PurchaseReturn || payment.type == SettlementType::SalesOrder;
+    // The table comes from tablesOf()'s fixed set and the sign is chosen here; values are bound.
     const int moved = m_db.exec(u"update %1 set zhje = coalesce(zhje, 0) %2 ? where AutoID = ?"_s
                                     .arg(t.partyTable, raise ? u"+"_s : u"-"_s),
                                 {amount, party});

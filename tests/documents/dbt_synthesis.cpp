@@ -72,6 +72,21 @@ void setCell(QAbstractItemView *grid, int row, int column, const QVariant &value
     QVERIFY(grid->model()->setData(grid->model()->index(row, column), value));
 }
 
+// An offcut row of five bars, three of them picked to make one bar of a new profile in 一号库.
+int threeOfFiveOffcutsIntoOneBar(MoneyFixture &f, TClhcF &window)
+{
+    const int ck = f.warehouse(u"一号库"_s);
+    const int old = f.profile(u"旧料"_s, 0.5);
+    const int made = f.profile(u"新料"_s, 1.2);
+    const int offcut = addStock(f, old, ck, 2000, 5, 100, 1);
+    window.AddScrapStockRow(offcut);
+    window.AddTargetProductRow(product(f, made));
+    setCell(window.findChild<QAbstractItemView *>(u"cxTreeList_ll"_s), 0, LlSxsl, 3);
+    setCell(window.findChild<QAbstractItemView *>(u"cxTreeList_cl"_s), 0, ClHcsl, 1);
+    setCell(window.findChild<QAbstractItemView *>(u"cxTreeList_cl"_s), 0, ClCk, u"一号库"_s);
+    return offcut;
+}
+
 } // namespace
 
 // Scrap stock turned into new bars.
@@ -247,16 +262,8 @@ void TestSynthesis::failureLeavesTheScrapUnchanged()
 void TestSynthesis::stockLoweredMeanwhileIsRefused()
 {
     MoneyFixture f;
-    const int ck = f.warehouse(u"一号库"_s);
-    const int old = f.profile(u"旧料"_s, 0.5);
-    const int made = f.profile(u"新料"_s, 1.2);
-    const int offcut = addStock(f, old, ck, 2000, 5, 100, 1);
     TClhcF window(f.app);
-    window.AddScrapStockRow(offcut);
-    window.AddTargetProductRow(product(f, made));
-    setCell(window.findChild<QAbstractItemView *>(u"cxTreeList_ll"_s), 0, LlSxsl, 3);
-    setCell(window.findChild<QAbstractItemView *>(u"cxTreeList_cl"_s), 0, ClHcsl, 1);
-    setCell(window.findChild<QAbstractItemView *>(u"cxTreeList_cl"_s), 0, ClCk, u"一号库"_s);
+    const int offcut = threeOfFiveOffcutsIntoOneBar(f, window);
     // Another workstation sold from the offcut since it was picked.
     f.db().exec(u"update kcInfo set sl = 2 where AutoID = ?"_s, {offcut});
     f.messages.answers = {true};
@@ -270,16 +277,8 @@ void TestSynthesis::stockLoweredMeanwhileIsRefused()
 void TestSynthesis::stockRowDeletedMeanwhile()
 {
     MoneyFixture f;
-    const int ck = f.warehouse(u"一号库"_s);
-    const int old = f.profile(u"旧料"_s, 0.5);
-    const int made = f.profile(u"新料"_s, 1.2);
-    const int offcut = addStock(f, old, ck, 2000, 5, 100, 1);
     TClhcF window(f.app);
-    window.AddScrapStockRow(offcut);
-    window.AddTargetProductRow(product(f, made));
-    setCell(window.findChild<QAbstractItemView *>(u"cxTreeList_ll"_s), 0, LlSxsl, 3);
-    setCell(window.findChild<QAbstractItemView *>(u"cxTreeList_cl"_s), 0, ClHcsl, 1);
-    setCell(window.findChild<QAbstractItemView *>(u"cxTreeList_cl"_s), 0, ClCk, u"一号库"_s);
+    const int offcut = threeOfFiveOffcutsIntoOneBar(f, window);
     f.db().exec(u"delete from kcInfo where AutoID = ?"_s, {offcut});
     f.messages.answers = {true};
     window.RzBitBtn1Click();
