@@ -1,12 +1,12 @@
 #pragma once
 
+#include "DocumentKindInfo.h"
+
 #include <QString>
 
 #include <functional>
 
 class AppContext;
-
-enum class DocumentKind { Purchase, Sales, Transfer };
 
 // Executes a purchase, sales or transfer document into stock. After the rights check
 // and the confirmation it runs one transaction: marks the document executed (only
