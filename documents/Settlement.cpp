@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "Dialect.h"
+#include "DocumentStates.h"
 #include "DocumentTotals.h"
 #include "Money.h"
 #include "Transaction.h"
@@ -34,10 +35,6 @@ double RoundMoney(double amount)
 }
 
 namespace {
-
-const QString executed = u"已执行"_s;
-const QString unsettled = u"未结算"_s;
-const QString settledState = u"已结算"_s;
 
 bool isReturn(const QString &type)
 {
@@ -98,7 +95,7 @@ QList<SettlementOrder> Settlement::findOrders(const QString &type, const QDate &
                   "where m.zxzt = ? and m.jszt = ? and case when coalesce(m.isth, 0) = 1 then 1 else 0 end = ? "
                   "and m.%6 >= ? and m.%6 < ?"_s
                       .arg(t.number, t.partyName, t.header, t.partyTable, t.party, t.date);
-    QVariantList params{executed, unsettled, isReturn(type) ? 1 : 0, days.begin, days.end};
+    QVariantList params{ExecutionState::Executed, SettlementState::Open, isReturn(type) ? 1 : 0, days.begin, days.end};
     if (partyId != 0) {
         // The column name comes from tablesOf()'s fixed set; the id is bound.
         sql += u" and m.%1 = ?"_s.arg(t.party);
@@ -114,7 +111,7 @@ QList<SettlementOrder> Settlement::findDueSalesOrders(const QList<int> &customer
     if (customerIds.isEmpty())
         return {};
     QStringList marks;
-    QVariantList params{executed, unsettled};
+    QVariantList params{ExecutionState::Executed, SettlementState::Open};
     for (int id : customerIds) {
         marks << u"?"_s;
         params << id;
@@ -241,13 +238,13 @@ SettlementResult Settlement::confirm(const SettlementPayment &payment)
     // Table name from tablesOf()'s fixed set; every value is bound.
     const int locked = m_db.exec(u"update %1 set jszt = jszt where AutoID = ? and zxzt = ? and jszt = ? "
                                  "and case when coalesce(isth, 0) = 1 then 1 else 0 end = ?"_s.arg(t.header),
-                                 {payment.orderId, executed, unsettled, isReturn(payment.type) ? 1 : 0});
+                                 {payment.orderId, ExecutionState::Executed, SettlementState::Open, isReturn(payment.type) ? 1 : 0});
     if (locked == 0) {
         const QVariant state =
             m_db.scalar(u"select jszt from %1 where AutoID = ?"_s.arg(t.header), {payment.orderId});
         if (!state.isValid())
             throw VanishedRow(SettlementType::isPurchase(payment.type) ? u"入库单"_s : u"销售单"_s);
-        result.refusal = state.toString() == settledState ? u"此订单已经结算,无法在进行结算!"_s
+        result.refusal = state.toString() == SettlementState::Settled ? u"此订单已经结算,无法在进行结算!"_s
                                                           : u"此订单未执行或已不存在,无法结算!"_s;
         return result;
     }
@@ -283,7 +280,7 @@ SettlementResult Settlement::confirm(const SettlementPayment &payment)
                                 {amount, party});
     VanishedRow::unlessChanged(moved, SettlementType::isPurchase(payment.type) ? u"供应商"_s : u"客户"_s);
     if (result.remaining <= 0) {
-        m_db.exec(u"update %1 set jszt = ? where AutoID = ?"_s.arg(t.header), {settledState, payment.orderId});
+        m_db.exec(u"update %1 set jszt = ? where AutoID = ?"_s.arg(t.header), {SettlementState::Settled, payment.orderId});
         result.settled = true;
     }
     tx.commit();

@@ -2,6 +2,7 @@
 
 #include "DataTable.h"
 #include "Db.h"
+#include "DocumentStates.h"
 #include "Lookups.h"
 #include "Money.h"
 #include "SettlementFigures.h"
@@ -14,8 +15,6 @@ namespace SettlementStats {
 
 namespace {
 
-const QString settledState = u"已结算"_s;
-const QString openState = u"未结算"_s;
 
 QVariant dateOnly(const QVariant &value)
 {
@@ -53,7 +52,7 @@ void addSalesConditions(QueryConditions &where, const Lookups &lookups, const Sa
     else if (!filter.customer.isEmpty())
         where.add(u"m.khId = ?"_s, {lookups.GetCustomerID(filter.customer)});
     where.addDays(u"m.xsrq"_s, filter.dates);
-    where.add(u"m.jszt = ?"_s, {filter.settled ? settledState : openState});
+    where.add(u"m.jszt = ?"_s, {filter.settled ? SettlementState::Settled : SettlementState::Open});
 }
 
 } // namespace
@@ -115,7 +114,7 @@ QueryStatement purchaseStatement(const Db &db, const PurchaseSettlementFilter &f
     if (!filter.supplier.isEmpty())
         where.add(u"m.gysId = ?"_s, {lookups.GetSupplierID(filter.supplier)});
     where.addDays(u"m.rksj"_s, filter.dates);
-    where.add(u"m.jszt = ?"_s, {filter.settled ? settledState : openState});
+    where.add(u"m.jszt = ?"_s, {filter.settled ? SettlementState::Settled : SettlementState::Open});
     const auto paid = SettlementFigures::settledSql(Side::Purchase, u"m.AutoID"_s, u"m.isth"_s);
     const auto last = SettlementFigures::lastSettlementSql(Side::Purchase, u"m.AutoID"_s, u"m.isth"_s);
     const QString sql = u"select m.rkbh, g.gysmc, %1, %2, %3, m.rksj, c.ckmc, m.isth, m.AutoID from rkd_m m "

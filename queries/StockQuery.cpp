@@ -2,6 +2,7 @@
 
 #include "DataTable.h"
 #include "Db.h"
+#include "DocumentStates.h"
 #include "StockSheet.h"
 
 using namespace Qt::StringLiterals;
@@ -56,7 +57,7 @@ QueryStatement statement(const StockFilter &filter)
         s.sql += u"left join (select rkd_c.cpId, sum(rkd_c.rksl * rkd_c.dj) as amount, sum(rkd_c.rksl) as quantity "
                  "from rkd_c join rkd_m on rkd_m.AutoID = rkd_c.rkdId where rkd_m.zxzt = ? "
                  "group by rkd_c.cpId) paid on paid.cpId = kcInfo.cpId "_s;
-        s.params << u"已执行"_s;
+        s.params << ExecutionState::Executed;
     }
     QueryConditions where;
     where.add(u"cpInfo.xl = ?"_s, {filter.kind});

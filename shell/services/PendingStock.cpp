@@ -1,14 +1,13 @@
 #include "PendingStock.h"
 
 #include "Db.h"
+#include "DocumentStates.h"
 
 using namespace Qt::StringLiterals;
 
 namespace PendingStock {
 
 namespace {
-
-const QString pendingState = u"未执行"_s;
 
 // The bar length a line or stock row is keyed on: hardware has none.
 QString keyLength(const QString &lengthExpr, const QString &product)
@@ -29,7 +28,7 @@ Join pendingJoin(const QString &alias, const QString &stock, const QString &prod
         "on %6.cpId = %7.cpId and %6.ckId = %7.ckId and %6.xccd = %8"_s
             .arg(lineLength, quantity, header, lines, link, alias, stock,
                  keyLength(stock + u".xccd"_s, product));
-    return {sql, {pendingState}};
+    return {sql, {ExecutionState::Pending}};
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Reminders.h"
 
 #include "Db.h"
+#include "DocumentStates.h"
 
 #include <QStringList>
 
@@ -17,7 +18,7 @@ ReminderCounts compute(const Db &db, const QDateTime &now)
         "WHERE xsd_m.zxzt = ? AND xsd_m.jszt = ? "
         "AND KeHuInfo.AccountDate >= ? AND KeHuInfo.AccountDate < ? "
         "GROUP BY xsd_m.khId, KeHuInfo.dwmc ORDER BY KeHuInfo.dwmc"_s,
-        {u"已执行"_s, u"未结算"_s, now.addDays(-1), now.addDays(2)});
+        {ExecutionState::Executed, SettlementState::Open, now.addDays(-1), now.addDays(2)});
     QStringList ids;
     while (due.next()) {
         ids << due.value(0).toString();

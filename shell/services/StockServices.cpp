@@ -1,6 +1,7 @@
 #include "StockServices.h"
 
 #include "Db.h"
+#include "DocumentStates.h"
 #include "Money.h"
 #include "StockPosting.h"
 
@@ -61,7 +62,7 @@ double StockServices::GetAveragePurchasePrice(int productId) const
     QSqlQuery q = m_db.query(u"select sum(rkd_c.rksl * rkd_c.dj), sum(rkd_c.rksl) from rkd_c "
                              "join rkd_m on rkd_m.AutoID = rkd_c.rkdId "
                              "where rkd_m.zxzt = ? and rkd_c.cpId = ?"_s,
-                             {u"已执行"_s, productId});
+                             {ExecutionState::Executed, productId});
     if (!q.next())
         return 0;
     const double quantity = q.value(1).toDouble();
