@@ -5,14 +5,16 @@
 
 #include <QWidget>
 
+#include <memory>
+
 class AppContext;
 class DataGrid;
 class DataTableModel;
 class QCheckBox;
-class QComboBox;
 class QDateEdit;
-class QLineEdit;
-class QToolButton;
+namespace Ui {
+class DocumentListFrm;
+}
 
 // The list window of one kind of document (purchase, sales, transfer): the filter
 // panel, the list, and the commands that add, edit, view, delete, execute and print
@@ -28,16 +30,14 @@ public:
     void LoadList(const DocumentListFilter &filter);
     void ClearFilter();
     void FillFilterLists();
-    DataGrid *grid() const { return cxTreeList1; }
+    DataGrid *grid() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void buildForm();
+    void setUpForm();
     void updateCommands();
-    WindowKind editorKind() const;
-    QString noun() const;
     // The focused row's source row, or -1.
     int focusedRow() const;
     QVariant focusedValue(const QString &field) const;
@@ -55,36 +55,14 @@ private:
 
     AppContext &m_app;
     DocumentKind m_kind;
+    const DocumentKindInfo &m_info;
+    std::unique_ptr<Ui::DocumentListFrm> m_ui;
     bool m_shown = false;
     DataTableModel *m_model = nullptr;
-
-    QToolButton *btnAdd = nullptr;
-    QToolButton *btnEdit = nullptr;
-    QToolButton *btnView = nullptr;
-    QToolButton *btnDel = nullptr;
-    QToolButton *btnExec = nullptr;
-    QToolButton *btnSearch = nullptr;
-    QToolButton *btnPrint = nullptr;
-    QToolButton *btnClose = nullptr;
-    QWidget *panelSearch = nullptr;
-    QCheckBox *ckDate = nullptr;
-    QDateEdit *date1 = nullptr;
-    QDateEdit *date2 = nullptr;
-    QCheckBox *ckParty = nullptr;
-    QComboBox *cmbParty = nullptr;
-    QCheckBox *ckWarehouse = nullptr;
-    QComboBox *cmbWarehouse = nullptr;
-    QCheckBox *ck_zxzt = nullptr;
-    QComboBox *cmbZxzt = nullptr;
-    QCheckBox *ckOperator = nullptr;
-    QComboBox *cmbOperator = nullptr;
-    QLineEdit *EditDbr = nullptr;
-    QCheckBox *ck_isth = nullptr;
-    QCheckBox *ck_dcck = nullptr;
-    QComboBox *cmbDcck = nullptr;
-    QCheckBox *ck_drck = nullptr;
-    QComboBox *cmbDrck = nullptr;
-    DataGrid *cxTreeList1 = nullptr;
+    // The date filter of this kind's pair (the form holds the transfer's and the others').
+    QCheckBox *m_ckDate = nullptr;
+    QDateEdit *m_date1 = nullptr;
+    QDateEdit *m_date2 = nullptr;
 };
 
 // 采购审核: the purchase documents.

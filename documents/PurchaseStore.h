@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Choosers.h"
-#include "DocumentLines.h"
+#include "DocumentStore.h"
 
 #include <QDateTime>
 #include <QString>
@@ -30,31 +29,8 @@ struct PurchaseHeader
     QString gysmc;
 };
 
-struct PurchaseDocument
-{
-    PurchaseHeader header;
-    DocumentLines lines;
-    // Lines that could not be shown (their product is gone), said to the user.
-    QStringList notices;
-};
-
-// What a save did. Nothing in the editor changes until it has succeeded, so a
-// failed save can be repeated as it was.
-struct PurchaseSaveResult
-{
-    // Empty when saved; else why nothing was written.
-    QString refusal;
-    int headerId = 0;
-    // The number the document was saved under, and the one it was given by the opener
-    // when that had been taken meanwhile (empty otherwise).
-    QString number;
-    QString takenNumber;
-    // The ids of the profile and hardware lines, in line order (entry lines 0).
-    QList<int> profileIds;
-    QList<int> hardwareIds;
-
-    bool saved() const { return refusal.isEmpty(); }
-};
+using PurchaseDocument = StoredDocument<PurchaseHeader>;
+using PurchaseSaveResult = DocumentSaveResult;
 
 // Loads a purchase document by id and saves it with its lines in one transaction.
 class PurchaseStore
@@ -66,11 +42,8 @@ public:
     // and named in notices. Throws VanishedRow when there is no such document.
     PurchaseDocument load(int documentId) const;
 
-    // Writes the header, the lines and the queued deletions together. A document
-    // another workstation executed since it was opened is refused; one it deleted, or
-    // a stored line it deleted that is saved again, throws VanishedRow. A new document whose number was
-    // taken meanwhile gets the next free number. Throws DbError when the database
-    // fails; nothing is written then.
+    // Writes the header, the lines and the queued deletions together, as
+    // DocumentStore::save says.
     PurchaseSaveResult save(const PurchaseHeader &header, const DocumentLines &lines);
 
     // The first product with the code, within the series when one is given; the code
@@ -79,17 +52,5 @@ public:
 
 private:
     Db &m_db;
+    DocumentStore m_store;
 };
-
-// Serialises the numbering of new documents of one kind across workstations until
-// the transaction ends, so that reading the highest number and writing the next one
-// cannot interleave.
-void lockDocumentNumbering(Db &db, const QString &kind);
-
-// For the three document stores: a guarded update of a stored header changed no row.
-// Returns executedRefusal while the document is still there (another workstation
-// executed it); throws VanishedRow when it deleted it.
-QString unchangedHeaderRefusal(Db &db, const QString &headerTable, int documentId, const QString &noun,
-                               const QString &number, const QString &executedRefusal);
-// Throws VanishedRow unless the update of a stored line changed a row.
-void expectLineChanged(int changedRows, const QString &noun, const QString &number);

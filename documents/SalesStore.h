@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Choosers.h"
-#include "DocumentLines.h"
+#include "DocumentStore.h"
 
 #include <QDateTime>
 #include <QString>
@@ -34,40 +33,8 @@ struct SalesHeader
     QString khmc;
 };
 
-struct SalesDocument
-{
-    SalesHeader header;
-    DocumentLines lines;
-    // Lines that could not be shown (their product is gone), said to the user.
-    QStringList notices;
-};
-
-// What a save did. Nothing in the editor changes until it has succeeded, so a
-// failed save can be repeated as it was.
-struct SalesSaveResult
-{
-    // Empty when saved; else why nothing was written.
-    QString refusal;
-    int headerId = 0;
-    // The number the document was saved under, and the one the opener gave it when
-    // that had been taken meanwhile (empty otherwise).
-    QString number;
-    QString takenNumber;
-    // The ids of the profile and hardware lines, in line order (entry lines 0).
-    QList<int> profileIds;
-    QList<int> hardwareIds;
-
-    bool saved() const { return refusal.isEmpty(); }
-};
-
-// A stock row as the stock chooser hands it over: the product and the row's bar length.
-struct StockPick
-{
-    ProductRow product;
-    double xccd = 0;
-    QString maker;
-    QString series;
-};
+using SalesDocument = StoredDocument<SalesHeader>;
+using SalesSaveResult = DocumentSaveResult;
 
 // Loads a sales document by id and saves it with its lines in one transaction.
 class SalesStore
@@ -81,11 +48,8 @@ public:
     // is no such document.
     SalesDocument load(int documentId) const;
 
-    // Writes the header, the lines and the queued deletions together. A document
-    // another workstation executed since it was opened is refused; one it deleted, or
-    // a stored line it deleted that is saved again, throws VanishedRow. A new document whose number was
-    // taken meanwhile gets the next free number. Throws DbError when the database
-    // fails; nothing is written then.
+    // Writes the header, the lines and the queued deletions together, as
+    // DocumentStore::save says.
     SalesSaveResult save(const SalesHeader &header, const DocumentLines &lines);
 
     // The price of the product on the customer's latest sale (latest date, then the
@@ -98,4 +62,5 @@ public:
 
 private:
     Db &m_db;
+    DocumentStore m_store;
 };

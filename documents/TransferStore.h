@@ -1,7 +1,6 @@
 #pragma once
 
-#include "Choosers.h"
-#include "DocumentLines.h"
+#include "DocumentStore.h"
 
 #include <QDateTime>
 #include <QString>
@@ -26,40 +25,10 @@ struct TransferHeader
     QString drckmc;
 };
 
-struct TransferDocument
-{
-    TransferHeader header;
-    DocumentLines lines;
-    // Lines that could not be shown (their product is gone), said to the user.
-    QStringList notices;
-};
-
-// What a save did. Nothing in the editor changes until it has succeeded, so a
-// failed save can be repeated as it was.
-struct TransferSaveResult
-{
-    // Empty when saved; else why nothing was written.
-    QString refusal;
-    int headerId = 0;
-    // The number the document was saved under, and the one the opener gave it when
-    // that had been taken meanwhile (empty otherwise).
-    QString number;
-    QString takenNumber;
-    // The ids of the profile and hardware lines, in line order (entry lines 0).
-    QList<int> profileIds;
-    QList<int> hardwareIds;
-
-    bool saved() const { return refusal.isEmpty(); }
-};
-
+using TransferDocument = StoredDocument<TransferHeader>;
+using TransferSaveResult = DocumentSaveResult;
 // A stock row as the stock chooser hands it over: its product and bar length.
-struct TransferStockRow
-{
-    ProductRow product;
-    double xccd = 0;
-    QString maker;
-    QString series;
-};
+using TransferStockRow = StockPick;
 
 // Loads a transfer document by id, saves it with its lines in one transaction, and
 // prices its lines for display from the stock of the source warehouse. A transfer
@@ -75,11 +44,8 @@ public:
     // there is no such document.
     TransferDocument load(int documentId) const;
 
-    // Writes the header, the lines and the queued deletions together. A document
-    // another workstation executed since it was opened is refused; one it deleted, or
-    // a stored line it deleted that is saved again, throws VanishedRow. A new document whose number was
-    // taken meanwhile gets the next free number. Throws DbError when the database
-    // fails; nothing is written then.
+    // Writes the header, the lines and the queued deletions together, as
+    // DocumentStore::save says.
     TransferSaveResult save(const TransferHeader &header, const DocumentLines &lines);
 
     // A profile line's weight (rounded to four decimals), unit value per kilogram at
@@ -99,4 +65,5 @@ public:
 
 private:
     Db &m_db;
+    DocumentStore m_store;
 };

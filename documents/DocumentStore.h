@@ -1,0 +1,153 @@
+#pragma once
+
+#include "Choosers.h"
+#include "DocumentKindInfo.h"
+#include "DocumentLines.h"
+#include "ProductKind.h"
+
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <functional>
+#include <optional>
+
+class Db;
+
+// A document as its editor holds it: the header, the lines, and the lines that could
+// not be shown (their product is gone), said to the user.
+template <class Header>
+struct StoredDocument
+{
+    Header header;
+    DocumentLines lines;
+    QStringList notices;
+};
+
+// What a save did. Nothing in the editor changes until it has succeeded, so a
+// failed save can be repeated as it was.
+struct DocumentSaveResult
+{
+    // Empty when saved; else why nothing was written.
+    QString refusal;
+    int headerId = 0;
+    // The number the document was saved under, and the one the opener gave it when
+    // that had been taken meanwhile (empty otherwise).
+    QString number;
+    QString takenNumber;
+    // The ids of the profile and hardware lines, in line order (entry lines 0).
+    QList<int> profileIds;
+    QList<int> hardwareIds;
+
+    bool saved() const { return refusal.isEmpty(); }
+};
+
+// A stock row as the stock chooser hands it over: the product and the row's bar length.
+struct StockPick
+{
+    ProductRow product;
+    double xccd = 0;
+    QString maker;
+    QString series;
+};
+
+// The stock row with its product, series and maker; nothing when it is gone.
+std::optional<StockPick> loadStockPick(const Db &db, int kcInfoId);
+
+// Reads the columns of a row in order into the fields of a header: ids and numbers,
+// texts, dates (as either engine gives them) and flags stored as 1.
+class RowReader
+{
+public:
+    explicit RowReader(QSqlQuery row)
+        : m_row(std::move(row))
+    {
+    }
+    RowReader &operator>>(int &value);
+    RowReader &operator>>(double &value);
+    RowReader &operator>>(bool &value);
+    RowReader &operator>>(QString &value);
+    RowReader &operator>>(QDateTime &value);
+
+private:
+    QSqlQuery m_row;
+    int m_column = 0;
+};
+
+// What the purchase, sales and transfer stores share, driven by the kind's row of
+// DocumentKindInfo: a document read by id with one statement for its lines, saved
+// with its lines and deletions in one transaction, and deleted. Each store adds the
+// header fields and line columns of its kind.
+class DocumentStore
+{
+public:
+    // What a kind writes of its header: the columns every save sets, and those only a
+    // new document's insert sets (the number is added by the store).
+    struct HeaderValues
+    {
+        QStringList columns;
+        QVariantList values;
+        QStringList newColumns;
+        QVariantList newValues;
+    };
+
+    // What a kind writes of a line besides its product, quantity and remark: its own
+    // columns and their values for a line of the given kind.
+    struct LineColumns
+    {
+        QStringList columns;
+        std::function<QVariantList(const DocumentLine &line, ProductKind kind)> values;
+    };
+
+    // A kind's own line columns start at this index of the line statement.
+    static constexpr int FirstOwnColumn = 15;
+    // Sets what the kind adds to a line read with its product's names.
+    using LineReader = std::function<void(DocumentLine &line, ProductKind kind, const QSqlQuery &row)>;
+
+    DocumentStore(Db &db, DocumentKind kind);
+
+    const DocumentKindInfo &info() const { return m_info; }
+
+    // A header's reference to a warehouse or party; 0 (none chosen) is stored as null.
+    static QVariant idOrNull(int id) { return id > 0 ? QVariant(id) : QVariant(QMetaType(QMetaType::Int)); }
+    // A figure only profile lines store; null on hardware lines.
+    static QVariant profileOnly(ProductKind kind, double value)
+    {
+        return kind == ProductKind::Profile ? QVariant(value) : QVariant(QMetaType(QMetaType::Double));
+    }
+
+    // The header row read by the kind's statement (the id bound). Throws VanishedRow
+    // when there is no such document.
+    RowReader loadHeader(const QString &sql, int documentId) const;
+
+    // The lines in stored order, each with its product, series and maker and the kind's
+    // own columns (SQL over the line c, header m, product p; ownJoin adds tables).
+    // Lines whose product no longer exists are left out and named in the notices.
+    QStringList loadLines(int documentId, const QString &number, const QString &ownColumns, DocumentLines &lines,
+                          const LineReader &read, const QString &ownJoin = {}) const;
+
+    // Writes the header, the lines and the queued deletions together. A stored document
+    // another workstation executed since it was opened is refused; one it deleted, or a
+    // stored line it deleted that is saved again, throws VanishedRow. A new document
+    // whose number was taken meanwhile gets the next free number. Throws DbError when
+    // the database fails; nothing is written then.
+    DocumentSaveResult save(int documentId, const QString &number, const HeaderValues &header,
+                            const LineColumns &lineColumns, const DocumentLines &lines);
+
+    // Deletes the document and its lines when it is still unexecuted when the
+    // statement runs. Returns an empty text, or why nothing was deleted; throws
+    // VanishedRow when another workstation deleted the document first.
+    QString remove(int documentId, const QString &number);
+
+private:
+    void lockNumbering();
+    // A guarded statement on a stored header changed no row: throws VanishedRow when
+    // the document is gone, else it was executed meanwhile and refusal is returned.
+    QString unchangedHeader(int documentId, const QString &number, const QString &refusal) const;
+    void saveLines(const QList<DocumentLine> &grid, ProductKind kind, const LineColumns &lineColumns,
+                   DocumentSaveResult &result);
+
+    Db &m_db;
+    const DocumentKindInfo &m_info;
+};
