@@ -2,7 +2,64 @@
 
 #include "NumberInput.h"
 
-using namespace Qt::StringLiterals;
+LineColumn LineColumn::computed(const QString &name, const QString &caption,
+                             std::function<QVariant(const DocumentLine &)> get, bool numeric)
+{
+    LineColumn c;
+    c.name = name;
+    c.caption = caption;
+    c.get = std::move(get);
+    c.numeric = numeric;
+    return c;
+}
+
+LineColumn LineColumn::text(const QString &name, const QString &caption, QString DocumentLine::*field, bool editable)
+{
+    LineColumn c = computed(name, caption, [field](const DocumentLine &l) { return QVariant(l.*field); });
+    if (editable)
+        c.set = [field](DocumentLine &l, const QVariant &v) { l.*field = v.toString(); };
+    return c;
+}
+
+LineColumn LineColumn::number(const QString &name, const QString &caption, double DocumentLine::*field, bool editable)
+{
+    LineColumn c = computed(name, caption, [field](const DocumentLine &l) { return QVariant(l.*field); }, true);
+    if (editable)
+        c.set = [field](DocumentLine &l, const QVariant &v) { l.*field = v.toDouble(); };
+    return c;
+}
+
+LineColumn LineColumn::id(const QString &name, int DocumentLine::*field)
+{
+    LineColumn c = computed(name, name, [field](const DocumentLine &l) { return l.*field > 0 ? QVariant(l.*field) : QVariant(); });
+    c.hidden = true;
+    return c;
+}
+
+LineColumn &LineColumn::hide()
+{
+    hidden = true;
+    return *this;
+}
+
+LineColumn &LineColumn::shown(const QString &pattern)
+{
+    format = pattern;
+    return *this;
+}
+
+LineColumn &LineColumn::sum(const QString &pattern)
+{
+    summed = true;
+    sumFormat = pattern;
+    return *this;
+}
+
+LineColumn &LineColumn::recalculating()
+{
+    recalculates = true;
+    return *this;
+}
 
 DocumentLinesModel::DocumentLinesModel(QList<DocumentLine> &lines, QList<LineColumn> columns, QObject *parent)
     : QAbstractTableModel(parent)
@@ -48,10 +105,8 @@ QVariant DocumentLinesModel::data(const QModelIndex &index, int role) const
         return {};
     const DocumentLine &line = m_lines.at(index.row());
     const LineColumn &column = m_columns.at(index.column());
-    // The entry line shows only what was typed into it.
-    if (line.isEntry() && column.numeric)
-        return {};
-    if (line.isEntry() && column.name == u"AutoID"_s)
+    // The entry line shows only what was typed into it; its id is 0 and shows nothing.
+    if (column.numeric && line.isEntry())
         return {};
     return column.get(line);
 }

@@ -8,7 +8,9 @@
 
 // One column of a line grid: its name (the grid column is "cxTreeListN" + "cxTreeList_"
 // + name), caption, how it reads a line and, when editable, how it writes one. An
-// editable number column edits with its decimals.
+// editable number column edits with its decimals. How the grid shows it (hidden,
+// format, footer sum) and whether an edit recomputes the line are declared here too,
+// so that each column is described once.
 struct LineColumn
 {
     QString name;
@@ -17,6 +19,28 @@ struct LineColumn
     std::function<void(DocumentLine &, const QVariant &)> set;
     bool numeric = false;
     int decimals = 4;
+    bool hidden = false;
+    QString format;
+    bool summed = false;
+    // Empty: the sum is shown with the column's format.
+    QString sumFormat;
+    bool recalculates = false;
+
+    // A column that only shows what get reads.
+    static LineColumn computed(const QString &name, const QString &caption,
+                            std::function<QVariant(const DocumentLine &)> get, bool numeric = false);
+    static LineColumn text(const QString &name, const QString &caption, QString DocumentLine::*field,
+                           bool editable = false);
+    static LineColumn number(const QString &name, const QString &caption, double DocumentLine::*field,
+                             bool editable = false);
+    // A hidden id column; ids of 0 and less (entry and new lines) show nothing.
+    static LineColumn id(const QString &name, int DocumentLine::*field);
+
+    LineColumn &hide();
+    LineColumn &shown(const QString &pattern);
+    LineColumn &sum(const QString &pattern = {});
+    // An edit of the column recomputes its line.
+    LineColumn &recalculating();
 };
 
 // The lines of one grid of a document editor. The editor owns the lines; the model

@@ -28,7 +28,12 @@ double actualTotalOf(const QString &text)
     return reading.isNumber() ? reading.value : 0;
 }
 
-void distributeActualWeight(QList<DocumentLine> &profiles, double theoryTotal, double price, double actualTotal)
+namespace {
+
+// Purchase lines weigh their bar length; sales lines their sold length, and their
+// amount carries the packaging loss.
+void distribute(QList<DocumentLine> &profiles, double theoryTotal, double price, double actualTotal,
+                double DocumentLine::*length, bool withLoss)
 {
     for (DocumentLine &line : profiles) {
         if (line.isEntry())
@@ -40,19 +45,31 @@ void distributeActualWeight(QList<DocumentLine> &profiles, double theoryTotal, d
         else if (actualTotal == 0)
             line.actualWeight = line.weight;
         else
-            line.actualWeight = line.length / 1000 * line.meterWeight / theoryTotal * actualTotal * line.quantity;
-        line.amount = line.price * line.actualWeight;
+            line.actualWeight = line.*length / 1000 * line.meterWeight / theoryTotal * actualTotal * line.quantity;
+        line.amount = withLoss ? line.price * (line.actualWeight * (1 + line.lossRate)) : line.price * line.actualWeight;
     }
 }
 
-void calcProfileLine(QList<DocumentLine> &profiles, int row, double actualTotal)
+void calcLine(QList<DocumentLine> &profiles, int row, double actualTotal, double DocumentLine::*length, bool withLoss)
 {
     if (row < 0 || row >= profiles.size())
         return;
     DocumentLine &line = profiles[row];
-    line.weight = theoreticalWeight(line.length, line.meterWeight, line.quantity);
+    line.weight = theoreticalWeight(line.*length, line.meterWeight, line.quantity);
     const double price = line.price;
-    distributeActualWeight(profiles, sumTheoryWeight(profiles), price, actualTotal);
+    distribute(profiles, sumTheoryWeight(profiles), price, actualTotal, length, withLoss);
+}
+
+} // namespace
+
+void distributeActualWeight(QList<DocumentLine> &profiles, double theoryTotal, double price, double actualTotal)
+{
+    distribute(profiles, theoryTotal, price, actualTotal, &DocumentLine::length, false);
+}
+
+void calcProfileLine(QList<DocumentLine> &profiles, int row, double actualTotal)
+{
+    calcLine(profiles, row, actualTotal, &DocumentLine::length, false);
 }
 
 void calcHardwareLine(DocumentLine &line)
@@ -62,34 +79,18 @@ void calcHardwareLine(DocumentLine &line)
 
 void distributeSalesWeight(QList<DocumentLine> &profiles, double theoryTotal, double price, double actualTotal)
 {
-    for (DocumentLine &line : profiles) {
-        if (line.isEntry())
-            continue;
-        if (price != 0 && line.price == 0)
-            line.price = price;
-        if (theoryTotal == 0)
-            line.actualWeight = 0;
-        else if (actualTotal == 0)
-            line.actualWeight = line.weight;
-        else
-            line.actualWeight = line.soldLength / 1000 * line.meterWeight / theoryTotal * actualTotal * line.quantity;
-        line.amount = line.price * (line.actualWeight * (1 + line.lossRate));
-    }
+    distribute(profiles, theoryTotal, price, actualTotal, &DocumentLine::soldLength, true);
 }
 
 void calcSalesProfileLine(QList<DocumentLine> &profiles, int row, double actualTotal)
 {
-    if (row < 0 || row >= profiles.size())
-        return;
-    DocumentLine &line = profiles[row];
-    line.weight = theoreticalWeight(line.soldLength, line.meterWeight, line.quantity);
-    const double price = line.price;
-    distributeSalesWeight(profiles, sumTheoryWeight(profiles), price, actualTotal);
+    calcLine(profiles, row, actualTotal, &DocumentLine::soldLength, true);
 }
 
 double salesEditorTotal(const DocumentLines &lines, double documentRate, double freight)
 {
     QList<LineValues> values;
+    values.reserve(lines.profiles.size() + lines.hardware.size());
     for (const DocumentLine &line : lines.profiles) {
         if (!line.isEntry())
             // Price, weight and rate as they will be stored.
@@ -107,6 +108,7 @@ double purchaseEditorTotal(const DocumentLines &lines, double freight)
 {
     // Prices and weights as they will be stored, so the total is what execution books.
     QList<LineValues> values;
+    values.reserve(lines.profiles.size() + lines.hardware.size());
     for (const DocumentLine &line : lines.profiles)
         values.append({1, Money::round(line.price, 4), line.quantity, Money::round(line.actualWeight, 4), 0});
     for (const DocumentLine &line : lines.hardware)
