@@ -9,14 +9,11 @@
 #include "Messages.h"
 #include "NumberDelegate.h"
 #include "VanishedRow.h"
+#include "ui_ClhcFrm.h"
 
 #include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QStyledItemDelegate>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
@@ -97,37 +94,24 @@ void appendRow(DataTableModel *model, const QVariantList &row)
     model->setTable(std::move(table));
 }
 
-void prepareGrid(DataGrid *grid, const QString &name, const QString &hint)
-{
-    grid->setObjectName(name);
-    grid->setToolTip(hint);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                          | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-}
-
 } // namespace
 
 TClhcF::TClhcF(AppContext &app, QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowTitleHint
                          | Qt::WindowCloseButtonHint)
     , m_app(app)
-    , m_scrap(new DataGrid(this))
+    , m_ui(std::make_unique<Ui::TClhcF>())
     , m_scrapModel(new DataTableModel(scrapTable(), this))
-    , m_targets(new DataGrid(this))
     , m_targetModel(new DataTableModel(targetTable(), this))
 {
-    setWindowTitle(u"材料合成入库"_s);
-    prepareGrid(m_scrap, u"cxTreeList_ll"_s, u"双击选择所需零料."_s);
-    prepareGrid(m_targets, u"cxTreeList_cl"_s, u"双击选择合成材料."_s);
-    m_scrap->setModel(m_scrapModel);
-    m_targets->setModel(m_targetModel);
+    m_ui->setupUi(this);
+    m_ui->cxTreeList_ll->setModel(m_scrapModel);
+    m_ui->cxTreeList_cl->setModel(m_targetModel);
     for (int c : {LlAutoID, LlXh, LlDj, LlJe, LlCpid, LlCkid})
-        m_scrap->setColumnHidden(c, true);
+        m_ui->cxTreeList_ll->setColumnHidden(c, true);
     for (int c : {LlKcsl, LlSxsl, LlLlmz, LlZl})
-        m_scrap->setFooter(c, DataGrid::Footer::Sum);
-    m_scrap->setColumnEditable(LlSxsl, true);
+        m_ui->cxTreeList_ll->setFooter(c, DataGrid::Footer::Sum);
+    m_ui->cxTreeList_ll->setColumnEditable(LlSxsl, true);
     auto numbers = [this] {
         auto *delegate = new NumberDelegate(-1, this);
         delegate->setBlankValue(std::nullopt);
@@ -135,71 +119,46 @@ TClhcF::TClhcF(AppContext &app, QWidget *owner)
         delegate->showRefusals(m_app.messages());
         return delegate;
     };
-    m_scrap->setItemDelegateForColumn(LlSxsl, numbers());
+    m_ui->cxTreeList_ll->setItemDelegateForColumn(LlSxsl, numbers());
     for (int c : {ClAutoID, ClXh, ClDj, ClJe, ClCpid, ClKcsl})
-        m_targets->setColumnHidden(c, true);
+        m_ui->cxTreeList_cl->setColumnHidden(c, true);
     for (int c : {ClHcsl, ClLlmz, ClZl})
-        m_targets->setFooter(c, DataGrid::Footer::Sum);
+        m_ui->cxTreeList_cl->setFooter(c, DataGrid::Footer::Sum);
     for (int c : {ClXccd, ClHcsl, ClCk})
-        m_targets->setColumnEditable(c, true);
+        m_ui->cxTreeList_cl->setColumnEditable(c, true);
     NumberDelegate *targetNumbers = numbers();
-    m_targets->setItemDelegateForColumn(ClXccd, targetNumbers);
-    m_targets->setItemDelegateForColumn(ClHcsl, targetNumbers);
-    m_targets->setItemDelegateForColumn(ClCk, new WarehouseDelegate(m_app, this));
+    m_ui->cxTreeList_cl->setItemDelegateForColumn(ClXccd, targetNumbers);
+    m_ui->cxTreeList_cl->setItemDelegateForColumn(ClHcsl, targetNumbers);
+    m_ui->cxTreeList_cl->setItemDelegateForColumn(ClCk, new WarehouseDelegate(m_app, this));
 
-    auto *label1 = new QLabel(u"合成所需零料"_s, this);
-    label1->setObjectName(u"RzLabel1"_s);
-    auto *label2 = new QLabel(u"合成产品"_s, this);
-    label2->setObjectName(u"RzLabel2"_s);
-    auto *run = new QPushButton(u"材料合成"_s, this);
-    run->setObjectName(u"RzBitBtn1"_s);
-    run->setAutoDefault(false);
-    QFont bold = run->font();
-    bold.setBold(true);
-    run->setFont(bold);
-    auto *note = new QLineEdit(u"注:1选择需要合成的零料 2填写零料的数量、规格 3选择要合成的材料 4选择合成材料数量、规格、所在仓库 "_s, this);
-    note->setObjectName(u"RzEdit1"_s);
-    note->setReadOnly(true);
-    note->setFont(bold);
-    note->setStyleSheet(u"color: blue"_s);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(label1);
-    layout->addWidget(m_scrap);
-    layout->addWidget(label2);
-    layout->addWidget(m_targets);
-    layout->addWidget(note);
-    layout->addWidget(run, 0, Qt::AlignRight);
-    resize(900, 560);
-
-    connect(run, &QPushButton::clicked, this, &TClhcF::RzBitBtn1Click);
+    connect(m_ui->RzBitBtn1, &QPushButton::clicked, this, &TClhcF::RzBitBtn1Click);
     connect(m_scrapModel, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft) { cxTreeList_llEdited(topLeft); });
     connect(m_targetModel, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft) { cxTreeList_clEdited(topLeft); });
     // A double-click on an empty part of a list opens its chooser; on a row it edits the cell.
-    connect(m_scrap, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (!m_scrap->isColumnEditable(index.column()))
+    connect(m_ui->cxTreeList_ll, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (!m_ui->cxTreeList_ll->isColumnEditable(index.column()))
             cxTreeList_llDblClick();
     });
-    connect(m_targets, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (!m_targets->isColumnEditable(index.column()))
+    connect(m_ui->cxTreeList_cl, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (!m_ui->cxTreeList_cl->isColumnEditable(index.column()))
             cxTreeList_clDblClick();
     });
     // The views report double-clicks on rows only, and both lists start without rows.
-    m_scrap->viewport()->installEventFilter(this);
-    m_targets->viewport()->installEventFilter(this);
+    m_ui->cxTreeList_ll->viewport()->installEventFilter(this);
+    m_ui->cxTreeList_cl->viewport()->installEventFilter(this);
 }
 
 bool TClhcF::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
         const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
-        if (watched == m_scrap->viewport() && !m_scrap->indexAt(at).isValid()) {
+        if (watched == m_ui->cxTreeList_ll->viewport() && !m_ui->cxTreeList_ll->indexAt(at).isValid()) {
             cxTreeList_llDblClick();
             return true;
         }
-        if (watched == m_targets->viewport() && !m_targets->indexAt(at).isValid()) {
+        if (watched == m_ui->cxTreeList_cl->viewport() && !m_ui->cxTreeList_cl->indexAt(at).isValid()) {
             cxTreeList_clDblClick();
             return true;
         }

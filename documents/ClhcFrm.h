@@ -4,10 +4,13 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class AppContext;
-class DataGrid;
 class DataTableModel;
 struct ProductRow;
+
+namespace Ui { class TClhcF; }
 
 // Material synthesis: scrap stock rows picked in the stock-row chooser are used up
 // and the bars made of them, picked in the product chooser, are added to stock.
@@ -38,8 +41,7 @@ private:
     void cxTreeList_clEdited(const QModelIndex &index);
 
     AppContext &m_app;
-    DataGrid *m_scrap;
+    std::unique_ptr<Ui::TClhcF> m_ui;
     DataTableModel *m_scrapModel;
-    DataGrid *m_targets;
     DataTableModel *m_targetModel;
 };

@@ -6,13 +6,7 @@
 #include "NumberInput.h"
 #include "TextLimits.h"
 #include "VanishedRow.h"
-
-#include <QDateEdit>
-#include <QGridLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QPushButton>
+#include "ui_CostEditFrm.h"
 
 using namespace Qt::StringLiterals;
 
@@ -21,70 +15,48 @@ TCostEditF::TCostEditF(AppContext &app, const CostRow &row, QWidget *owner)
                          | Qt::WindowCloseButtonHint)
     , m_app(app)
     , m_row(row)
-    , m_name(new QLineEdit(row.name, this))
-    , m_date(new QDateEdit(row.date.date(), this))
-    , m_amount(new QLineEdit(this))
-    , m_remark(new QPlainTextEdit(row.remark, this))
+    , m_ui(std::make_unique<Ui::TCostEditF>())
 {
-    setWindowTitle(u"其它费用编辑"_s);
-    m_name->setObjectName(u"RzDBEdit1"_s);
-    m_name->setMaxLength(TextLimits::forColumn(u"Cost", u"CostType"));
-    m_date->setObjectName(u"RzDBDateTimeEdit1"_s);
-    m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(u"yyyy-MM-dd"_s);
-    m_amount->setObjectName(u"RzDBEdit2"_s);
-    m_remark->setObjectName(u"RzDBMemo1"_s);
+    m_ui->setupUi(this);
+    m_ui->RzDBEdit1->setText(row.name);
+    m_ui->RzDBDateTimeEdit1->setDate(row.date.date());
+    m_ui->RzDBMemo1->setPlainText(row.remark);
     if (row.id != 0)
-        m_amount->setText(QString::number(row.amount, 'g', 15));
-    auto *ok = new QPushButton(u"确定"_s, this);
-    ok->setObjectName(u"btnOk"_s);
-    ok->setAutoDefault(false);
-
-    auto *layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(u"费用名称"_s, this), 0, 0);
-    layout->addWidget(m_name, 0, 1);
-    layout->addWidget(new QLabel(u"日期"_s, this), 0, 2);
-    layout->addWidget(m_date, 0, 3);
-    layout->addWidget(new QLabel(u"金额"_s, this), 1, 0);
-    layout->addWidget(m_amount, 1, 1);
-    layout->addWidget(new QLabel(u"费用说明"_s, this), 2, 0);
-    layout->addWidget(m_remark, 2, 1, 1, 3);
-    layout->addWidget(ok, 3, 3);
-    resize(643, 210);
-    connect(ok, &QPushButton::clicked, this, &TCostEditF::btnOkClick);
+        m_ui->RzDBEdit2->setText(QString::number(row.amount, 'g', 15));
+    connect(m_ui->btnOk, &QPushButton::clicked, this, &TCostEditF::btnOkClick);
 }
 
 TCostEditF::~TCostEditF() = default;
 
 void TCostEditF::btnOkClick()
 {
-    if (m_name->text().isEmpty()) {
+    if (m_ui->RzDBEdit1->text().isEmpty()) {
         m_app.messages().warn(u"请填写费用名称"_s);
-        m_name->setFocus();
+        m_ui->RzDBEdit1->setFocus();
         return;
     }
-    const QString amountText = m_amount->text().trimmed();
+    const QString amountText = m_ui->RzDBEdit2->text().trimmed();
     if (amountText.isEmpty()) {
         m_app.messages().warn(u"请填写金额"_s);
-        m_amount->setFocus();
+        m_ui->RzDBEdit2->setFocus();
         return;
     }
     QString refusal;
     const std::optional<double> amount = NumberInput::field(amountText, u"金额"_s, &refusal);
     if (!amount) {
         m_app.messages().warn(refusal);
-        m_amount->setFocus();
+        m_ui->RzDBEdit2->setFocus();
         return;
     }
-    if (TextLimits::refused(m_app.messages(), u"费用说明"_s, m_remark->toPlainText(), u"Cost", u"remark"))
+    if (TextLimits::refused(m_app.messages(), u"费用说明"_s, m_ui->RzDBMemo1->toPlainText(), u"Cost", u"remark"))
         return;
     CostRow row = m_row;
-    row.name = m_name->text();
+    row.name = m_ui->RzDBEdit1->text();
     // The box shows the day; the time of the row stays.
     const QTime time = m_row.date.isValid() ? m_row.date.time() : QTime(0, 0);
-    row.date = QDateTime(m_date->date(), time);
+    row.date = QDateTime(m_ui->RzDBDateTimeEdit1->date(), time);
     row.amount = *amount;
-    row.remark = m_remark->toPlainText();
+    row.remark = m_ui->RzDBMemo1->toPlainText();
     try {
         row.id = OtherCosts(m_app.db()).save(row);
     } catch (const VanishedRow &e) {

@@ -4,10 +4,11 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class AppContext;
-class QDateEdit;
-class QLineEdit;
-class QPlainTextEdit;
+
+namespace Ui { class TCostEditF; }
 
 // Edits one other cost. Only "确定" writes it; closing the dialog any other way
 // leaves the table as it was.
@@ -26,8 +27,5 @@ private:
 
     AppContext &m_app;
     CostRow m_row;
-    QLineEdit *m_name;
-    QDateEdit *m_date;
-    QLineEdit *m_amount;
-    QPlainTextEdit *m_remark;
+    std::unique_ptr<Ui::TCostEditF> m_ui;
 };

@@ -2,13 +2,12 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class AppContext;
-class DataGrid;
 class DataTableModel;
-class QDateEdit;
-class QLabel;
-class QLineEdit;
-class QPushButton;
+
+namespace Ui { class TJfdhF; }
 
 // The points exchange of one customer: its points are exchanged for money at the
 // member-points rule's rate, and an exchange can be deleted with or without giving
@@ -35,13 +34,6 @@ private:
     AppContext &m_app;
     int m_customerId;
     bool m_unreadable = false;
-    QDateEdit *m_date;
-    QLineEdit *m_customer;
-    QLabel *m_available;
-    QLineEdit *m_points;
-    QLabel *m_rate;
-    QLabel *m_money;
-    QLineEdit *m_remark;
-    DataGrid *m_grid;
+    std::unique_ptr<Ui::TJfdhF> m_ui;
     DataTableModel *m_model;
 };

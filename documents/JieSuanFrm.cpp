@@ -7,33 +7,17 @@
 #include "JsEditFrm.h"
 #include "Lookups.h"
 #include "Messages.h"
-#include "OptionalDateEdit.h"
 #include "Settlement.h"
 #include "VanishedRow.h"
+#include "ui_JieSuanFrm.h"
 
-#include <QComboBox>
-#include <QDateEdit>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QItemSelectionModel>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 enum OrderColumn { OrdAutoID, OrdXh, OrdDdbh, OrdKhmc, OrdLx, OrdJszt };
-
-QDateEdit *dateEdit(const QString &name, QWidget *parent)
-{
-    auto *edit = new OptionalDateEdit(parent);
-    edit->setObjectName(name);
-    return edit;
-}
 
 bool isEmpty(const QDateEdit *edit)
 {
@@ -50,130 +34,33 @@ QString plainNumber(const QVariant &value)
 TJieSuanF::TJieSuanF(AppContext &app, QWidget *parent)
     : QWidget(parent)
     , m_app(app)
-    , m_from(dateEdit(u"EditRq1"_s, this))
-    , m_to(dateEdit(u"EditRq2"_s, this))
-    , m_type(new QComboBox(this))
-    , m_party(new QComboBox(this))
-    , m_codeLabel(new QLabel(u"助 记 码"_s, this))
-    , m_code(new QLineEdit(this))
-    , m_orders(new DataGrid(this))
+    , m_ui(std::make_unique<Ui::TJieSuanF>())
     , m_orderModel(new DataTableModel(this))
-    , m_rate(new QLabel(u"0"_s, this))
-    , m_freight(new QLabel(u"0"_s, this))
-    , m_purchaseLines(new DataGrid(this))
     , m_purchaseModel(new DataTableModel(this))
-    , m_salesLines(new DataGrid(this))
     , m_salesModel(new DataTableModel(this))
-    , m_settlements(new DataGrid(this))
     , m_settlementModel(new DataTableModel(this))
 {
-    setWindowTitle(u"结算"_s);
-    m_type->setObjectName(u"cmbDjlx"_s);
-    m_type->addItems(SettlementType::all());
-    m_type->setCurrentIndex(-1);
-    m_party->setObjectName(u"cbbKH"_s);
-    m_party->setEditable(true);
-    m_codeLabel->setObjectName(u"Label3"_s);
-    m_code->setObjectName(u"edtZJM"_s);
-    m_orders->setObjectName(u"cxTreeList_ddlb"_s);
-    m_rate->setObjectName(u"LabBzshl"_s);
-    m_freight->setObjectName(u"labyf"_s);
-    m_purchaseLines->setObjectName(u"cxTreeListRKMX"_s);
-    m_salesLines->setObjectName(u"cxTreeListXSMX"_s);
-    m_settlements->setObjectName(u"cxTreeListJS"_s);
+    m_ui->setupUi(this);
+    m_ui->cmbDjlx->addItems(SettlementType::all());
+    m_ui->cmbDjlx->setCurrentIndex(-1);
+    m_valueLabels = {m_ui->LabDDBH, m_ui->LabDDRQ, m_ui->LabCKMC, m_ui->LabFHR, m_ui->LabKH, m_ui->LabBZ};
 
-    auto *conditions = new QGroupBox(u"条件"_s, this);
-    conditions->setObjectName(u"RzGroupBox1"_s);
-    auto *c = new QGridLayout(conditions);
-    c->addWidget(new QLabel(u"查询日期"_s, this), 0, 0);
-    c->addWidget(m_from, 0, 1);
-    c->addWidget(new QLabel(u"到"_s, this), 1, 0);
-    c->addWidget(m_to, 1, 1);
-    c->addWidget(new QLabel(u"单据类型"_s, this), 2, 0);
-    c->addWidget(m_type, 2, 1);
-    c->addWidget(new QLabel(u"客户"_s, this), 3, 0);
-    c->addWidget(m_party, 3, 1);
-    c->addWidget(m_codeLabel, 4, 0);
-    c->addWidget(m_code, 4, 1);
-    auto *search = new QPushButton(u"查询"_s, this);
-    search->setObjectName(u"btnSearch"_s);
-    c->addWidget(search, 5, 1);
+    m_ui->cxTreeList_ddlb->setModel(m_orderModel);
+    m_ui->cxTreeListRKMX->setModel(m_purchaseModel);
+    m_ui->cxTreeListXSMX->setModel(m_salesModel);
+    m_ui->cxTreeListJS->setModel(m_settlementModel);
 
-    auto *orderBox = new QGroupBox(u"订单列表"_s, this);
-    (new QVBoxLayout(orderBox))->addWidget(m_orders);
-    auto *left = new QVBoxLayout;
-    left->addWidget(conditions);
-    left->addWidget(orderBox, 1);
-
-    auto *headerBox = new QGroupBox(u"订单信息"_s, this);
-    headerBox->setObjectName(u"RzGroupBox3"_s);
-    auto *h = new QGridLayout(headerBox);
-    const QStringList labelNames{u"LabDDBH"_s, u"LabDDRQ"_s, u"LabCKMC"_s, u"LabFHR"_s, u"LabKH"_s, u"LabBZ"_s};
-    for (int i = 0; i < labelNames.size(); ++i) {
-        auto *label = new QLabel(this);
-        label->setObjectName(labelNames[i]);
-        label->hide();
-        h->addWidget(label, i / 3, i % 3);
-        m_valueLabels << label;
-    }
-    auto *label1 = new QLabel(u"包装损耗率"_s, this);
-    label1->setObjectName(u"Label1"_s);
-    auto *label2 = new QLabel(u"运费"_s, this);
-    label2->setObjectName(u"Label2"_s);
-    h->addWidget(label1, 2, 0);
-    h->addWidget(m_rate, 2, 1);
-    h->addWidget(label2, 3, 0);
-    h->addWidget(m_freight, 3, 1);
-
-    auto *linesBox = new QGroupBox(u"订单明细"_s, this);
-    linesBox->setObjectName(u"RzGroupBox6"_s);
-    auto *l = new QVBoxLayout(linesBox);
-    l->addWidget(m_purchaseLines);
-    l->addWidget(m_salesLines);
-    m_salesLines->hide();
-
-    auto *settlementBox = new QGroupBox(u"结算详细信息"_s, this);
-    (new QVBoxLayout(settlementBox))->addWidget(m_settlements);
-
-    auto *buttonBox = new QGroupBox(u"基本操作"_s, this);
-    auto *b = new QHBoxLayout(buttonBox);
-    auto *add = new QPushButton(u"添加结算信息"_s, this);
-    add->setObjectName(u"btnAdd"_s);
-    auto *exit = new QPushButton(u"退出"_s, this);
-    exit->setObjectName(u"btnExit"_s);
-    b->addWidget(add);
-    b->addWidget(exit);
-    b->addStretch();
-
-    auto *right = new QVBoxLayout;
-    right->addWidget(headerBox);
-    right->addWidget(linesBox, 2);
-    right->addWidget(settlementBox, 1);
-    right->addWidget(buttonBox);
-    auto *layout = new QHBoxLayout(this);
-    layout->addLayout(left, 1);
-    layout->addLayout(right, 3);
-
-    for (DataGrid *grid : {m_orders, m_purchaseLines, m_salesLines, m_settlements}) {
-        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-        grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    }
-    m_orders->setModel(m_orderModel);
-    m_purchaseLines->setModel(m_purchaseModel);
-    m_salesLines->setModel(m_salesModel);
-    m_settlements->setModel(m_settlementModel);
-
-    connect(m_type, &QComboBox::currentIndexChanged, this, &TJieSuanF::cmbDjlxChange);
-    connect(search, &QPushButton::clicked, this, &TJieSuanF::btnSearchClick);
-    connect(add, &QPushButton::clicked, this, &TJieSuanF::btnAddClick);
-    connect(exit, &QPushButton::clicked, this, [this] {
+    connect(m_ui->cmbDjlx, &QComboBox::currentIndexChanged, this, &TJieSuanF::cmbDjlxChange);
+    connect(m_ui->btnSearch, &QPushButton::clicked, this, &TJieSuanF::btnSearchClick);
+    connect(m_ui->btnAdd, &QPushButton::clicked, this, &TJieSuanF::btnAddClick);
+    connect(m_ui->btnExit, &QPushButton::clicked, this, [this] {
         // Inside the MDI area the sub-window is what closes.
         if (QWidget *frame = parentWidget(); frame && frame->inherits("QMdiSubWindow"))
             frame->close();
         else
             close();
     });
-    connect(m_orders->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+    connect(m_ui->cxTreeList_ddlb->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &TJieSuanF::cxTreeList_ddlbFocusedNodeChanged);
     FormShow();
 }
@@ -182,44 +69,44 @@ TJieSuanF::~TJieSuanF() = default;
 
 void TJieSuanF::FormShow()
 {
-    m_from->setDate(QDate::currentDate());
-    m_to->setDate(QDate::currentDate());
+    m_ui->EditRq1->setDate(QDate::currentDate());
+    m_ui->EditRq2->setDate(QDate::currentDate());
     m_orderId = -1;
 }
 
 void TJieSuanF::cmbDjlxChange()
 {
-    m_party->clear();
-    const bool purchase = SettlementType::isPurchase(m_type->currentText());
-    m_codeLabel->setEnabled(!purchase);
-    m_code->setEnabled(!purchase);
+    m_ui->cbbKH->clear();
+    const bool purchase = SettlementType::isPurchase(m_ui->cmbDjlx->currentText());
+    m_ui->Label3->setEnabled(!purchase);
+    m_ui->edtZJM->setEnabled(!purchase);
     if (purchase)
-        m_code->clear();
+        m_ui->edtZJM->clear();
     try {
         const Lookups lookups(m_app.db());
-        m_party->addItems(purchase ? lookups.GetSupplierList() : lookups.GetCustomerList());
+        m_ui->cbbKH->addItems(purchase ? lookups.GetSupplierList() : lookups.GetCustomerList());
     } catch (const DbError &e) {
         m_app.messages().error(e.text());
     }
-    m_party->setCurrentIndex(-1);
-    m_party->clearEditText();
+    m_ui->cbbKH->setCurrentIndex(-1);
+    m_ui->cbbKH->clearEditText();
 }
 
 void TJieSuanF::btnSearchClick()
 {
-    if (isEmpty(m_from) || isEmpty(m_to)) {
+    if (isEmpty(m_ui->EditRq1) || isEmpty(m_ui->EditRq2)) {
         m_app.messages().warn(u"请输入日期查询条件!"_s);
         return;
     }
-    const QString type = m_type->currentText();
-    if (m_type->currentIndex() < 0 || type.isEmpty()) {
+    const QString type = m_ui->cmbDjlx->currentText();
+    if (m_ui->cmbDjlx->currentIndex() < 0 || type.isEmpty()) {
         m_app.messages().warn(u"请选择单据类型!"_s);
         return;
     }
     try {
         const Lookups lookups(m_app.db());
-        const QString name = m_party->currentText().trimmed();
-        const QString code = m_code->text().trimmed();
+        const QString name = m_ui->cbbKH->currentText().trimmed();
+        const QString code = m_ui->edtZJM->text().trimmed();
         int party = 0;
         if (SettlementType::isPurchase(type)) {
             if (!name.isEmpty())
@@ -229,7 +116,7 @@ void TJieSuanF::btnSearchClick()
         } else if (!name.isEmpty()) {
             party = lookups.GetCustomerID(name);
         }
-        const QList<SettlementOrder> orders = Settlement(m_app.db()).findOrders(type, m_from->date(), m_to->date(), party);
+        const QList<SettlementOrder> orders = Settlement(m_app.db()).findOrders(type, m_ui->EditRq1->date(), m_ui->EditRq2->date(), party);
         m_docType = type;
         showOrders(orders);
     } catch (const DbError &e) {
@@ -250,7 +137,7 @@ void TJieSuanF::ShowDueSalesOrders(const QList<int> &customerIds)
 
 void TJieSuanF::showDueCustomers(const QList<int> &customerIds)
 {
-    m_type->setCurrentIndex(int(SettlementType::all().indexOf(SettlementType::SalesOrder)));
+    m_ui->cmbDjlx->setCurrentIndex(int(SettlementType::all().indexOf(SettlementType::SalesOrder)));
     ShowDueSalesOrders(customerIds);
 }
 
@@ -273,14 +160,14 @@ void TJieSuanF::showOrders(const QList<SettlementOrder> &orders)
     for (const SettlementOrder &order : orders)
         table.appendRow({order.id, ++xh, order.number, order.partyName, kind, order.jszt});
     m_orderModel->setTable(std::move(table));
-    m_orders->setColumnHidden(OrdAutoID, true);
-    m_orders->setColumnHidden(OrdLx, true);
+    m_ui->cxTreeList_ddlb->setColumnHidden(OrdAutoID, true);
+    m_ui->cxTreeList_ddlb->setColumnHidden(OrdLx, true);
 }
 
 int TJieSuanF::focusedRow() const
 {
-    const QModelIndex current = m_orders->currentIndex();
-    return current.isValid() ? m_orders->sourceRow(current.row()) : -1;
+    const QModelIndex current = m_ui->cxTreeList_ddlb->currentIndex();
+    return current.isValid() ? m_ui->cxTreeList_ddlb->sourceRow(current.row()) : -1;
 }
 
 void TJieSuanF::cxTreeList_ddlbFocusedNodeChanged()
@@ -290,8 +177,8 @@ void TJieSuanF::cxTreeList_ddlbFocusedNodeChanged()
         return;
     const int id = m_orderModel->table().value(row, OrdAutoID).toInt();
     const bool purchase = SettlementType::isPurchase(m_docType);
-    m_purchaseLines->setVisible(purchase);
-    m_salesLines->setVisible(!purchase);
+    m_ui->cxTreeListRKMX->setVisible(purchase);
+    m_ui->cxTreeListXSMX->setVisible(!purchase);
     if (purchase)
         ShowPurchaseOrder(id);
     else
@@ -304,8 +191,8 @@ void TJieSuanF::HideOrderLabels()
 {
     for (QLabel *label : m_valueLabels)
         label->hide();
-    m_rate->hide();
-    m_freight->hide();
+    m_ui->LabBzshl->hide();
+    m_ui->labyf->hide();
 }
 
 void TJieSuanF::showLines(DataTableModel *model, DataTable table, const QStringList &labels)
@@ -336,12 +223,12 @@ void TJieSuanF::ShowPurchaseOrder(int id)
         m_app.messages().error(e.text());
         return;
     }
-    m_purchaseLines->setColumnFormat(5, u"0.####"_s);
-    m_purchaseLines->setColumnFormat(6, u"0.####"_s);
-    m_purchaseLines->setColumnFormat(7, u"0.####"_s);
-    m_purchaseLines->setColumnFormat(8, u"0.00"_s);
-    m_purchaseLines->setFooter(5, DataGrid::Footer::Sum);
-    m_purchaseLines->setFooter(8, DataGrid::Footer::Sum);
+    m_ui->cxTreeListRKMX->setColumnFormat(5, u"0.####"_s);
+    m_ui->cxTreeListRKMX->setColumnFormat(6, u"0.####"_s);
+    m_ui->cxTreeListRKMX->setColumnFormat(7, u"0.####"_s);
+    m_ui->cxTreeListRKMX->setColumnFormat(8, u"0.00"_s);
+    m_ui->cxTreeListRKMX->setFooter(5, DataGrid::Footer::Sum);
+    m_ui->cxTreeListRKMX->setFooter(8, DataGrid::Footer::Sum);
 }
 
 void TJieSuanF::ShowSalesOrder(int id)
@@ -356,10 +243,10 @@ void TJieSuanF::ShowSalesOrder(int id)
             m_valueLabels[2]->setText(u"仓库:"_s + header.value(0, u"ckmc"_s).toString());
             m_valueLabels[3]->setText(u"发货人:"_s + header.value(0, u"fhr"_s).toString());
             m_valueLabels[4]->setText(u"客户:"_s + header.value(0, u"partyName"_s).toString());
-            m_freight->setText(plainNumber(header.value(0, u"yf"_s)));
-            m_rate->setText(plainNumber(header.value(0, u"bzshl"_s)));
+            m_ui->labyf->setText(plainNumber(header.value(0, u"yf"_s)));
+            m_ui->LabBzshl->setText(plainNumber(header.value(0, u"bzshl"_s)));
             for (QWidget *label : {m_valueLabels[0], m_valueLabels[1], m_valueLabels[2], m_valueLabels[3],
-                                   m_valueLabels[4], static_cast<QLabel *>(m_freight), m_rate})
+                                   m_valueLabels[4], static_cast<QLabel *>(m_ui->labyf), m_ui->LabBzshl})
                 label->show();
         }
         showLines(m_salesModel, settlement.lines(m_docType, id),
@@ -369,12 +256,12 @@ void TJieSuanF::ShowSalesOrder(int id)
         m_app.messages().error(e.text());
         return;
     }
-    m_salesLines->setFooter(6, DataGrid::Footer::Sum);
-    m_salesLines->setFooter(7, DataGrid::Footer::Sum, u"0.00"_s);
-    m_salesLines->setFooter(8, DataGrid::Footer::Sum, u"0.00"_s);
-    m_salesLines->setColumnFormat(10, u"0.00"_s);
-    m_salesLines->setColumnFormat(11, u"0.00"_s);
-    m_salesLines->setFooter(11, DataGrid::Footer::Sum);
+    m_ui->cxTreeListXSMX->setFooter(6, DataGrid::Footer::Sum);
+    m_ui->cxTreeListXSMX->setFooter(7, DataGrid::Footer::Sum, u"0.00"_s);
+    m_ui->cxTreeListXSMX->setFooter(8, DataGrid::Footer::Sum, u"0.00"_s);
+    m_ui->cxTreeListXSMX->setColumnFormat(10, u"0.00"_s);
+    m_ui->cxTreeListXSMX->setColumnFormat(11, u"0.00"_s);
+    m_ui->cxTreeListXSMX->setFooter(11, DataGrid::Footer::Sum);
 }
 
 void TJieSuanF::LoadSettlements(int id)
@@ -398,9 +285,9 @@ void TJieSuanF::LoadSettlements(int id)
         m_app.messages().error(e.text());
         return;
     }
-    m_settlements->setColumnHidden(0, true);
+    m_ui->cxTreeListJS->setColumnHidden(0, true);
     for (int c : {5, 6, 7})
-        m_settlements->setColumnFormat(c, u"0.00"_s);
+        m_ui->cxTreeListJS->setColumnFormat(c, u"0.00"_s);
 }
 
 void TJieSuanF::btnAddClick()

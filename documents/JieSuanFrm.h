@@ -4,17 +4,15 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class AppContext;
-class DataGrid;
 class DataTable;
 class DataTableModel;
-class QComboBox;
-class QDateEdit;
-class QGroupBox;
 class QLabel;
-class QLineEdit;
-class QPushButton;
 struct SettlementOrder;
+
+namespace Ui { class TJieSuanF; }
 
 // The settlement window: finds the executed, unsettled documents of one type, shows
 // the chosen one with its lines and earlier settlements, and records a payment
@@ -55,21 +53,10 @@ private:
     AppContext &m_app;
     QString m_docType;
     int m_orderId = -1;
-    QDateEdit *m_from;
-    QDateEdit *m_to;
-    QComboBox *m_type;
-    QComboBox *m_party;
-    QLabel *m_codeLabel;
-    QLineEdit *m_code;
-    DataGrid *m_orders;
+    std::unique_ptr<Ui::TJieSuanF> m_ui;
     DataTableModel *m_orderModel;
     QList<QLabel *> m_valueLabels;
-    QLabel *m_rate;
-    QLabel *m_freight;
-    DataGrid *m_purchaseLines;
     DataTableModel *m_purchaseModel;
-    DataGrid *m_salesLines;
     DataTableModel *m_salesModel;
-    DataGrid *m_settlements;
     DataTableModel *m_settlementModel;
 };

@@ -4,11 +4,11 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class AppContext;
-class QComboBox;
-class QDateEdit;
-class QLineEdit;
-class QPlainTextEdit;
+
+namespace Ui { class TJsEditF; }
 
 // One payment against a document. Nothing is written unless "确定" succeeds.
 class TJsEditF : public QDialog
@@ -36,12 +36,5 @@ private:
     int m_orderId;
     double m_orderTotal;
     SettlementResult m_result;
-    QLineEdit *m_number;
-    QLineEdit *m_amount;
-    QLineEdit *m_discount;
-    QLineEdit *m_open;
-    QComboBox *m_method;
-    QDateEdit *m_date;
-    QPlainTextEdit *m_remark;
-    QWidget *m_ok;
+    std::unique_ptr<Ui::TJsEditF> m_ui;
 };

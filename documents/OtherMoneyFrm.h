@@ -4,11 +4,12 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class AppContext;
-class DataGrid;
 class DataTableModel;
-class QDateEdit;
-class QLineEdit;
+
+namespace Ui { class TOtherMoneyF; }
 
 // The list of other costs with its filter, print and export; costs are added and
 // changed in TCostEditF.
@@ -37,9 +38,6 @@ private:
 
     AppContext &m_app;
     CostFilter m_filter;
-    QLineEdit *m_name;
-    QDateEdit *m_date1;
-    QDateEdit *m_date2;
-    DataGrid *m_grid;
+    std::unique_ptr<Ui::TOtherMoneyF> m_ui;
     DataTableModel *m_model;
 };

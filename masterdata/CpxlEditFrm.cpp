@@ -10,12 +10,12 @@
 #include "DataTableModel.h"
 #include "Db.h"
 #include "GridEnterKey.h"
+#include "GridExport.h"
 #include "Messages.h"
 #include "ProductCatalog.h"
 #include "WindowRegistry.h"
 #include "VanishedRow.h"
 #include "XlEditFrm.h"
-#include "functionUnt.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,11 +2,11 @@
 
 #include "AppContext.h"
 #include "DataTable.h"
+#include "GridExport.h"
 #include "Lookups.h"
 #include "Messages.h"
 #include "Progress.h"
 #include "SettlementStats.h"
-#include "functionUnt.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,12 +1,12 @@
 #include "ReportFormFrm.h"
 
 #include "AppContext.h"
+#include "GridExport.h"
 #include "InputNameFrm.h"
 #include "Messages.h"
 #include "ReportSession.h"
 #include "ReportSort.h"
 #include "TemplateEditorFrm.h"
-#include "functionUnt.h"
 
 #include "ui_ReportFormFrm.h"
 

@@ -2,13 +2,13 @@
 #include "DataGrid.h"
 #include "DataTableModel.h"
 #include "DisplayFormat.h"
+#include "GridExport.h"
 #include "ModalDriver.h"
 #include "OpenedFiles.h"
 #include "Progress.h"
 #include "RecordingMessages.h"
 #include "XlsxSheet.h"
 #include "XlsxWriter.h"
-#include "functionUnt.h"
 
 #include <QAbstractItemModelTester>
 #include <QDesktopServices>
