@@ -3,8 +3,8 @@
 #include "Demonstration.h"
 #include "MainFrm.h"
 #include "ModalDriver.h"
-#include "Progress.h"
 #include "RecordingMessages.h"
+#include "RecordingProgress.h"
 #include "TestDb.h"
 
 #include <QDialog>
@@ -13,16 +13,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Keeps every text the progress window was given.
-class RecordingProgress : public Progress
-{
-public:
-    void showProgress() override {}
-    void UpdateMessage(const QString &text) override { texts << text; }
-    void hideProgress() override {}
-    QStringList texts;
-};
 
 struct Program
 {

@@ -1,44 +1,20 @@
 #pragma once
 
-#include "AppContext.h"
+#include "AppFixture.h"
 #include "Db.h"
-#include "Progress.h"
-#include "RecordingMessages.h"
-#include "TestDb.h"
 
 #include <QDateTime>
 
-// A fresh database with the program's context on a connection of its own, logged in
-// as the manager, and the few rows the settlement, points, costs and synthesis
-// tests build on.
-struct MoneyFixture
+// The program logged in as the manager, and the few rows the settlement, points,
+// costs and synthesis tests build on.
+struct MoneyFixture : AppFixture
 {
-    TestDb t;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app{messages, progress};
-
-    MoneyFixture()
-    {
-        app.setDb(Db::open(t.config()));
-        app.setLogin(t.db().scalar(QStringLiteral("select AutoID from userInfo where uname = ?"), {QStringLiteral("经理")}).toInt(),
-                     QStringLiteral("经理"));
-    }
-    Db &db() { return t.db(); }
-
-    int warehouse(const QString &name)
-    {
-        return db().insert(QStringLiteral("insert into ckInfo (ckmc) values (?)"), {name});
-    }
+    int warehouse(const QString &name) { return addWarehouse(name); }
     int customer(const QString &name, double balance = 0, double points = 0)
     {
-        return db().insert(QStringLiteral("insert into KeHuInfo (dwmc, zjm, zhje, jf) values (?, ?, ?, ?)"),
-                           {name, name.left(1), balance, points});
+        return addCustomer(name, balance, points, name.left(1));
     }
-    int supplier(const QString &name, double owed = 0)
-    {
-        return db().insert(QStringLiteral("insert into gysInfo (gysmc, zhje) values (?, ?)"), {name, owed});
-    }
+    int supplier(const QString &name, double owed = 0) { return addSupplier(name, owed); }
     int profile(const QString &name, double meterWeight)
     {
         return db().insert(QStringLiteral("insert into cpInfo (xcdm, pm, gg, ys, dw, bh, mz, xl) values (?, ?, ?, ?, ?, ?, ?, 1)"),

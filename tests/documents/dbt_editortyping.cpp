@@ -1,11 +1,10 @@
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "DataGrid.h"
 #include "DbdEditFrm.h"
 #include "DocumentFixture.h"
 #include "MainFrm.h"
-#include "Progress.h"
 #include "PurchaseStore.h"
-#include "RecordingMessages.h"
 #include "RkdEditFrm.h"
 #include "SalesStore.h"
 #include "TransferStore.h"
@@ -31,12 +30,8 @@ enum class Kind { Purchase, Sales, Transfer };
 
 // One stored document per kind, each with a profile line (6000 mm of a 1 kg/m profile)
 // and a hardware line whose numbers carry four decimals.
-struct Fixture
+struct Fixture : AppFixture
 {
-    TestDb t;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app{messages, progress};
     DocumentData data{t.db()};
     int customer = 0;
     int destination = 0;
@@ -46,8 +41,8 @@ struct Fixture
     Fixture()
     {
         Db &db = t.db();
-        customer = db.insert(u"insert into KeHuInfo (dwmc, zhje, jf) values ('建材店', 0, 0)"_s);
-        destination = db.insert(u"insert into ckInfo (ckmc) values ('二号仓')"_s);
+        customer = addCustomer(u"建材店"_s);
+        destination = addWarehouse(u"二号仓"_s);
         profile = data.addProduct(u"A1"_s, 1, 1);
         hardware = data.addProduct(u"H1"_s, 2);
         // Bought at 3 and at 5: a transfer prices the hardware at 4.
@@ -56,8 +51,6 @@ struct Fixture
                                      {data.warehouse, data.supplier});
         for (int price : {3, 5})
             db.exec(u"insert into rkd_c (rkdId, cpId, lx, rksl, dj) values (?, ?, 2, 10, ?)"_s, {bought, hardware, price});
-        app.setDb(Db::open(t.config()));
-        app.setLogin(1, u"经理"_s);
     }
 
     DocumentLines storedLines()

@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "Db.h"
 #include "ExecuteDocument.h"
 #include "Money.h"
@@ -23,14 +24,10 @@ namespace {
 const QString workerSwitch = u"--execute-worker"_s;
 
 // A database with two warehouses, a profile "P" (1.5 kg/m), a hardware product "H",
-// a supplier, a customer and the program's context on a connection of its own.
+// a supplier and a customer.
 // "X" names a product that no longer exists.
-struct Fixture
+struct Fixture : AppFixture
 {
-    TestDb t;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app{messages, progress};
     int warehouses[2] = {};
     QHash<QString, int> products;
     int supplier = 0;
@@ -39,16 +36,14 @@ struct Fixture
     explicit Fixture(double kgPerPoint = 10)
     {
         Db &db = t.db();
-        warehouses[0] = db.insert(u"insert into ckInfo (ckmc) values (?)"_s, {u"总仓"_s});
-        warehouses[1] = db.insert(u"insert into ckInfo (ckmc) values (?)"_s, {u"分仓"_s});
+        warehouses[0] = addWarehouse(u"总仓"_s);
+        warehouses[1] = addWarehouse(u"分仓"_s);
         products[u"P"_s] = db.insert(u"insert into cpInfo (xcdm, xl, mz) values (?, 1, 1.5)"_s, {u"XC-1"_s});
         products[u"H"_s] = db.insert(u"insert into cpInfo (xcdm, xl) values (?, 2)"_s, {u"WJ-1"_s});
         products[u"Q"_s] = db.insert(u"insert into cpInfo (xcdm, xl, mz) values (?, 1, 2)"_s, {u"XC-2"_s});
         products[u"X"_s] = 999999;
-        supplier = db.insert(u"insert into gysInfo (gysmc, zhje) values (?, 1000)"_s, {u"华南铝材厂"_s});
-        customer = db.insert(u"insert into KeHuInfo (dwmc, zhje, jf) values (?, 500, 10)"_s, {u"建材店"_s});
-        app.setDb(Db::open(t.config()));
-        app.setLogin(db.scalar(u"select AutoID from userInfo where uname = ?"_s, {u"经理"_s}).toInt(), u"经理"_s);
+        supplier = addSupplier(u"华南铝材厂"_s, 1000);
+        customer = addCustomer(u"建材店"_s, 500, 10);
         reset(kgPerPoint);
     }
 

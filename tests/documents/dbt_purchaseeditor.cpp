@@ -1,9 +1,8 @@
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "DataGrid.h"
 #include "DocumentFixture.h"
-#include "Progress.h"
 #include "PurchaseStore.h"
-#include "RecordingMessages.h"
 #include "RkdEditFrm.h"
 
 #include <QCheckBox>
@@ -15,19 +14,10 @@
 
 namespace {
 
-struct Fixture
+struct Fixture : AppFixture
 {
-    TestDb t;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app{messages, progress};
     DocumentData data{t.db()};
 
-    Fixture()
-    {
-        app.setDb(Db::open(t.config()));
-        app.setLogin(1, u"经理"_s);
-    }
     QStringList lines(int documentId)
     {
         QStringList rows;

@@ -1,12 +1,11 @@
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "DataGrid.h"
 #include "DocumentFixture.h"
 #include "DocumentListFrm.h"
 #include "DocumentWindows.h"
 #include "ExecuteDocument.h"
-#include "Progress.h"
 #include "ModalDriver.h"
-#include "RecordingMessages.h"
 #include "SalesStore.h"
 #include "XsdEditFrm.h"
 
@@ -20,21 +19,11 @@
 
 namespace {
 
-struct Fixture
+struct Fixture : AppFixture
 {
-    TestDb t;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app{messages, progress};
     DocumentData data{t.db()};
-    int customer = 0;
+    int customer = addCustomer(u"建材店"_s);
 
-    Fixture()
-    {
-        customer = t.db().insert(u"insert into KeHuInfo (dwmc, zhje, jf) values ('建材店', 0, 0)"_s);
-        app.setDb(Db::open(t.config()));
-        app.setLogin(t.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {u"经理"_s}).toInt(), u"经理"_s);
-    }
     // "lx xssl dj sjzl xccd xscd bzshl" of each stored line, in line order.
     QStringList lines(int documentId)
     {

@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "DataGrid.h"
 #include "DbdEditFrm.h"
 #include "DocumentFixture.h"
@@ -20,12 +21,8 @@ namespace {
 
 // Two warehouses; the first holds a profile bar of 6000 mm valued at 20 per kilogram
 // and a hardware item; hardware was bought at 3 and at 5 (10 pieces each).
-struct Fixture
+struct Fixture : AppFixture
 {
-    TestDb t;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app{messages, progress};
     DocumentData data{t.db()};
     int source = 0;
     int destination = 0;
@@ -39,11 +36,9 @@ struct Fixture
 
     Fixture()
     {
-        app.setDb(Db::open(t.config()));
-        app.setLogin(1, u"经理"_s);
         Db &db = t.db();
         source = data.warehouse;
-        destination = db.insert(u"insert into ckInfo (ckmc) values ('二号仓')"_s);
+        destination = addWarehouse(u"二号仓"_s);
         profile = data.addProduct(u"A1"_s, 1, 1.234);
         hardware = data.addProduct(u"H1"_s, 2);
         profileStock = db.insert(u"insert into kcInfo (cpId, ckId, xccd, sl, je, zzl) values (?, ?, 6000, 12, 2000, 100)"_s,

@@ -1,12 +1,9 @@
 #pragma once
 
-#include "AppContext.h"
+#include "AppFixture.h"
 #include "Db.h"
 #include "MasterdataWindows.h"
-#include "Progress.h"
-#include "RecordingMessages.h"
 #include "ModalDriver.h"
-#include "TestDb.h"
 
 #include <QtTest>
 
@@ -15,29 +12,14 @@
 
 using namespace Qt::StringLiterals;
 
-// A database with the program's context on a connection of its own, the master data
-// windows registered, logged in as the manager, who holds every right.
-struct PartiesFixture
+// The program with the master data windows registered, logged in as the manager, who
+// holds every right.
+struct PartiesFixture : AppFixture
 {
-    TestDb t;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app{messages, progress};
-
-    PartiesFixture()
-    {
-        app.setDb(Db::open(t.config()));
-        app.setLogin(t.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {u"经理"_s}).toInt(), u"经理"_s);
-        registerMasterdataWindows(app);
-    }
-    Db &db() { return t.db(); }
+    PartiesFixture() { registerMasterdataWindows(app); }
 
     // Logs in as a new user who holds no right.
-    void loginWithoutRights()
-    {
-        const int id = db().insert(u"insert into userInfo (uname, utruename) values (?, ?)"_s, {u"li"_s, u"李四"_s});
-        app.setLogin(id, u"李四"_s);
-    }
+    void loginWithoutRights() { loginAs(u"li"_s, {}, u"李四"_s); }
 
     // Makes every write of the value into the text column fail, as a database error would.
     void refuseText(const QString &table, const QString &column, const QString &value)

@@ -1,10 +1,9 @@
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "Db.h"
 #include "ImportUnt.h"
 #include "MasterdataWindows.h"
 #include "ModalDriver.h"
-#include "Progress.h"
-#include "RecordingMessages.h"
 #include "TestDb.h"
 #include "TestFiles.h"
 #include "WindowRegistry.h"
@@ -25,34 +24,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-class RecordingProgress : public Progress
-{
-public:
-    void showProgress() override { visible = true; }
-    void UpdateMessage(const QString &text) override { texts << text; }
-    void hideProgress() override { visible = false; }
-    bool visible = false;
-    QStringList texts;
-};
-
 // One sheet row from column A; the default layout reads columns B to M.
 using SheetRow = QList<QVariant>;
 
-struct Fixture
+struct Fixture : AppFixture
 {
-    TestDb t;
-    RecordingMessages messages;
-    RecordingProgress progress;
-    AppContext app{messages, progress};
     int maker = 0;
     int series = 0;
 
     Fixture()
+        : AppFixture({.login = Login::Nobody})
     {
-        app.setDb(Db::open(t.config()));
-        maker = t.db().insert(u"insert into cjInfo (cjmc, lx) values (?, 1)"_s, {u"甲厂"_s});
-        t.db().insert(u"insert into cjInfo (cjmc, lx) values (?, 2)"_s, {u"五金厂"_s});
-        series = t.db().insert(u"insert into xlInfo (xlmc, cjInfoId, xl) values (?, ?, 1)"_s, {u"60系列"_s, maker});
+        maker = addMaker(u"甲厂"_s, 1);
+        addMaker(u"五金厂"_s, 2);
+        series = addSeries(u"60系列"_s, maker, 1);
     }
 
     QString writeSheet(const QList<SheetRow> &rows)
@@ -143,7 +128,7 @@ void TestProductImport::importsRowsUpToFirstBlankName()
     QCOMPARE(f.messages.texts(), QStringList{u"请不要重复导入数据！确认导入？"_s});
     QCOMPARE(f.messages.entries.first().caption, u"提示"_s);
     QCOMPARE(d->result(), int(QDialog::Accepted));
-    QVERIFY(!f.progress.visible);
+    QVERIFY(!f.progress.shown);
     QCOMPARE(f.progress.texts.first(), u"导入数据中，请稍候..."_s);
     QCOMPARE(f.progress.texts.last(), u"导入产品信息...[3]"_s);
 
@@ -209,7 +194,7 @@ void TestProductImport::refusedRowWritesNothing()
     QCOMPARE(f.products(), 0);
     QVERIFY(d->isVisible());
     QVERIFY(d->findChild<QPushButton *>(u"btnOK"_s)->isEnabled());
-    QVERIFY(!f.progress.visible);
+    QVERIFY(!f.progress.shown);
 }
 
 void TestProductImport::numberCells_data()

@@ -1,5 +1,6 @@
 #include "AFrm.h"
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "CjEditFrm.h"
 #include "CpEditFrm.h"
 #include "CpxlEditFrm.h"
@@ -8,8 +9,6 @@
 #include "MasterdataWindows.h"
 #include "ModalDriver.h"
 #include "ProductCatalog.h"
-#include "Progress.h"
-#include "RecordingMessages.h"
 #include "TestDb.h"
 #include "TestFiles.h"
 #include "Typing.h"
@@ -33,43 +32,27 @@ namespace {
 //   Alu (1): S1 (p1, p2 with a stock row of quantity 0), S2 (p3)
 //   Beta (1): S1 (p4)
 //   Hw (2): H1 (p5)
-struct Fixture
+struct Fixture : AppFixture
 {
-    TestDb t;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app{messages, progress};
-    QTemporaryDir folder;
     int alu = 0, beta = 0, hw = 0;
     int aluS1 = 0, aluS2 = 0, betaS1 = 0, h1 = 0;
     int p1 = 0, p2 = 0, p3 = 0, p4 = 0, p5 = 0;
 
     Fixture()
     {
-        app.setDb(Db::open(t.config()));
-        app.setPaths(AppPaths::forProgramFolder(folder.path()));
-        app.setLogin(t.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {u"经理"_s}).toInt(), u"经理"_s);
-        alu = maker(u"Alu"_s, 1);
-        beta = maker(u"Beta"_s, 1);
-        hw = maker(u"Hw"_s, 2);
-        aluS1 = series(u"S1"_s, alu, 1);
-        aluS2 = series(u"S2"_s, alu, 1);
-        betaS1 = series(u"S1"_s, beta, 1);
-        h1 = series(u"H1"_s, hw, 2);
+        alu = addMaker(u"Alu"_s, 1);
+        beta = addMaker(u"Beta"_s, 1);
+        hw = addMaker(u"Hw"_s, 2);
+        aluS1 = addSeries(u"S1"_s, alu, 1);
+        aluS2 = addSeries(u"S2"_s, alu, 1);
+        betaS1 = addSeries(u"S1"_s, beta, 1);
+        h1 = addSeries(u"H1"_s, hw, 2);
         p1 = product(u"P1"_s, aluS1, 1);
         p2 = product(u"P2"_s, aluS1, 1);
         p3 = product(u"P3"_s, aluS2, 1);
         p4 = product(u"P4"_s, betaS1, 1);
         p5 = product(u"P5"_s, h1, 2);
         t.db().exec(u"insert into kcInfo (cpId, ckId, xccd, sl) values (?, 1, 6000, 0)"_s, {p2});
-    }
-    int maker(const QString &name, int kind)
-    {
-        return t.db().insert(u"insert into cjInfo (cjmc, lx) values (?, ?)"_s, {name, kind});
-    }
-    int series(const QString &name, int makerId, int kind)
-    {
-        return t.db().insert(u"insert into xlInfo (xlmc, cjInfoId, xl) values (?, ?, ?)"_s, {name, makerId, kind});
     }
     int product(const QString &name, int seriesId, int kind)
     {
@@ -592,7 +575,7 @@ void TestProducts::rowsDeletedMeanwhile()
 void TestProducts::treeFollowsTheKindAndTheFocus()
 {
     Fixture f;
-    f.maker(u"Empty"_s, 1);
+    f.addMaker(u"Empty"_s, 1);
     TCpxlEditF window(f.app);
     QAbstractItemModelTester tester(child<QTreeView>(&window, u"cxTreeList1"_s)->model());
     window.show();

@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "CommissionQueries.h"
 #include "CommissionWindows.h"
 #include "DataGrid.h"
@@ -6,10 +7,8 @@
 #include "Db.h"
 #include "MainFrm.h"
 #include "ModalDriver.h"
-#include "Progress.h"
 #include "QueryShop.h"
 #include "QueryWindows.h"
-#include "RecordingMessages.h"
 #include "TestDb.h"
 #include "WindowRegistry.h"
 
@@ -36,23 +35,12 @@ private slots:
 
 namespace {
 
-struct Fixture
+struct Fixture : AppFixture
 {
-    TestDb t;
-    QTemporaryDir folder;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app{messages, progress};
     QueryShop shop{t.db()};
     int profile = shop.product(u"P1"_s, 1, 1.2);
     int hardware = shop.product(u"H1"_s, 2);
 
-    Fixture()
-    {
-        app.setDb(Db::open(t.config()));
-        app.setPaths(AppPaths::forProgramFolder(folder.path()));
-        app.setLogin(t.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {u"经理"_s}).toInt(), u"经理"_s);
-    }
     void setRule(const QVariant &tcfs, double xs1, double tc1, double xs2, double tc2)
     {
         t.db().exec(u"update tcbl set tcfs = ?, xs1 = ?, tc1 = ?, xs2 = ?, tc2 = ?"_s, {tcfs, xs1, tc1, xs2, tc2});

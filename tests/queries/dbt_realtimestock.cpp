@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "DataGrid.h"
 #include "DataTable.h"
 #include "Db.h"
@@ -8,10 +9,8 @@
 #include "MainFrm.h"
 #include "ModalDriver.h"
 #include "PendingStock.h"
-#include "Progress.h"
 #include "QueryShop.h"
 #include "QueryWindows.h"
-#include "RecordingMessages.h"
 #include "Reminders.h"
 #include "ShowMessageUnt.h"
 #include "StockQueries.h"
@@ -48,21 +47,9 @@ private slots:
 
 namespace {
 
-struct Fixture
+struct Fixture : AppFixture
 {
-    TestDb t;
-    QTemporaryDir folder;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app{messages, progress};
     QueryShop shop{t.db()};
-
-    Fixture()
-    {
-        app.setDb(Db::open(t.config()));
-        app.setPaths(AppPaths::forProgramFolder(folder.path()));
-        app.setLogin(t.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {u"经理"_s}).toInt(), u"经理"_s);
-    }
 
     int stockRow(int product, int warehouse, double barLength, double count, double pieceWeight = 0)
     {

@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "DataGrid.h"
 #include "DataTable.h"
 #include "Db.h"
@@ -6,10 +7,8 @@
 #include "MainFrm.h"
 #include "ModalDriver.h"
 #include "Money.h"
-#include "Progress.h"
 #include "QueryShop.h"
 #include "QueryWindows.h"
-#include "RecordingMessages.h"
 #include "ReportFormFrm.h"
 #include "SettlementStats.h"
 #include "SettlementStatsWindows.h"
@@ -406,21 +405,14 @@ void TestSettlementStats::profitValuesLinesAtTheStockRowsValue()
 
 void TestSettlementStats::windowsOpenFromTheMenuAndHideTheirColumns()
 {
-    TestDb t;
-    QueryShop shop(t.db());
-    QTemporaryDir folder;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app{messages, progress};
-    app.setDb(Db::open(t.config()));
-    app.setPaths(AppPaths::forProgramFolder(folder.path()));
-    app.setLogin(t.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {u"经理"_s}).toInt(), u"经理"_s);
+    AppFixture f;
+    QueryShop shop(f.t.db());
     const int hardware = shop.product(u"H1"_s, 2);
     shop.saleLine(shop.sale(u"X1"_s, at(2024, 3, 1)), hardware, 2, 1, 10);
-    t.db().exec(u"update xsd_m set jszt = '未结算'"_s);
+    f.t.db().exec(u"update xsd_m set jszt = '未结算'"_s);
 
-    TMainF mainF(app);
-    registerQueryWindows(app);
+    TMainF mainF(f.app);
+    registerQueryWindows(f.app);
     const QList<std::pair<QString, QString>> children{
         {u"N29"_s, u"LrfxF"_s}, {u"N19"_s, u"JhjstjF"_s}, {u"N24"_s, u"XsjstjF"_s}, {u"N20"_s, u"FklsztjF"_s}};
     for (const auto &[action, window] : children) {
@@ -433,12 +425,12 @@ void TestSettlementStats::windowsOpenFromTheMenuAndHideTheirColumns()
         QVERIFY2(open.contains(window), qPrintable(action));
     }
 
-    TXsjstjF w(app);
+    TXsjstjF w(f.app);
     w.setAttribute(Qt::WA_DeleteOnClose, false);
     w.findChild<QPushButton *>(u"RzBitBtn2"_s)->click();
-    QCOMPARE(messages.texts(), QStringList{u"无数据!"_s});
-    QCOMPARE(messages.entries[0].caption, u"提示"_s);
-    QCOMPARE(messages.entries[0].icon, Messages::Icon::Warning);
+    QCOMPARE(f.messages.texts(), QStringList{u"无数据!"_s});
+    QCOMPARE(f.messages.entries[0].caption, u"提示"_s);
+    QCOMPARE(f.messages.entries[0].icon, Messages::Icon::Warning);
     QVERIFY(w.findChild<QRadioButton *>(u"rb1"_s)->isChecked());
     w.findChild<QRadioButton *>(u"rb2"_s)->setChecked(true);
     w.findChild<QPushButton *>(u"RzBitBtn1"_s)->click();
@@ -463,27 +455,21 @@ void TestSettlementStats::windowsOpenFromTheMenuAndHideTheirColumns()
 // Templates of these four folders may show the shop's print texts.
 void TestSettlementStats::printHandsOverThePrintSettings()
 {
-    TestDb t;
-    QueryShop shop(t.db());
-    QTemporaryDir folder;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app{messages, progress};
-    app.setDb(Db::open(t.config()));
-    app.setPaths(AppPaths::forProgramFolder(folder.path()));
+    AppFixture f({.login = AppFixture::Login::Nobody});
+    QueryShop shop(f.t.db());
     const int hardware = shop.product(u"H1"_s, 2);
     const int sold = shop.sale(u"X1"_s, at(2024, 3, 1));
     shop.saleLine(sold, hardware, 2, 1, 10);
     shop.purchaseLine(shop.purchase(u"R1"_s, at(2024, 3, 1)), hardware, 2, 1, 5);
-    t.db().exec(u"update xsd_m set jszt = '未结算', zxzt = '已执行'"_s);
-    t.db().exec(u"update rkd_m set jszt = '未结算', zxzt = '已执行'"_s);
-    settle(t.db(), salesOrder, sold, 4);
-    t.db().exec(u"update PrintSet set djggy = '某某门窗'"_s);
+    f.t.db().exec(u"update xsd_m set jszt = '未结算', zxzt = '已执行'"_s);
+    f.t.db().exec(u"update rkd_m set jszt = '未结算', zxzt = '已执行'"_s);
+    settle(f.t.db(), salesOrder, sold, 4);
+    f.t.db().exec(u"update PrintSet set djggy = '某某门窗'"_s);
 
-    TLrfxF profit(app);
-    TJhjstjF purchases(app);
-    TXsjstjF sales(app);
-    TFklsztjF ledger(app);
+    TLrfxF profit(f.app);
+    TJhjstjF purchases(f.app);
+    TXsjstjF sales(f.app);
+    TFklsztjF ledger(f.app);
     for (QueryWindow *w : std::initializer_list<QueryWindow *>{&profit, &purchases, &sales, &ledger}) {
         w->setAttribute(Qt::WA_DeleteOnClose, false);
         if (auto *unsettled = w->findChild<QRadioButton *>(u"rb2"_s))

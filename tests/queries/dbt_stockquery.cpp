@@ -1,13 +1,12 @@
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "DataGrid.h"
 #include "DataTable.h"
 #include "Db.h"
 #include "KczhcxFrm.h"
 #include "ModalDriver.h"
-#include "Progress.h"
 #include "QueryShop.h"
 #include "QueryWindows.h"
-#include "RecordingMessages.h"
 #include "StockQuery.h"
 #include "StockSheet.h"
 #include "TestDb.h"
@@ -49,30 +48,17 @@ namespace {
 
 const QString right = u"库存数据导入导出"_s;
 
-struct Fixture
+struct Fixture : AppFixture
 {
-    TestDb t;
-    QTemporaryDir folder;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app{messages, progress};
     QueryShop shop{t.db()};
     QHash<QString, int> ids;
-    int userId = 0;
 
     Fixture()
     {
-        // The window works on a connection of its own; t.db() is a second workstation.
-        app.setDb(Db::open(t.config()));
-        app.setPaths(AppPaths::forProgramFolder(folder.path()));
-        userId = t.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {u"经理"_s}).toInt();
-        app.setLogin(userId, u"经理"_s);
         app.pickLists().colors = {QString(), u"白'色"_s, u"银"_s};
 
         const Db &db = t.db();
-        const int maker = db.insert(u"insert into cjInfo (cjmc, lx) values (?, 1)"_s, {u"O'Brien厂"_s});
-        const int series = db.insert(u"insert into xlInfo (xlmc, cjInfoId, xl) values (?, ?, 1)"_s,
-                                     {u"A'系列"_s, maker});
+        const int series = addSeries(u"A'系列"_s, addMaker(u"O'Brien厂"_s, 1), 1);
         const int p1 = product(u"P1"_s, u"平开料"_s, 1, 1.2, shop.series, {});
         const int p2 = product(u"P2"_s, u"铝'型"_s, 1, 1.0, series, u"白'色"_s);
         const int h1 = product(u"H1"_s, u"合页"_s, 2, 0, shop.series, u"银"_s);
@@ -109,12 +95,12 @@ struct Fixture
     }
     void revoke()
     {
-        t.db().exec(u"delete from role where userid = ? and rolename = ?"_s, {userId, right});
+        t.db().exec(u"delete from role where userid = ? and rolename = ?"_s, {managerId(), right});
     }
     void grant()
     {
         revoke();
-        t.db().exec(u"insert into role (userid, rolename, flag) values (?, ?, 1)"_s, {userId, right});
+        t.db().exec(u"insert into role (userid, rolename, flag) values (?, ?, 1)"_s, {managerId(), right});
     }
     QVariantList stored(int id)
     {

@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "CRKMXBUnt.h"
 #include "DataGrid.h"
 #include "DataTable.h"
@@ -7,10 +8,8 @@
 #include "LineQueryWindows.h"
 #include "MainFrm.h"
 #include "ModalDriver.h"
-#include "Progress.h"
 #include "QueryShop.h"
 #include "QueryWindows.h"
-#include "RecordingMessages.h"
 #include "SummaryWindows.h"
 #include "TestDb.h"
 #include "WindowRegistry.h"
@@ -45,21 +44,9 @@ private slots:
 
 namespace {
 
-struct Fixture
+struct Fixture : AppFixture
 {
-    TestDb t;
-    QTemporaryDir folder;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app{messages, progress};
     QueryShop shop{t.db()};
-
-    Fixture()
-    {
-        app.setDb(Db::open(t.config()));
-        app.setPaths(AppPaths::forProgramFolder(folder.path()));
-        app.setLogin(t.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {u"经理"_s}).toInt(), u"经理"_s);
-    }
 };
 
 void click(QWidget *window, const QString &button)

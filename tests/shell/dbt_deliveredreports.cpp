@@ -1,4 +1,5 @@
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "CommissionWindows.h"
 #include "DataGrid.h"
 #include "Db.h"
@@ -9,9 +10,7 @@
 #include "LineQueryWindows.h"
 #include "ModalDriver.h"
 #include "OtherMoneyFrm.h"
-#include "Progress.h"
 #include "QueryShop.h"
-#include "RecordingMessages.h"
 #include "ReportFormFrm.h"
 #include "ReportSession.h"
 #include "SettlementStatsWindows.h"
@@ -67,13 +66,8 @@ QString number(QChar prefix)
 
 // A shop of one month: a purchase, a sale and a transfer, all still open, the stock
 // they draw on, costs, suppliers and customers with balances, and a payment.
-struct Shop
+struct Shop : AppFixture
 {
-    TestDb t;
-    QTemporaryDir folder;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app{messages, progress};
     QueryShop shop{t.db()};
     int purchase = 0;
     int sale = 0;
@@ -83,8 +77,6 @@ struct Shop
     {
         // The program folder is the source tree: its report/ holds the delivered templates.
         app.setPaths(AppPaths::forFolders(QStringLiteral(PLDR_FIXTURES_DIR) + u"/../.."_s, folder.path(), folder.path()));
-        app.setDb(Db::open(t.config()));
-        app.setLogin(t.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {u"经理"_s}).toInt(), u"经理"_s);
         Db &db = t.db();
         db.exec(u"update PrintSet set rkdjbt = ?, xsdjbt = ?, djggy = ?, gsxsdh = ?, gszhxx = ?"_s,
                 {u"华东门窗采购入库单"_s, u"华东门窗销售单"_s, u"质量第一信誉至上"_s, u"0571-88886666"_s,

@@ -1,10 +1,9 @@
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "Db.h"
 #include "Lookups.h"
 #include "PickListCombos.h"
 #include "PickLists.h"
-#include "Progress.h"
-#include "RecordingMessages.h"
 #include "TestDb.h"
 
 #include <QComboBox>
@@ -193,15 +192,11 @@ void TestLookups::listsKeepRowOrder()
 
 void TestLookups::pickListsAndCombos()
 {
-    TestDb t;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app(messages, progress);
-    app.setDb(Db::open(t.config()));
-    const Db &db = app.db();
+    AppFixture f({.login = AppFixture::Login::Nobody});
+    const Db &db = f.app.db();
 
-    fillPickListsAtStartUp(app);
-    const PickLists &lists = app.pickLists();
+    fillPickListsAtStartUp(f.app);
+    const PickLists &lists = f.app.pickLists();
     QCOMPARE(lists.colors, QStringList{QString()});
     QVERIFY(lists.packagings.isEmpty());
     QVERIFY(lists.profileCodes.isEmpty());
@@ -215,7 +210,7 @@ void TestLookups::pickListsAndCombos()
     addMaker(db, u"型材厂"_s, 1);
     addProduct(db, u"P1"_s, 0, 1);
     addProduct(db, u"H1"_s, 0, 2);
-    fillPickListsAtStartUp(app);
+    fillPickListsAtStartUp(f.app);
     QCOMPARE(lists.colors, (QStringList{QString(), u"银白"_s, u"古铜"_s}));
     QCOMPARE(lists.packagings, QStringList{u"纸箱"_s});
     QCOMPARE(lists.units, QStringList{u"支"_s});
@@ -226,7 +221,7 @@ void TestLookups::pickListsAndCombos()
     // A list editor's save reloads only its own list.
     db.exec(u"delete from ColorInfo"_s);
     db.exec(u"delete from dwInfo"_s);
-    app.pickLists().FillColorCombo(db);
+    f.app.pickLists().FillColorCombo(db);
     QCOMPARE(lists.colors, QStringList{QString()});
     QCOMPARE(lists.units, QStringList{u"支"_s});
 

@@ -1,11 +1,10 @@
 #include "AbortFrm.h"
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "Db.h"
 #include "MainFrm.h"
 #include "ModalDriver.h"
 #include "OpenedFiles.h"
-#include "Progress.h"
-#include "RecordingMessages.h"
 #include "TestDb.h"
 #include "functionUnt.h"
 
@@ -20,24 +19,15 @@ namespace {
 
 // The main window over a test database, logged in as the manager, with the given
 // web address in the settings.
-struct Fixture
+struct Fixture : AppFixture
 {
-    TestDb t;
-    QTemporaryDir folder;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app{messages, progress};
     TMainF mainF{app};
 
     explicit Fixture(const QString &webAddress)
     {
-        app.setDb(Db::open(t.config()));
-        app.setPaths(AppPaths::forProgramFolder(folder.path()));
         ConnSettings settings;
         settings.webAddress = webAddress;
         app.setSettings(settings);
-        const int id = t.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {u"经理"_s}).toInt();
-        app.setLogin(id, u"经理"_s);
     }
 
     // Opens the box from the menu, lets check look at it, and closes it with its button.

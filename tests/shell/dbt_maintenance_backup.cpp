@@ -1,8 +1,7 @@
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "Db.h"
 #include "ModalDriver.h"
-#include "Progress.h"
-#include "RecordingMessages.h"
 #include "SjkFrm.h"
 #include "TestDb.h"
 #include "TestFiles.h"
@@ -25,36 +24,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Progress that remembers what it showed and whether it is still up.
-class RecordingProgress : public Progress
-{
-public:
-    void showProgress() override { shown = true; }
-    void UpdateMessage(const QString &text) override { texts << text; }
-    void hideProgress() override { shown = false; }
-    bool shown = false;
-    QStringList texts;
-};
-
 // The program's context on a connection of its own to a database of its own (a restore
 // on PostgreSQL needs the database to itself), with its folders in a temporary folder.
 // On PostgreSQL the program logs in as the README sets a server up: as the owner of
 // the database, no superuser, with citext created by the superuser.
-struct Fixture
+struct Fixture : AppFixture
 {
-    TestDb t;
-    QTemporaryDir folder;
-    RecordingMessages messages;
-    RecordingProgress progress;
-    AppContext app{messages, progress};
-
     explicit Fixture(TestDb::Layout layout = TestDb::Layout::Current)
-        : t(layout, true, TestDb::Owner::Login)
+        : AppFixture({.layout = layout, .ownDatabase = true, .owner = TestDb::Owner::Login, .login = Login::Nobody})
     {
-        AppPaths paths = AppPaths::forProgramFolder(folder.path() + u'/');
-        app.setPaths(paths);
-        QDir().mkpath(paths.BackupPath);
-        app.setDb(Db::open(t.config()));
+        QDir().mkpath(app.paths().BackupPath);
         // Only the program's own connection is left, as with one client running.
         t.close();
     }

@@ -1,8 +1,8 @@
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "DataTable.h"
 #include "Db.h"
 #include "PrintSettings.h"
-#include "Progress.h"
 #include "ReSystemFrm.h"
 #include "RecordingMessages.h"
 #include "SystemInfoFrm.h"
@@ -25,14 +25,12 @@ const QStringList masterTables = {u"gysInfo"_s, u"KeHuInfo"_s, u"dwInfo"_s, u"co
 const QStringList untouchedTables = {u"userInfo"_s, u"role"_s, u"Cost"_s, u"jfdh"_s,
                                      u"ygInfo"_s, u"JfSetInfo"_s, u"tcbl"_s, u"PrintSet"_s};
 
-struct Fixture
+struct Fixture : AppFixture
 {
-    TestDb t;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app{messages, progress};
-
-    Fixture() { app.setDb(Db::open(t.config())); }
+    Fixture()
+        : AppFixture({.login = Login::Nobody})
+    {
+    }
 
     void seed()
     {

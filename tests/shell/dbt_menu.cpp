@@ -1,10 +1,9 @@
 #include "AbortFrm.h"
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "Db.h"
 #include "MainFrm.h"
 #include "ModalDriver.h"
-#include "Progress.h"
-#include "RecordingMessages.h"
 #include "RightsTree.h"
 #include "SjkFrm.h"
 #include "TestDb.h"
@@ -30,25 +29,10 @@ namespace {
 
 // The main window over a test database, logged in as the manager (who holds every
 // right) unless a test logs in someone else.
-struct Fixture
+struct Fixture : AppFixture
 {
-    TestDb t;
-    QTemporaryDir folder;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app{messages, progress};
     TMainF mainF{app};
 
-    Fixture()
-    {
-        app.setDb(Db::open(t.config()));
-        app.setPaths(AppPaths::forProgramFolder(folder.path()));
-        app.setLogin(userId(u"经理"_s), u"经理"_s);
-    }
-    int userId(const QString &name)
-    {
-        return t.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {name}).toInt();
-    }
     QAction *action(const QString &name) const { return mainF.findChild<QAction *>(name); }
     QList<QMdiSubWindow *> children() { return mainF.mdiArea()->subWindowList(); }
     // Every kind as an MDI child named after its number, counting what each creates.

@@ -1,8 +1,7 @@
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "Db.h"
 #include "ModalDriver.h"
-#include "Progress.h"
-#include "RecordingMessages.h"
 #include "RightsTree.h"
 #include "RoleFrm.h"
 #include "TestDb.h"
@@ -23,24 +22,17 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// A database with the program's context on a connection of its own.
-struct Fixture
+// The program's context, with nobody logged in.
+struct Fixture : AppFixture
 {
-    TestDb t;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app{messages, progress};
-
-    Fixture() { app.setDb(Db::open(t.config())); }
-    int addUser(const QString &name)
+    Fixture()
+        : AppFixture({.login = Login::Nobody})
     {
-        return t.db().insert(u"insert into userInfo (uname, utruename) values (?, ?)"_s, {name, name});
     }
     void addRole(int userId, const QString &right, const QVariant &flag)
     {
         t.db().exec(u"insert into role (userid, rolename, flag) values (?, ?, ?)"_s, {userId, right, flag});
     }
-    int managerId() { return t.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {u"经理"_s}).toInt(); }
     // name -> flags of the user's rows, in the order of their ids.
     QMap<QString, QList<int>> roles(int userId)
     {

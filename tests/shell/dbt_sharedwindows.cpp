@@ -1,7 +1,6 @@
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "Db.h"
-#include "Progress.h"
-#include "RecordingMessages.h"
 #include "Reminders.h"
 #include "ShowMessageUnt.h"
 #include "TestDb.h"
@@ -32,18 +31,13 @@ private slots:
 
 void TestSharedWindowsDb::linesAskTheirRights()
 {
-    TestDb t;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app(messages, progress);
+    AppFixture f;
     // A user with all rights except the stock warning query.
-    const int userId = t.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {u"经理"_s}).toInt();
-    t.db().exec(u"update role set flag = 0 where userid = ? and rolename = ?"_s, {userId, u"库存预警查询"_s});
-    app.setDb(Db::open(t.config()));
-    app.setLogin(userId, u"经理"_s);
+    const int userId = f.managerId();
+    f.t.db().exec(u"update role set flag = 0 where userid = ? and rolename = ?"_s, {userId, u"库存预警查询"_s});
 
     QWidget mainWindow;
-    TShowMessageFrm popup(app, &mainWindow);
+    TShowMessageFrm popup(f.app, &mainWindow);
     ReminderCounts counts;
     counts.dueCustomers = 1;
     counts.customerIds = u"(3,7)"_s;
@@ -59,19 +53,19 @@ void TestSharedWindowsDb::linesAskTheirRights()
     click(popup.findChild<QLabel *>(u"lblJS"_s));
     QCOMPARE(settlement.size(), 1);
     QCOMPARE(settlement.at(0).at(0).value<QList<int>>(), (QList<int>{3, 7}));
-    QVERIFY(messages.entries.isEmpty());
+    QVERIFY(f.messages.entries.isEmpty());
 
     click(popup.findChild<QLabel *>(u"lblMin"_s));
     QCOMPARE(warning.size(), 0);
-    QCOMPARE(messages.texts(), QStringList{u"您没有权限操作此功能,请联系管理员"_s});
-    QCOMPARE(messages.entries.value(0).icon, Messages::Icon::Warning);
+    QCOMPARE(f.messages.texts(), QStringList{u"您没有权限操作此功能,请联系管理员"_s});
+    QCOMPARE(f.messages.entries.value(0).icon, Messages::Icon::Warning);
     QVERIFY(popup.isVisible());
 
     // The empty third line has nothing to click.
     click(popup.findChild<QLabel *>(u"lblMax"_s));
-    QCOMPARE(messages.entries.size(), 1);
+    QCOMPARE(f.messages.entries.size(), 1);
 
-    t.db().exec(u"update role set flag = 1 where userid = ? and rolename = ?"_s, {userId, u"库存预警查询"_s});
+    f.t.db().exec(u"update role set flag = 1 where userid = ? and rolename = ?"_s, {userId, u"库存预警查询"_s});
     click(popup.findChild<QLabel *>(u"lblMin"_s));
     QCOMPARE(warning.size(), 1);
     QCOMPARE(warning.at(0).at(0).toInt(), 1);

@@ -1,10 +1,9 @@
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "Db.h"
 #include "PassEditFrm.h"
 #include "PasswordCipher.h"
-#include "Progress.h"
 #include "ModalDriver.h"
-#include "RecordingMessages.h"
 #include "RoleFrm.h"
 #include "TestDb.h"
 #include "UserInfoFrm.h"
@@ -26,31 +25,20 @@ enum Column { ColAutoID, ColName, ColTrueName, ColCreateTime };
 
 // A database with the program's context on a connection of its own, logged in as
 // the manager, with the cipher keys and default password of the delivered conn.ini.
-struct Fixture
+struct Fixture : AppFixture
 {
-    TestDb t;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app{messages, progress};
-
     explicit Fixture(const QString &defaultPassword = u"647"_s)
     {
-        app.setDb(Db::open(t.config()));
         ConnSettings settings;
         settings.loginKey = u"qe"_s;
         settings.defaultKey = u"vastor"_s;
         settings.defaultPassword = defaultPassword;
         app.setSettings(settings);
-        app.setLogin(userId(u"经理"_s), u"经理"_s);
     }
     int addUser(const QString &name, const QString &stored = QString())
     {
         return t.db().insert(u"insert into userInfo (uname, upass, utruename) values (?, ?, ?)"_s,
                              {name, stored, name + u"全名"_s});
-    }
-    int userId(const QString &name)
-    {
-        return t.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {name}).toInt();
     }
     QString storedPassword(int id)
     {

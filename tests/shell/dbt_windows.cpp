@@ -1,14 +1,13 @@
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "Db.h"
 #include "DocumentWindows.h"
 #include "MainFrm.h"
 #include "MasterdataWindows.h"
 #include "ModalDriver.h"
 #include "PickLists.h"
-#include "Progress.h"
 #include "QueryShop.h"
 #include "QueryWindows.h"
-#include "RecordingMessages.h"
 #include "TestDb.h"
 #include "TextLimits.h"
 
@@ -117,24 +116,17 @@ struct WindowShop : QueryShop
 
 // The program as it runs after the start-up: every subsystem's windows registered, the
 // pick lists filled, the manager (who holds every right) logged in, the main window shown.
-struct Fixture
+struct Fixture : AppFixture
 {
-    TestDb t;
-    QTemporaryDir folder;
-    RecordingMessages messages;
-    NullProgress progress;
-    AppContext app{messages, progress};
     WindowShop shop{t.db()};
     TMainF mainF{app};
 
     Fixture()
     {
-        app.setDb(Db::open(t.config()));
         // The program folder is the source tree, whose delivered report templates the
         // start-up copies into the user's folder.
         app.setPaths(AppPaths::forFolders(QStringLiteral(PLDR_FIXTURES_DIR) + u"/../.."_s, folder.path(), folder.path()));
         QCOMPARE(app.paths().prepareUserFolders(), QString());
-        app.setLogin(t.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {u"经理"_s}).toInt(), u"经理"_s);
         registerMasterdataWindows(app);
         registerDocumentWindows(app);
         registerQueryWindows(app);
