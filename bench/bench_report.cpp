@@ -194,7 +194,9 @@ int main(int argc, char *argv[])
     }
 
     std::optional<Times> small;
-    for (const auto &[rows, runs] : {std::pair{1000, 5}, std::pair{10000, 1}}) {
+    // The best of several runs on both sides: one run of the larger would count every
+    // disturbance of a busy machine against it.
+    for (const auto &[rows, runs] : {std::pair{1000, 5}, std::pair{10000, 3}}) {
         int pages = 0;
         QElapsedTimer fetch;
         fetch.start();
