@@ -170,19 +170,27 @@ std::optional<Tally> scanXlsx(const QString &file, const QList<int> &columns, QL
         if (x.readNext() != QXmlStreamReader::StartElement || x.name() != u"c")
             continue;
         ScannedCell cell;
-        parseReference(x.attributes().value(QLatin1StringView("r")), &cell.row, &cell.column);
-        const QString type = x.attributes().value(QLatin1StringView("t")).toString();
+        const QXmlStreamAttributes attributes = x.attributes();
+        parseReference(attributes.value(QLatin1StringView("r")), &cell.row, &cell.column);
+        if (!columns.isEmpty() && !columns.contains(cell.column)) {
+            x.skipCurrentElement();
+            continue;
+        }
+        const QStringView type = attributes.value(QLatin1StringView("t"));
         QString value;
         bool any = false;
         while (x.readNextStartElement()) {
-            if (x.name() == u"v" || x.name() == u"is") {
+            if (x.name() == u"v") {
+                value = x.readElementText();
+                any = true;
+            } else if (x.name() == u"is") {
                 value = x.readElementText(QXmlStreamReader::IncludeChildElements);
                 any = true;
             } else {
                 x.skipCurrentElement();
             }
         }
-        if (!any || (!columns.isEmpty() && !columns.contains(cell.column)))
+        if (!any)
             continue;
         if (type == u"s") {
             cell.isText = true;
