@@ -1,9 +1,14 @@
 #include "BenchSupport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QXmlStreamReader>
+#include <QSqlRecord>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <zip.h>
 
 using namespace Qt::StringLiterals;
 
@@ -65,6 +70,147 @@ void result(const QString &operation, double programMs, double bareMs, const QSt
                 programMs / std::max(bareMs, 0.001), qPrintable(goal));
     std::printf("RESULT|%s|%.1f|%.1f|%s\n", qPrintable(operation), programMs, bareMs, qPrintable(goal));
     std::fflush(stdout);
+}
+
+bool sameTally(const Tally &a, const Tally &b)
+{
+    return a.rows == b.rows
+           && std::abs(a.sum - b.sum) <= 1e-6 * std::max({1.0, std::abs(a.sum), std::abs(b.sum)}) + 0.01;
+}
+
+double bestMs(int runs, const std::function<Tally()> &work, Tally *tally)
+{
+    return bestMs(runs, [&] { *tally = work(); });
+}
+
+Tally stepThrough(const Db &db, const QString &sql, const QVariantList &params,
+                  const std::function<double(const QSqlQuery &)> &sum)
+{
+    QSqlQuery q = db.query(sql, params);
+    const int columns = q.record().count();
+    Tally tally;
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            q.value(c);
+        tally.sum += sum(q);
+        ++tally.rows;
+    }
+    return tally;
+}
+
+void compared(const QString &operation, double programMs, const Tally &program, double floorMs, const Tally &floor,
+              const QString &goal)
+{
+    if (!sameTally(program, floor)) {
+        std::printf("%s: the program gave %d rows (sum %.4f), the floor %d rows (sum %.4f)\n", qPrintable(operation),
+                    program.rows, program.sum, floor.rows, floor.sum);
+    }
+    result(operation, programMs, floorMs, goal);
+}
+
+namespace {
+
+QByteArray readEntry(zip_t *archive, const char *name)
+{
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_stat(archive, name, 0, &stat) != 0)
+        return {};
+    zip_file_t *file = zip_fopen_index(archive, stat.index, 0);
+    if (!file)
+        return {};
+    QByteArray data(qsizetype(stat.size), Qt::Uninitialized);
+    const zip_int64_t read = zip_fread(file, data.data(), stat.size);
+    zip_fclose(file);
+    data.resize(read < 0 ? 0 : qsizetype(read));
+    return data;
+}
+
+// "AB12" as row 12, column 28.
+void parseReference(QStringView reference, int *row, int *column)
+{
+    *row = 0;
+    *column = 0;
+    for (QChar c : reference) {
+        if (c >= u'A' && c <= u'Z')
+            *column = *column * 26 + (c.unicode() - u'A' + 1);
+        else if (c >= u'0' && c <= u'9')
+            *row = *row * 10 + (c.unicode() - u'0');
+    }
+}
+
+} // namespace
+
+std::optional<Tally> scanXlsx(const QString &file, const QList<int> &columns, QList<ScannedCell> *cells)
+{
+    int error = 0;
+    zip_t *archive = zip_open(QFile::encodeName(file).constData(), ZIP_RDONLY, &error);
+    if (!archive)
+        return std::nullopt;
+    const QByteArray strings = readEntry(archive, "xl/sharedStrings.xml");
+    // The sheet a writer puts first; a scan of our own files needs no look at the workbook.
+    const QByteArray sheet = readEntry(archive, "xl/worksheets/sheet1.xml");
+    zip_discard(archive);
+    if (sheet.isEmpty())
+        return std::nullopt;
+
+    QStringList shared;
+    QXmlStreamReader x(strings);
+    while (!x.atEnd()) {
+        if (x.readNext() == QXmlStreamReader::StartElement && x.name() == u"si")
+            shared << x.readElementText(QXmlStreamReader::IncludeChildElements);
+    }
+
+    QList<ScannedCell> kept;
+    Tally tally;
+    int lastRow = 0;
+    x.clear();
+    x.addData(sheet);
+    while (!x.atEnd()) {
+        if (x.readNext() != QXmlStreamReader::StartElement || x.name() != u"c")
+            continue;
+        ScannedCell cell;
+        const QXmlStreamAttributes attributes = x.attributes();
+        parseReference(attributes.value(QLatin1StringView("r")), &cell.row, &cell.column);
+        if (!columns.isEmpty() && !columns.contains(cell.column)) {
+            x.skipCurrentElement();
+            continue;
+        }
+        const QStringView type = attributes.value(QLatin1StringView("t"));
+        QString value;
+        bool any = false;
+        while (x.readNextStartElement()) {
+            if (x.name() == u"v") {
+                value = x.readElementText();
+                any = true;
+            } else if (x.name() == u"is") {
+                value = x.readElementText(QXmlStreamReader::IncludeChildElements);
+                any = true;
+            } else {
+                x.skipCurrentElement();
+            }
+        }
+        if (!any)
+            continue;
+        if (type == u"s") {
+            cell.isText = true;
+            cell.text = shared.value(value.toInt());
+        } else if (type == u"inlineStr" || type == u"str" || type == u"e") {
+            cell.isText = true;
+            cell.text = value;
+        } else {
+            cell.number = value.toDouble();
+            tally.sum += cell.number;
+        }
+        if (cell.row != lastRow) {
+            ++tally.rows;
+            lastRow = cell.row;
+        }
+        kept << cell;
+    }
+    if (cells)
+        *cells = std::move(kept);
+    return tally;
 }
 
 QDate lastMonth(const Db &db)

@@ -1,5 +1,5 @@
 // Exporting 100,000 rows of a grid to .xlsx through the grids' export, against
-// writing the same cells straight into a workbook. The rows are the shop's newest
+// libxlsxwriter writing the same cells itself. The rows are the shop's newest
 // sales lines with their documents and products (repeated up to 100,000 when the
 // shop has fewer), read before the clock runs. On the shop the environment names, or
 // on a small shop generated into a temporary file.
@@ -10,12 +10,13 @@
 #include "Db.h"
 #include "SchemaCreator.h"
 #include "ShopGenerator.h"
-#include "XlsxWriter.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <xlsxwriter.h>
 
 using namespace Qt::StringLiterals;
 
@@ -74,20 +75,30 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
+    const QByteArray bareFile = QFile::encodeName(dir.filePath(u"bare.xlsx"_s));
     const double bare = Bench::bestMs(3, [&] {
-        XlsxWriter w(dir.filePath(u"bare.xlsx"_s));
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook *workbook = workbook_new_opt(bareFile.constData(), &options);
+        lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
+        lxw_format *dateFormat = workbook_add_format(workbook);
+        format_set_num_format(dateFormat, "yyyy-mm-dd hh:mm:ss");
         for (int c = 0; c < table.columnCount(); ++c)
-            w.writeText(1, c, table.labels().at(c));
+            worksheet_write_string(sheet, 1, lxw_col_t(c), table.labels().at(c).toUtf8().constData(), nullptr);
         for (int r = 0; r < table.rowCount(); ++r) {
             const QVariantList &row = table.row(r);
-            w.writeText(r + 2, 0, row.at(0).toString());
-            w.writeDateTime(r + 2, 1, row.at(1).toDateTime(), u"yyyy-mm-dd hh:mm:ss"_s);
+            const lxw_row_t at = lxw_row_t(r + 2);
+            worksheet_write_string(sheet, at, 0, row.at(0).toString().toUtf8().constData(), nullptr);
+            const QDateTime when = row.at(1).toDateTime();
+            lxw_datetime dt{when.date().year(), when.date().month(), when.date().day(),
+                            when.time().hour(), when.time().minute(), double(when.time().second())};
+            worksheet_write_datetime(sheet, at, 1, &dt, dateFormat);
             for (int c = 2; c < 5; ++c)
-                w.writeText(r + 2, c, row.at(c).toString());
+                worksheet_write_string(sheet, at, lxw_col_t(c), row.at(c).toString().toUtf8().constData(), nullptr);
             for (int c = 5; c < 10; ++c)
-                w.writeNumber(r + 2, c, row.at(c).toDouble());
+                worksheet_write_number(sheet, at, lxw_col_t(c), row.at(c).toDouble(), nullptr);
         }
-        w.save();
+        workbook_close(workbook);
     });
     Bench::result(u"export %1 grid rows to .xlsx"_s.arg(table.rowCount()), program, bare);
     return 0;

@@ -1,9 +1,12 @@
-// Times the statements of the real-time stock list and the stock warning list against
-// the bare statement (the same SQL, its rows only stepped through) in the same run.
-// Neither list has a date, so there is no month or year to choose. With
+// Times the real-time stock list and the stock warning list filling their tables
+// against the least statement the database needs for the same rows (written apart from
+// the program's, checked to give as many rows with the same sum), in the same run; the
+// lists' own statements alone are shown beside. Neither list has a date, so there is no
+// month or year to choose. With
 // PLDR_BENCH_SHOP (a SQLite file) or PLDR_BENCH_SHOP_PG ("host=... port=... user=...
 // dbname=...") it reads that generated shop; otherwise it generates its own.
 
+#include "BenchSupport.h"
 #include "DataTable.h"
 #include "Db.h"
 #include "SchemaCreator.h"
@@ -11,9 +14,7 @@
 #include "Transaction.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -75,44 +76,65 @@ void generate(Db &db)
     tx.commit();
 }
 
-double best(const std::function<int()> &run, int *rows)
+// The least statements for the lists' rows, written apart from the program's: the stock
+// rows with their names and, for the real-time list, the quantities of the documents
+// not executed yet, summed once per key of a stock row.
+QString pendingFloor(const char *header, const char *lines, const char *link, const char *quantity)
 {
-    double fastest = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        *rows = run();
-        fastest = std::min(fastest, timer.nsecsElapsed() / 1e6);
-    }
-    return fastest;
+    return uR"( left join (
+    select m.ckId, l.cpId, case when lp.xl = 1 then coalesce(l.xccd, 0) else 0 end as len,
+           sum(case when m.isth = 1 then -coalesce(l.%4, 0) else coalesce(l.%4, 0) end) as q
+    from %1 m join %2 l on l.%3 = m.AutoID join cpInfo lp on lp.AutoID = l.cpId
+    where m.zxzt = ?
+    group by m.ckId, l.cpId, case when lp.xl = 1 then coalesce(l.xccd, 0) else 0 end)"_s
+        .arg(QLatin1StringView(header), QLatin1StringView(lines), QLatin1StringView(link),
+             QLatin1StringView(quantity));
 }
 
-int bare(const Db &db, const QueryStatement &s)
+QueryStatement realTimeFloor(std::optional<int> warehouse)
 {
-    QSqlQuery q = db.query(s.sql, s.params);
-    const int columns = q.record().count();
-    int n = 0;
-    while (q.next()) {
-        for (int c = 0; c < columns; ++c)
-            q.value(c);
-        ++n;
+    const QString key = u"case when p.xl = 1 then coalesce(k.xccd, 0) else 0 end"_s;
+    QString sql = u"select w.ckmc, j.cjmc, x.xlmc, p.pm, p.gg, p.dw, p.ys, k.sl, k.dgzl, coalesce(t.q, 0), "
+                  "coalesce(u.q, 0), k.xccd, p.bzfs, k.AutoID "
+                  "from kcInfo k join ckInfo w on w.AutoID = k.ckId join cpInfo p on p.AutoID = k.cpId "
+                  "left join xlInfo x on x.AutoID = p.xlID left join cjInfo j on j.AutoID = x.cjInfoId"_s
+                  + pendingFloor("rkd_m", "rkd_c", "rkdId", "rksl")
+                  + u") t on t.cpId = k.cpId and t.ckId = k.ckId and t.len = %1"_s.arg(key)
+                  + pendingFloor("xsd_m", "xsd_c", "xsdId", "xssl")
+                  + u") u on u.cpId = k.cpId and u.ckId = k.ckId and u.len = %1"_s.arg(key);
+    QVariantList params{u"未执行"_s, u"未执行"_s};
+    if (warehouse) {
+        sql += u" where k.ckId = ?"_s;
+        params << *warehouse;
     }
-    return n;
+    return {sql + u" order by k.AutoID"_s, params};
 }
 
-DbConfig postgresConfig(const QByteArray &text)
+QueryStatement warningFloor(StockLimitCase limits)
 {
-    DbConfig config;
-    config.engine = Engine::PostgreSQL;
-    for (const QString &part : QString::fromUtf8(text).split(u' ', Qt::SkipEmptyParts)) {
-        const QString key = part.section(u'=', 0, 0), value = part.section(u'=', 1);
-        if (key == u"host"_s) config.host = value;
-        else if (key == u"port"_s) config.port = value.toInt();
-        else if (key == u"user"_s) config.user = value;
-        else if (key == u"password"_s) config.password = value;
-        else if (key == u"dbname"_s) config.database = value;
+    const QString below = u"(p.MinSL >= 0 and k.sl < p.MinSL)"_s;
+    const QString above = u"(p.MaxSL >= 0 and k.sl > p.MaxSL)"_s;
+    const QString where = limits == StockLimitCase::BelowMin ? below
+                          : limits == StockLimitCase::AboveMax ? above
+                                                               : below + u" or "_s + above;
+    return {u"select k.AutoID, p.ys, p.xcdm, p.pm, p.dw, p.bh, k.xccd, k.sl, p.MinSL, p.MaxSL, k.cpId, p.mz, "
+            "k.zzl, j.cjmc, w.ckmc "
+            "from cpInfo p join kcInfo k on k.cpId = p.AutoID left join ckInfo w on w.AutoID = k.ckId "
+            "left join xlInfo x on x.AutoID = p.xlID left join cjInfo j on j.AutoID = x.cjInfoId "
+            "where "_s + where + u" order by k.AutoID"_s,
+            {}};
+}
+
+// A table's rows and the sum of its fields named.
+Bench::Tally tableTally(const DataTable &table, const QStringList &fields)
+{
+    Bench::Tally tally{int(table.rowCount()), 0};
+    for (const QString &field : fields) {
+        const int c = table.columnOf(field);
+        for (int r = 0; r < table.rowCount(); ++r)
+            tally.sum += table.value(r, c).toDouble();
     }
-    return config;
+    return tally;
 }
 
 } // namespace
@@ -121,54 +143,62 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QByteArray shop = qgetenv("PLDR_BENCH_SHOP");
-    const QByteArray shopPg = qgetenv("PLDR_BENCH_SHOP_PG");
-    const bool given = !shop.isEmpty() || !shopPg.isEmpty();
-    DbConfig config;
-    if (!shop.isEmpty()) {
-        config.file = QString::fromLocal8Bit(shop);
-    } else if (!shopPg.isEmpty()) {
-        config = postgresConfig(shopPg);
-    } else {
-        config.file = dir.filePath(u"bench.db"_s);
-        SchemaCreator::createFile(config, u"bench"_s);
+    std::optional<DbConfig> config = Bench::shopFromEnvironment();
+    const bool given = config.has_value();
+    if (!given) {
+        config = DbConfig();
+        config->file = dir.filePath(u"bench.db"_s);
+        SchemaCreator::createFile(*config, u"bench"_s);
     }
     try {
-        std::unique_ptr<Db> db = Db::open(config);
+        std::unique_ptr<Db> db = Db::open(*config);
         if (!given) {
             std::printf("generating %d documents of each kind ...\n", documentsPerKind);
             generate(*db);
         }
         const Db &d = *db;
         const int warehouse = d.scalar(u"select min(AutoID) from ckInfo"_s).toInt();
+        const QStringList realTimeSums{u"库存数量"_s, u"在途数"_s, u"已销售未提交数量"_s};
+        const auto realTimeSum = [](const QSqlQuery &q) {
+            return q.value(7).toDouble() + q.value(9).toDouble() + q.value(10).toDouble();
+        };
+        const auto warningSum = [](const QSqlQuery &q) { return q.value(7).toDouble(); };
         struct Case
         {
             const char *operation;
             std::function<QueryStatement()> statement;
-            std::function<int()> run;
+            std::function<Bench::Tally()> run;
+            QueryStatement floor;
+            std::function<double(const QSqlQuery &)> floorSum;
         };
         const QList<Case> cases{
             {"实时库存统计 all", [] { return StockQueries::realTimeStatement(std::nullopt); },
-             [&] { return StockQueries::realTime(d, std::nullopt).rowCount(); }},
+             [&] { return tableTally(StockQueries::realTime(d, std::nullopt), realTimeSums); },
+             realTimeFloor(std::nullopt), realTimeSum},
             {"实时库存统计 one warehouse", [&] { return StockQueries::realTimeStatement(warehouse); },
-             [&] { return StockQueries::realTime(d, warehouse).rowCount(); }},
+             [&] { return tableTally(StockQueries::realTime(d, warehouse), realTimeSums); }, realTimeFloor(warehouse),
+             realTimeSum},
             {"库存预警查询 全部", [] { return StockQueries::warningStatement(StockLimitCase::All, std::nullopt); },
-             [&] { return StockQueries::warning(d, StockLimitCase::All, std::nullopt).rowCount(); }},
+             [&] { return tableTally(StockQueries::warning(d, StockLimitCase::All, std::nullopt), {u"kcsl"_s}); },
+             warningFloor(StockLimitCase::All), warningSum},
             {"库存预警查询 低于限额", [] { return StockQueries::warningStatement(StockLimitCase::BelowMin, std::nullopt); },
-             [&] { return StockQueries::warning(d, StockLimitCase::BelowMin, std::nullopt).rowCount(); }},
+             [&] { return tableTally(StockQueries::warning(d, StockLimitCase::BelowMin, std::nullopt), {u"kcsl"_s}); },
+             warningFloor(StockLimitCase::BelowMin), warningSum},
             {"库存预警查询 高于限额", [] { return StockQueries::warningStatement(StockLimitCase::AboveMax, std::nullopt); },
-             [&] { return StockQueries::warning(d, StockLimitCase::AboveMax, std::nullopt).rowCount(); }},
+             [&] { return tableTally(StockQueries::warning(d, StockLimitCase::AboveMax, std::nullopt), {u"kcsl"_s}); },
+             warningFloor(StockLimitCase::AboveMax), warningSum},
         };
-        std::printf("%-30s %8s %10s %10s %6s\n", "operation", "rows", "window ms", "bare ms", "ratio");
         for (const Case &c : cases) {
-            int rows = 0, bareRows = 0;
-            const double windowMs = best(c.run, &rows);
+            Bench::Tally program, floor, own;
+            const double windowMs = Bench::bestMs(3, c.run, &program);
+            const double floorMs =
+                Bench::bestMs(3, [&] { return Bench::stepThrough(d, c.floor.sql, c.floor.params, c.floorSum); }, &floor);
             const QueryStatement s = c.statement();
-            const double bareMs = best([&] { return bare(d, s); }, &bareRows);
-            const double ratio = windowMs / std::max(bareMs, 0.001);
-            std::printf("%-30s %8d %10.1f %10.1f %6.2f%s%s\n", c.operation, rows, windowMs, bareMs, ratio,
-                        rows == bareRows ? "" : "  (rows differ)", ratio <= 2 ? "" : "  (goal missed)");
-            std::printf("RESULT|%s|%.1f|%.1f|<=2x\n", c.operation, windowMs, bareMs);
+            const double ownMs = Bench::bestMs(
+                3, [&] { return Bench::stepThrough(d, s.sql, s.params, [](const QSqlQuery &) { return 0.0; }); }, &own);
+            Bench::compared(u"%1 (%2 rows)"_s.arg(QString::fromUtf8(c.operation)).arg(program.rows), windowMs, program,
+                            floorMs, floor);
+            std::printf("   its own statement alone: %.1f ms (%.2fx the floor)\n", ownMs, ownMs / floorMs);
         }
     } catch (const DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));

@@ -1,14 +1,13 @@
 // Renders a report through the model template (or the template named as the
 // argument): to PDF with 1,000 and 10,000 detail rows, where the larger should
 // cost no more than ten times the smaller, and to Excel with 50,000 rows. The bare
-// counterparts write the same rows as plain lines of text to a PDF, and straight into
-// a workbook. On the shop the environment names, the detail rows are its newest sales
-// lines, read on both sides; otherwise made up.
+// counterparts write the same rows as plain lines of text to a PDF, and into a
+// workbook by libxlsxwriter itself. On the shop the environment names, the detail rows
+// are its newest sales lines, read on both sides; otherwise made up.
 
 #include "BenchSupport.h"
 #include "Db.h"
 #include "ReportTemplate.h"
-#include "XlsxWriter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,6 +20,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <xlsxwriter.h>
 #include <ctime>
 #include <optional>
 
@@ -169,27 +169,34 @@ int main(int argc, char *argv[])
         const double exportMs = timer.nsecsElapsed() / 1e6;
         std::printf("report to Excel: 50000 detail rows: %.3f s (%.3f s processor), peak memory grew by %.0f MB\n",
                     exportMs / 1000, cpuSeconds() - cpuStart, peakMegabytes() - before);
+        const QByteArray bareFile = QFile::encodeName(dir.filePath(u"bare.xlsx"_s));
         const double bare = Bench::bestMs(1, [&] {
-            XlsxWriter w(dir.filePath(u"bare.xlsx"_s));
+            lxw_workbook_options options{};
+            options.constant_memory = LXW_TRUE;
+            lxw_workbook *workbook = workbook_new_opt(bareFile.constData(), &options);
+            lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
             const DataTable &detail = *data.detail;
             for (int c = 0; c < detail.columnCount(); ++c)
-                w.writeText(0, c, detail.fields().at(c));
+                worksheet_write_string(sheet, 0, lxw_col_t(c), detail.fields().at(c).toUtf8().constData(), nullptr);
             for (int r = 0; r < detail.rowCount(); ++r) {
                 for (int c = 0; c < detail.columnCount(); ++c) {
                     const QVariant v = detail.value(r, c);
                     if (v.typeId() == QMetaType::QString)
-                        w.writeText(r + 1, c, v.toString());
+                        worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), v.toString().toUtf8().constData(),
+                                               nullptr);
                     else
-                        w.writeNumber(r + 1, c, v.toDouble());
+                        worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), v.toDouble(), nullptr);
                 }
             }
-            w.save();
+            workbook_close(workbook);
         });
         Bench::result(u"report to Excel, 50,000 detail rows"_s, exportMs, bare);
     }
 
     std::optional<Times> small;
-    for (const auto &[rows, runs] : {std::pair{1000, 5}, std::pair{10000, 1}}) {
+    // The best of several runs on both sides: one run of the larger would count every
+    // disturbance of a busy machine against it.
+    for (const auto &[rows, runs] : {std::pair{1000, 5}, std::pair{10000, 3}}) {
         int pages = 0;
         QElapsedTimer fetch;
         fetch.start();

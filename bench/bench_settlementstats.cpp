@@ -1,22 +1,25 @@
-// Times the statement of the profit analysis, the purchase and sales settlement
-// statistics and the payment ledger, each for the last month and the last year of the
-// shop's sales, against the bare statement (the same SQL, its rows only stepped
-// through) in the same run. The shop is PLDR_BENCH_SHOP (a SQLite file) or
+// Times the profit analysis, the purchase and sales settlement statistics and the
+// payment ledger filling their tables, each for the last month and the last year of the
+// shop's sales, against the least statement the database needs for the same rows
+// (written apart from the program's, checked to give as many rows with the same sums),
+// in the same run; the windows' own statements alone are shown beside. The shop is PLDR_BENCH_SHOP (a SQLite file) or
 // PLDR_BENCH_SHOP_PG ("host=... port=... user=... dbname=..."), used as it is;
 // without either, a shop of its own is generated in a temporary SQLite file.
 
+#include "BenchSupport.h"
 #include "DataTable.h"
 #include "Db.h"
+#include "Dialect.h"
+#include "Money.h"
 #include "SchemaCreator.h"
 #include "SettlementStats.h"
 #include "Transaction.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -85,48 +88,108 @@ void generate(Db &db)
     tx.commit();
 }
 
-DbConfig postgresConfig(const QString &connection)
+// The least statements for the windows' rows, written apart from the program's: the
+// documents of the date range by their date index, each document's lines and
+// settlements by the document indexes.
+const QString profitFloor = uR"(
+select m.xsbh, m.xsrq, p.pm, k.dwmc, m.jszt, p.xl, l.xssl, p.mz, l.xccd, l.sjzl, l.dj, s.je, s.zzl, s.sl, m.AutoID
+from xsd_m m join xsd_c l on l.xsdId = m.AutoID join cpInfo p on p.AutoID = l.cpId
+left join KeHuInfo k on k.AutoID = m.khId
+left join kcInfo s on s.AutoID = (select t.AutoID from kcInfo t where t.cpId = l.cpId and t.ckId = m.ckId
+                                  and (p.xl <> 1 or l.xccd is null or t.xccd = l.xccd)
+                                  order by t.AutoID limit 1)
+where m.xsrq >= ? and m.xsrq < ? and p.xl in (1, 2)
+order by m.AutoID, l.AutoID)"_s;
+
+// Lines, sales amount plus cost amount: the stock row's value per kilogram (profile) or
+// piece, nothing when negative or without a divisor.
+double profitSum(const QSqlQuery &q)
 {
-    DbConfig config;
-    config.engine = Engine::PostgreSQL;
-    for (const QString &part : connection.split(u' ', Qt::SkipEmptyParts)) {
-        const QString key = part.section(u'=', 0, 0), value = part.section(u'=', 1);
-        if (key == u"host"_s)
-            config.host = value;
-        else if (key == u"port"_s)
-            config.port = value.toInt();
-        else if (key == u"user"_s)
-            config.user = value;
-        else if (key == u"password"_s)
-            config.password = value;
-        else if (key == u"dbname"_s)
-            config.database = value;
-    }
-    return config;
+    const bool profile = q.value(5).toInt() == 1;
+    const double quantity = profile ? q.value(9).toDouble() : q.value(6).toDouble();
+    const double divisor = profile ? Money::round(q.value(12).toDouble()) : q.value(13).toDouble();
+    const double unit = q.value(11).isNull() || divisor == 0 ? 0 : std::max(q.value(11).toDouble() / divisor, 0.0);
+    return quantity * q.value(10).toDouble() + quantity * Money::roundHalfEven(unit);
 }
 
-double best(const std::function<int()> &run, int *rows)
+const QString purchaseFloor = uR"(
+select m.rkbh, g.gysmc,
+       (select sum(case when l.lx = 1 then l.sjzl * l.dj else l.rksl * l.dj end) from rkd_c l where l.rkdId = m.AutoID),
+       sum(j.yjsje), max(j.jsrq), m.rksj, c.ckmc, m.isth, m.AutoID
+from rkd_m m
+left join jsInfo j on j.ddid = m.AutoID and j.lx = case when m.isth = 1 then ? else ? end
+left join gysInfo g on g.AutoID = m.gysId left join ckInfo c on c.AutoID = m.ckId
+where m.rksj >= ? and m.rksj < ? and m.jszt = ?
+group by m.AutoID, m.rkbh, g.gysmc, m.rksj, c.ckmc, m.isth
+order by m.AutoID)"_s;
+
+// What is owed and what was paid, returns negative.
+double purchaseSum(const QSqlQuery &q)
 {
-    double fastest = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        *rows = run();
-        fastest = std::min(fastest, timer.nsecsElapsed() / 1e6);
-    }
-    return fastest;
+    return (q.value(7).toInt() == 1 ? -1 : 1) * (q.value(2).toDouble() + q.value(3).toDouble());
 }
 
-int bare(const Db &db, const QueryStatement &s)
+const QString salesDocumentAmount = uR"((select sum(case when l.lx = 1 then l.dj * l.sjzl * (1 + l.bzshl) else l.dj * l.xssl end)
+ from xsd_c l where l.xsdId = m.AutoID) + coalesce(m.yf, 0))"_s;
+
+const QString salesFloor = uR"(
+select m.xsbh, k.dwmc, %1, sum(j.yjsje), sum(j.yhje), max(j.jsrq), m.xsrq, c.ckmc, m.isth, m.AutoID
+from xsd_m m
+left join jsInfo j on j.ddid = m.AutoID and j.lx = case when m.isth = 1 then ? else ? end
+left join KeHuInfo k on k.AutoID = m.khId left join ckInfo c on c.AutoID = m.ckId
+where m.xsrq >= ? and m.xsrq < ? and m.jszt = ?
+group by m.AutoID, m.xsbh, k.dwmc, m.yf, m.xsrq, c.ckmc, m.isth
+order by m.AutoID)"_s.arg(salesDocumentAmount);
+
+// What is owed, what was paid and what was let off, returns negative.
+double salesSum(const QSqlQuery &q)
 {
-    QSqlQuery q = db.query(s.sql, s.params);
-    int n = 0;
-    while (q.next()) {
-        for (int c = 0; c < q.record().count(); ++c)
-            q.value(c);
-        ++n;
+    return (q.value(8).toInt() == 1 ? -1 : 1)
+           * (q.value(2).toDouble() + q.value(3).toDouble() + q.value(4).toDouble());
+}
+
+const QString perCustomerFloor = uR"(
+select k.dwmc, sum(d.s * coalesce(d.a, 0)), sum(d.s * d.p), sum(d.s * d.y)
+from (select m.AutoID, m.khId, case when m.isth = 1 then -1 else 1 end as s, %1 as a,
+             coalesce(sum(j.yjsje), 0) as p, coalesce(sum(j.yhje), 0) as y
+      from xsd_m m
+      left join jsInfo j on j.ddid = m.AutoID and j.lx = case when m.isth = 1 then ? else ? end
+      where m.xsrq >= ? and m.xsrq < ? and m.jszt = ?
+      group by m.AutoID, m.khId, m.isth, m.yf) d
+left join KeHuInfo k on k.AutoID = d.khId
+group by d.khId, k.dwmc order by d.khId)"_s.arg(salesDocumentAmount);
+
+double perCustomerSum(const QSqlQuery &q)
+{
+    return q.value(1).toDouble() + q.value(2).toDouble() + q.value(3).toDouble();
+}
+
+const QString paymentFloor = uR"(
+select j.ddxh, coalesce(g.gysmc, k.dwmc), j.yjsje, c.ckmc, j.jsrq, j.lx
+from jsInfo j
+left join rkd_m r on j.lx in (?, ?) and r.AutoID = j.ddid left join gysInfo g on g.AutoID = r.gysId
+left join xsd_m x on j.lx in (?, ?) and x.AutoID = j.ddid left join KeHuInfo k on k.AutoID = x.khId
+left join ckInfo c on c.AutoID = coalesce(r.ckId, x.ckId)
+where j.jsrq >= ? and j.jsrq < ?
+order by j.AutoID)"_s;
+
+// Money in positive, paid out (to a supplier, back to a customer) negative.
+double paymentSum(const QSqlQuery &q)
+{
+    const QString type = q.value(5).toString();
+    return (type == u"采购订单"_s || type == u"销售退货"_s ? -1 : 1) * q.value(2).toDouble();
+}
+
+// A table's rows and the sum of its fields named.
+Bench::Tally tableTally(const DataTable &table, const QStringList &fields)
+{
+    Bench::Tally tally{int(table.rowCount()), 0};
+    for (const QString &field : fields) {
+        const int c = table.columnOf(field);
+        for (int r = 0; r < table.rowCount(); ++r)
+            tally.sum += table.value(r, c).toDouble();
     }
-    return n;
+    return tally;
 }
 
 } // namespace
@@ -135,20 +198,15 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString shopFile = qEnvironmentVariable("PLDR_BENCH_SHOP");
-    const QString shopPg = qEnvironmentVariable("PLDR_BENCH_SHOP_PG");
-    DbConfig config;
-    const bool ownShop = shopFile.isEmpty() && shopPg.isEmpty();
-    if (!shopPg.isEmpty()) {
-        config = postgresConfig(shopPg);
-    } else if (!shopFile.isEmpty()) {
-        config.file = shopFile;
-    } else {
-        config.file = dir.filePath(u"bench.db"_s);
-        SchemaCreator::createFile(config, u"bench"_s);
+    std::optional<DbConfig> config = Bench::shopFromEnvironment();
+    const bool ownShop = !config;
+    if (ownShop) {
+        config = DbConfig();
+        config->file = dir.filePath(u"bench.db"_s);
+        SchemaCreator::createFile(*config, u"bench"_s);
     }
     try {
-        std::unique_ptr<Db> db = Db::open(config);
+        std::unique_ptr<Db> db = Db::open(*config);
         if (ownShop) {
             std::printf("generating %d documents of each kind ...\n", documentsPerKind);
             generate(*db);
@@ -161,14 +219,21 @@ int main(int argc, char **argv)
             {"month", {last.addMonths(-1).addDays(1), last}},
             {"year", {last.addYears(-1).addDays(1), last}},
         };
-        std::printf("%-26s %-6s %8s %10s %10s %6s\n", "window", "range", "rows", "window ms", "bare ms", "ratio");
         const Db &d = *db;
+        const QString settled = u"已结算"_s;
+        const QVariantList purchaseTypes{u"采购退货"_s, u"采购订单"_s};
+        const QVariantList salesTypes{u"销售退货"_s, u"销售订单"_s};
         for (const auto &[name, dates] : ranges) {
+            const DayRange range = DayRange::of(*dates.from, *dates.to);
+            const QVariantList days{range.begin, range.end};
             struct Case
             {
                 const char *window;
                 std::function<QueryStatement()> statement;
-                std::function<int()> run;
+                std::function<Bench::Tally()> run;
+                QString floor;
+                QVariantList floorParams;
+                std::function<double(const QSqlQuery &)> floorSum;
             };
             ProfitFilter profit;
             profit.dates = dates;
@@ -180,24 +245,36 @@ int main(int argc, char **argv)
             perCustomer.perCustomer = true;
             const QList<Case> cases{
                 {"profit analysis", [&] { return SettlementStats::profitStatement(d, profit); },
-                 [&] { return SettlementStats::profit(d, profit).rowCount(); }},
+                 [&] { return tableTally(SettlementStats::profit(d, profit), {u"销售金额"_s, u"成本金额"_s}); },
+                 profitFloor, days, profitSum},
                 {"purchase settlement", [&] { return SettlementStats::purchaseStatement(d, purchase); },
-                 [&] { return SettlementStats::purchase(d, purchase).rowCount(); }},
+                 [&] { return tableTally(SettlementStats::purchase(d, purchase), {u"应付款"_s, u"实付款"_s}); },
+                 purchaseFloor, purchaseTypes + days + QVariantList{settled}, purchaseSum},
                 {"sales settlement", [&] { return SettlementStats::salesStatement(d, sales); },
-                 [&] { return SettlementStats::sales(d, sales).rowCount(); }},
+                 [&] { return tableTally(SettlementStats::sales(d, sales), {u"应付款"_s, u"实付款"_s, u"优惠金额"_s}); },
+                 salesFloor, salesTypes + days + QVariantList{settled}, salesSum},
                 {"sales settlement customer", [&] { return SettlementStats::salesStatement(d, perCustomer); },
-                 [&] { return SettlementStats::sales(d, perCustomer).rowCount(); }},
+                 [&] {
+                     return tableTally(SettlementStats::sales(d, perCustomer), {u"应付款"_s, u"实付款"_s, u"优惠金额"_s});
+                 },
+                 perCustomerFloor, salesTypes + days + QVariantList{settled}, perCustomerSum},
                 {"payment ledger", [&] { return SettlementStats::paymentStatement(dates); },
-                 [&] { return SettlementStats::payments(d, dates).rowCount(); }},
+                 [&] { return tableTally(SettlementStats::payments(d, dates), {u"金额"_s}); }, paymentFloor,
+                 QVariantList{u"采购订单"_s, u"采购退货"_s, u"销售订单"_s, u"销售退货"_s} + days, paymentSum},
             };
             for (const Case &c : cases) {
-                int rows = 0, bareRows = 0;
-                const double windowMs = best(c.run, &rows);
+                Bench::Tally program, floor, own;
+                const double windowMs = Bench::bestMs(3, c.run, &program);
+                const double floorMs = Bench::bestMs(
+                    3, [&] { return Bench::stepThrough(d, c.floor, c.floorParams, c.floorSum); }, &floor);
                 const QueryStatement s = c.statement();
-                const double bareMs = best([&] { return bare(d, s); }, &bareRows);
-                std::printf("%-26s %-6s %8d %10.1f %10.1f %6.2f%s\n", c.window, name, rows, windowMs, bareMs,
-                            windowMs / std::max(bareMs, 0.001), rows == bareRows ? "" : "  (rows differ)");
-                std::printf("RESULT|%s %s|%.3f|%.3f|<=2x\n", c.window, name, windowMs, bareMs);
+                const double ownMs = Bench::bestMs(
+                    3, [&] { return Bench::stepThrough(d, s.sql, s.params, [](const QSqlQuery &) { return 0.0; }); },
+                    &own);
+                Bench::compared(u"%1, a %2 (%3 rows)"_s.arg(QString::fromUtf8(c.window), QString::fromLatin1(name))
+                                    .arg(program.rows),
+                                windowMs, program, floorMs, floor);
+                std::printf("   its own statement alone: %.1f ms (%.2fx the floor)\n", ownMs, ownMs / floorMs);
             }
         }
     } catch (const DbError &e) {

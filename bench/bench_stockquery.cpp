@@ -1,18 +1,20 @@
-// Times the stock list's statement over 100,000 stock rows (row by row and summed over
-// the warehouses, profiles and hardware) against the bare statement, the same SQL with
-// its rows only stepped through, in the same run. With PLDR_BENCH_SHOP (a SQLite file)
+// Times the stock list filling its table over 100,000 stock rows (row by row and summed
+// over the warehouses, profiles and hardware) against the least statement the database
+// needs for the same rows (written apart from the program's, checked to give as many
+// rows with the same sums), in the same run; the list's own statement alone is shown
+// beside. With PLDR_BENCH_SHOP (a SQLite file)
 // or PLDR_BENCH_SHOP_PG ("host=... port=... user=... dbname=...") it runs over that
 // generated shop; otherwise it makes its own in a temporary SQLite file.
 
+#include "BenchSupport.h"
 #include "DataTable.h"
 #include "Db.h"
 #include "SchemaCreator.h"
+#include "StockSheet.h"
 #include "StockQuery.h"
 #include "Transaction.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -52,53 +54,54 @@ void generate(Db &db)
     tx.commit();
 }
 
-std::optional<DbConfig> shopConfig()
+// The least statement for the list's rows, written apart from the program's: the
+// products of the kind with their stock rows by the product index, and for hardware
+// the average purchase price of each hardware product over its executed purchase lines.
+QueryStatement floorOf(const StockFilter &filter)
 {
-    const QByteArray file = qgetenv("PLDR_BENCH_SHOP");
-    if (!file.isEmpty()) {
-        DbConfig config;
-        config.file = QString::fromLocal8Bit(file);
-        return config;
+    const bool hardware = filter.kind == 2;
+    const QString paid = hardware ? u"left join (select l.cpId, sum(l.rksl * l.dj) as a, sum(l.rksl) as q "
+                                    "from rkd_c l join rkd_m m on m.AutoID = l.rkdId "
+                                    "join cpInfo lp on lp.AutoID = l.cpId and lp.xl = 2 "
+                                    "where m.zxzt = ? group by l.cpId) paid on paid.cpId = p.AutoID "_s
+                                  : QString();
+    const QString price = hardware ? u"paid.a, paid.q"_s : u"null, null"_s;
+    QueryStatement s;
+    if (hardware)
+        s.params << u"已执行"_s;
+    if (filter.grouped) {
+        s.sql = u"select p.ys, p.xcdm, p.pm, p.gg, p.dw, p.bh, g.xccd, g.sl, p.AutoID, p.mz, g.tw, g.zzl, x.xlmc, "
+                "j.cjmc, %1 "
+                "from (select k.cpId, k.xccd, sum(k.sl) as sl, "
+                "sum(case when k.zzl is null then 0 else coalesce(k.dgzl, 0) * k.sl end) as tw, "
+                "sum(coalesce(k.zzl, 0)) as zzl "
+                "from kcInfo k join cpInfo kp on kp.AutoID = k.cpId join ckInfo w on w.AutoID = k.ckId "
+                "where kp.xl = ? and k.sl <> 0 group by k.cpId, k.xccd) g "
+                "join cpInfo p on p.AutoID = g.cpId join xlInfo x on x.AutoID = p.xlID "
+                "join cjInfo j on j.AutoID = x.cjInfoId %2"
+                "order by p.xcdm, p.AutoID, g.xccd"_s.arg(price, paid);
+        // The price's state is bound after the kind here.
+        s.params.prepend(filter.kind);
+        return s;
     }
-    const QByteArray pg = qgetenv("PLDR_BENCH_SHOP_PG");
-    if (pg.isEmpty())
-        return std::nullopt;
-    DbConfig config;
-    config.engine = Engine::PostgreSQL;
-    for (const QString &part : QString::fromUtf8(pg).split(u' ', Qt::SkipEmptyParts)) {
-        const QString key = part.section(u'=', 0, 0), value = part.section(u'=', 1);
-        if (key == u"host"_s) config.host = value;
-        else if (key == u"port"_s) config.port = value.toInt();
-        else if (key == u"user"_s) config.user = value;
-        else if (key == u"password"_s) config.password = value;
-        else if (key == u"dbname"_s) config.database = value;
-    }
-    return config;
+    s.sql = u"select k.AutoID, p.ys, p.xcdm, p.pm, p.gg, p.dw, p.bh, k.xccd, k.sl, k.cpId, p.mz, k.dgzl, k.zzl, "
+            "w.ckmc, x.xlmc, j.cjmc, %1 "
+            "from cpInfo p join kcInfo k on k.cpId = p.AutoID join xlInfo x on x.AutoID = p.xlID "
+            "join cjInfo j on j.AutoID = x.cjInfoId left join ckInfo w on w.AutoID = k.ckId %2"
+            "where p.xl = ? and k.sl <> 0 "
+            "order by p.xcdm, p.AutoID, k.xccd, k.ckId, k.AutoID"_s.arg(price, paid);
+    s.params << filter.kind;
+    return s;
 }
 
-double best(const std::function<int()> &run, int *rows)
+// The quantities and, for hardware, their value at the average price.
+double floorSum(const QSqlQuery &q, bool grouped)
 {
-    double fastest = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        *rows = run();
-        fastest = std::min(fastest, timer.nsecsElapsed() / 1e6);
-    }
-    return fastest;
-}
-
-int bare(const Db &db, const QueryStatement &s)
-{
-    QSqlQuery q = db.query(s.sql, s.params);
-    int n = 0;
-    while (q.next()) {
-        const int columns = q.record().count();
-        for (int c = 0; c < columns; ++c)
-            q.value(c);
-        ++n;
-    }
-    return n;
+    const int quantity = grouped ? 7 : 8;
+    const int paid = grouped ? 14 : 16;
+    const double sl = q.value(quantity).toDouble();
+    const double count = q.value(paid + 1).toDouble();
+    return sl + (count == 0 ? 0 : sl * q.value(paid).toDouble() / count);
 }
 
 } // namespace
@@ -108,7 +111,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     try {
-        std::optional<DbConfig> config = shopConfig();
+        std::optional<DbConfig> config = Bench::shopFromEnvironment();
         std::unique_ptr<Db> db;
         if (config) {
             db = Db::open(*config);
@@ -120,7 +123,6 @@ int main(int argc, char **argv)
             std::printf("generating %d stock rows ...\n", products * warehouses);
             generate(*db);
         }
-        std::printf("%-26s %8s %10s %10s %6s\n", "operation", "rows", "program ms", "bare ms", "ratio");
         struct Case
         {
             const char *name;
@@ -138,13 +140,28 @@ int main(int argc, char **argv)
                                 {"stock list profiles 汇总", grouped},
                                 {"stock list hardware 汇总", groupedHardware}};
         for (const Case &c : cases) {
-            int rows = 0, bareRows = 0;
-            const double programMs = best([&] { return StockQuery::rows(*db, c.filter).rowCount(); }, &rows);
+            Bench::Tally program, floor, own;
+            const double programMs = Bench::bestMs(3, [&] {
+                const DataTable table = StockQuery::rows(*db, c.filter);
+                Bench::Tally tally{int(table.rowCount()), 0};
+                const int quantity = table.columnOf(QString::fromLatin1(StockListFields::sl));
+                const int amount = table.columnOf(QString::fromLatin1(StockListFields::je));
+                for (int r = 0; r < table.rowCount(); ++r)
+                    tally.sum += table.value(r, quantity).toDouble() + table.value(r, amount).toDouble();
+                return tally;
+            }, &program);
+            const QueryStatement f = floorOf(c.filter);
+            const double floorMs = Bench::bestMs(3, [&] {
+                return Bench::stepThrough(*db, f.sql, f.params,
+                                          [&](const QSqlQuery &q) { return floorSum(q, c.filter.grouped); });
+            }, &floor);
             const QueryStatement s = StockQuery::statement(c.filter);
-            const double bareMs = best([&] { return bare(*db, s); }, &bareRows);
-            std::printf("%-26s %8d %10.1f %10.1f %6.2f%s\n", c.name, rows, programMs, bareMs,
-                        programMs / std::max(bareMs, 0.001), rows == bareRows ? "" : "  (rows differ)");
-            std::printf("RESULT|%s|%.1f|%.1f|<=2x\n", c.name, programMs, bareMs);
+            const double ownMs = Bench::bestMs(
+                3, [&] { return Bench::stepThrough(*db, s.sql, s.params, [](const QSqlQuery &) { return 0.0; }); },
+                &own);
+            Bench::compared(u"%1 (%2 rows)"_s.arg(QString::fromUtf8(c.name)).arg(program.rows), programMs, program,
+                            floorMs, floor);
+            std::printf("   its own statement alone: %.1f ms (%.2fx the floor)\n", ownMs, ownMs / floorMs);
         }
     } catch (const DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));

@@ -1,19 +1,20 @@
 // Exports 10,000 stock rows to an .xlsx sheet and imports the sheet back, and prints
 // each against the least the workbook libraries need for the same cells in the same
 // run: the export against libxlsxwriter writing those cells itself, the import
-// (reading, checking, writing the rows) against reading the sheet alone.
+// (reading, checking, writing the rows) against libzip and an XML stream reader
+// reading the cells it needs from the same file.
 //
 // With PLDR_BENCH_SHOP (a SQLite file) or PLDR_BENCH_SHOP_PG ("host=... port=...
 // user=... dbname=...") it runs on that generated shop and generates nothing; the
 // import is rolled back there, so the shop keeps its values. Otherwise it makes a
 // SQLite database of its own.
 
+#include "BenchSupport.h"
 #include "DataTable.h"
 #include "Db.h"
 #include "SchemaCreator.h"
 #include "StockSheet.h"
 #include "Transaction.h"
-#include "WorkbookReader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -186,17 +187,19 @@ int main(int argc, char *argv[])
     });
     if (!imported.ok())
         std::fprintf(stderr, "import: %s\n", qPrintable(imported.refusal));
-    const double readMs = best([&] {
-        WorkbookReader reader;
-        reader.open(sheet);
-    });
+    // The cells the import reads: the titles it checks, the id, quantity and weight.
+    Bench::Tally scanned;
+    const double readMs = best([&] { scanned = Bench::scanXlsx(sheet, {1, 2, 5, 10, 13}).value_or(Bench::Tally()); });
+    // Its title row aside.
+    if (scanned.rows - 1 != imported.rows)
+        std::printf("the import took %d rows, the plain reading found %d\n", imported.rows, scanned.rows - 1);
 
     std::printf("%d profile stock rows (%s, %s), best of 3 runs:\n", int(rows.rowCount()),
                 db->engine() == Engine::PostgreSQL ? "PostgreSQL" : "SQLite",
                 shop ? "generated shop" : "own data");
     std::printf("  export:            %8.1f ms = %.2fx libxlsxwriter writing the same cells (%.1f ms; goal <= 2x)\n",
                 exportMs, exportMs / bareWriteMs, bareWriteMs);
-    std::printf("  import (%5d rows): %8.1f ms = %.2fx reading the sheet alone (%.1f ms; goal <= 3x)\n",
+    std::printf("  import (%5d rows): %8.1f ms = %.2fx libzip and an XML scan reading it (%.1f ms; goal <= 3x)\n",
                 imported.rows, importMs, importMs / readMs, readMs);
     result("stock export 10000 rows", exportMs, bareWriteMs, "<=2x");
     result("stock import 10000 rows", importMs, readMs, "<=3x");

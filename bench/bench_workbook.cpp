@@ -1,6 +1,8 @@
-// Reads a 10,000-row product sheet and imports it, and prints the import's time
-// against the reading alone and against the bare inserts (one statement a row in one
-// transaction). The goal: the import costs no more than three times the reading. Into
+// Reads a 10,000-row product sheet and imports it. The reading is timed against the
+// least the libraries need to read the same file (libzip and an XML stream reader,
+// every cell kept); the import against that reading, where it should cost no more than
+// three times as much, and against the bare inserts (one statement a row in one
+// transaction). Into
 // fresh SQLite files, or into the shop the environment names, every run rolled back.
 
 #include "BenchSupport.h"
@@ -56,6 +58,23 @@ bool writeSheet(const QString &file)
     return error.isEmpty();
 }
 
+// The rows that hold a cell and the sum of the numbers, as the plain scan counts them.
+Bench::Tally cellTally(const WorkbookReader &reader)
+{
+    Bench::Tally tally;
+    for (int r = 1; r <= reader.lastRow(); ++r) {
+        bool any = false;
+        for (int c = 1; c <= reader.lastColumn(); ++c) {
+            const WorkbookCell cell = reader.cell(r, c);
+            any = any || cell.kind != WorkbookCell::Kind::Blank;
+            if (cell.kind == WorkbookCell::Kind::Number)
+                tally.sum += cell.number;
+        }
+        tally.rows += any ? 1 : 0;
+    }
+    return tally;
+}
+
 std::unique_ptr<Db> freshDatabase(const QString &file)
 {
     DbConfig config;
@@ -88,17 +107,32 @@ int main(int argc, char *argv[])
         return 1;
 
     QList<ImportedProduct> products;
-    const double reading = best([&] {
+    Bench::Tally programCells;
+    const double programReading = best([&] {
         WorkbookReader reader;
         const QString error = reader.open(sheetFile);
         if (!error.isEmpty())
             qFatal("%s", qPrintable(error));
         products = ProductImport::readRows(reader, ProductImportLayout(), nullptr);
     });
+    {
+        WorkbookReader reader;
+        reader.open(sheetFile);
+        programCells = cellTally(reader);
+    }
     if (products.size() != rowCount) {
         std::fprintf(stderr, "read %lld rows, expected %d\n", qlonglong(products.size()), rowCount);
         return 1;
     }
+    Bench::Tally scanned;
+    const double reading = best([&] {
+        const std::optional<Bench::Tally> tally = Bench::scanXlsx(sheetFile);
+        if (!tally)
+            qFatal("cannot scan %s", qPrintable(sheetFile));
+        scanned = *tally;
+    });
+    Bench::compared(u"read a product sheet of %1 rows (.xlsx)"_s.arg(rowCount), programReading * 1000, programCells,
+                    reading * 1000, scanned);
 
     if (const std::optional<DbConfig> shop = Bench::shopFromEnvironment()) {
         try {
@@ -121,8 +155,8 @@ int main(int argc, char *argv[])
                               int(p.MinSL), p.lsdj});
                 }
             });
-            Bench::result(u"product sheet import, %1 rows, against reading the sheet"_s.arg(rowCount), import,
-                          reading * 1000, u"<=3x"_s);
+            Bench::result(u"product sheet import, %1 rows, against the libraries reading the sheet"_s.arg(rowCount),
+                          import, reading * 1000, u"<=3x"_s);
             Bench::result(u"product sheet import, %1 rows, against bare inserts"_s.arg(rowCount), import, bare);
         } catch (const DbError &e) {
             std::fprintf(stderr, "%s\n", qPrintable(e.text()));
@@ -172,12 +206,12 @@ int main(int argc, char *argv[])
     });
 
     std::printf("product sheet of %d rows (.xlsx), best of 3 runs on SQLite:\n", rowCount);
-    std::printf("  reading alone:      %.3f s\n", reading);
+    std::printf("  libzip and an XML scan reading it: %.3f s\n", reading);
     std::printf("  bare inserts:       %.3f s\n", bare);
     std::printf("  import (read+save): %.3f s = %.2fx the reading (goal <= 3x), %.2fx the bare inserts\n", import,
                 import / reading, import / bare);
-    Bench::result(u"product sheet import, %1 rows, against reading the sheet"_s.arg(rowCount), import * 1000,
-                  reading * 1000, u"<=3x"_s);
+    Bench::result(u"product sheet import, %1 rows, against the libraries reading the sheet"_s.arg(rowCount),
+                  import * 1000, reading * 1000, u"<=3x"_s);
     Bench::result(u"product sheet import, %1 rows, against bare inserts"_s.arg(rowCount), import * 1000, bare * 1000);
     return 0;
 }
