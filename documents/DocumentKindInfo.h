@@ -29,6 +29,15 @@ struct DocumentKindInfo
     QString executedRefusal;    // %1 is the number
     QString executeQuestion;
     QString executeSuccess;
+    // What execution reads; an empty column reads as 0.
+    QString warehouseColumn;        // where stock moves, a transfer's destination: ckId
+    QString sourceWarehouseColumn;  // a transfer's source: dcckId
+    QString priceColumn;            // the line's price: dj
+    QString actualWeightColumn;     // the line's weighed kilograms: sjzl
+    QString soldLengthColumn;       // the length a sales line cuts its bars to: xscd
+    QString lineRateColumn;         // a sales line's packaging-loss rate: bzshl
+    QString totalRateColumn;        // the header's rate its total includes: bzshl of a sale
+    QString totalFreightColumn;     // the header's freight its total includes: a sale's yf, not a purchase's
 
     bool hasParty() const { return !partyColumn.isEmpty(); }
     // Purchases and sales can be returns (isth) and are settled (jszt).
