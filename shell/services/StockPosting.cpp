@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "Money.h"
+#include "ProductKind.h"
 
 #include <QStringList>
 
@@ -116,7 +117,7 @@ void StockPosting::revalueRecount(const Db &db, int rowId, double quantityBefore
     if (!q.next())
         return;
     const double value = q.value(0).toDouble();
-    const bool profile = q.value(1).toInt() != 2;
+    const bool profile = q.value(1).toInt() != toInt(ProductKind::Hardware);
     const double before = profile ? weightBefore : quantityBefore;
     const double after = profile ? weightAfter : quantityAfter;
     if (after <= before)
