@@ -305,8 +305,10 @@ void StockPosting::postSale(int warehouseId, const StockLine &line, bool isRetur
     // remaining length, with their own (theoretical) weight and value.
     const double remainderLength = line.barLength - line.soldLength;
     const bool cut = remainderLength != 0;
-    const double remainderWeight = cut ? theoreticalWeight(line.metreWeight, remainderLength, line.quantity) : 0;
-    const double wholeBarsWeight = line.actualWeight + remainderWeight;
+    const double remainderTheoreticalWeight =
+        cut ? theoreticalWeight(line.metreWeight, remainderLength, line.quantity) : 0;
+    // What leaves the row: the sold pieces as weighed, the remainder by its metre weight.
+    const double wholeBarsWeight = line.actualWeight + remainderTheoreticalWeight;
     StockRow *remainder = nullptr;
     if (cut) {
         const StockKey remainderKey{line.productId, warehouseId, remainderLength};
@@ -317,11 +319,11 @@ void StockPosting::postSale(int warehouseId, const StockLine &line, bool isRetur
     if (isReturn) {
         row->receive(true, line.quantity, wholeBarsWeight, unit);
         if (remainder)
-            remainder->move(-line.quantity, -remainderWeight, -unit * remainderWeight);
+            remainder->move(-line.quantity, -remainderTheoreticalWeight, -unit * remainderTheoreticalWeight);
     } else {
         row->move(-line.quantity, -wholeBarsWeight, -unit * wholeBarsWeight);
         if (remainder)
-            remainder->receive(true, line.quantity, remainderWeight, unit);
+            remainder->receive(true, line.quantity, remainderTheoreticalWeight, unit);
     }
 }
 
