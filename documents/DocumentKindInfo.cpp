@@ -63,6 +63,10 @@ const DocumentKindInfo &DocumentKindInfo::of(DocumentKind kind)
         .printTotal = [](const QList<LineValues> &lines, double, double freight) {
             return DocumentTotals::purchaseTotal(lines) + freight;
         },
+        .priceColumn = u"dj"_s,
+        .actualWeightColumn = u"sjzl"_s,
+        .soldLengthColumn = {},
+        .totalFreightColumn = {},
     };
     static const DocumentKindInfo sales{
         .kind = DocumentKind::Sales,
@@ -118,6 +122,10 @@ const DocumentKindInfo &DocumentKindInfo::of(DocumentKind kind)
         .printLineJoin = {},
         .lineAmount = &DocumentTotals::salesLineAmount,
         .printTotal = &DocumentTotals::salesTotal,
+        .priceColumn = u"dj"_s,
+        .actualWeightColumn = u"sjzl"_s,
+        .soldLengthColumn = u"xscd"_s,
+        .totalFreightColumn = u"yf"_s,
     };
     // A transfer is valued at the source's stock cost, in the list as on the slip; a
     // printed line's weight is the theoretical one.
@@ -177,6 +185,10 @@ const DocumentKindInfo &DocumentKindInfo::of(DocumentKind kind)
         .printLineJoin = u" join dbd_m on dbd_m.AutoID = dbd_c.dbdId"_s,
         .lineAmount = nullptr,
         .printTotal = nullptr,
+        .priceColumn = {},
+        .actualWeightColumn = {},
+        .soldLengthColumn = {},
+        .totalFreightColumn = {},
     };
     switch (kind) {
     case DocumentKind::Purchase:

@@ -75,6 +75,12 @@ struct DocumentKindInfo
     double (*lineAmount)(const LineValues &line);
     double (*printTotal)(const QList<LineValues> &lines, double rate, double freight);
 
+    // What execution reads besides (rateColumn too); an empty column reads as 0.
+    QString priceColumn;            // the line's price: dj
+    QString actualWeightColumn;     // the line's weighed kilograms: sjzl
+    QString soldLengthColumn;       // the length a sales line cuts its bars to: xscd
+    QString totalFreightColumn;     // the header's freight its total includes: a sale's yf, not a purchase's
+
     bool hasParty() const { return !partyColumn.isEmpty(); }
     bool hasDestination() const { return !destinationColumn.isEmpty(); }
     // Purchases and sales can be returns (isth) and are settled (jszt).

@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "Money.h"
+#include "ProductKind.h"
 
 #include <QStringList>
 
@@ -100,6 +101,11 @@ double StockPosting::pieceWeight(double metreWeight, double barLength)
     return metreWeight * barLength / 1000;
 }
 
+double StockPosting::theoreticalWeight(double metreWeight, double barLength, double quantity)
+{
+    return quantity * pieceWeight(metreWeight, barLength);
+}
+
 void StockPosting::revalueRecount(const Db &db, int rowId, double quantityBefore, double weightBefore,
                                   double quantityAfter, double weightAfter)
 {
@@ -111,7 +117,7 @@ void StockPosting::revalueRecount(const Db &db, int rowId, double quantityBefore
     if (!q.next())
         return;
     const double value = q.value(0).toDouble();
-    const bool profile = q.value(1).toInt() != 2;
+    const bool profile = q.value(1).toInt() != toInt(ProductKind::Hardware);
     const double before = profile ? weightBefore : quantityBefore;
     const double after = profile ? weightAfter : quantityAfter;
     if (after <= before)
@@ -235,4 +241,126 @@ void StockPosting::write()
         }
         m_touched[i] = false;
     }
+}
+
+void StockPosting::postPurchase(int warehouseId, const StockLine &line, bool isReturn)
+{
+    if (line.profile) {
+        const StockKey key{line.productId, warehouseId, line.barLength};
+        StockRow *row = find(key);
+        if (!row)
+            row = &addProfile(key, line.metreWeight);
+        if (isReturn)
+            row->move(-line.quantity, -line.actualWeight, -line.price * line.actualWeight);
+        else
+            row->receive(true, line.quantity, line.actualWeight, line.price);
+        return;
+    }
+    // Hardware is stocked without a length, so any row of the product in the warehouse is its row.
+    StockRow *row = findAnyLength(line.productId, warehouseId);
+    if (!row)
+        row = &add({line.productId, warehouseId, 0});
+    if (isReturn)
+        row->move(-line.quantity, 0, -line.price * line.quantity);
+    else
+        row->receive(false, line.quantity, 0, line.price);
+}
+
+void StockPosting::postSale(int warehouseId, const StockLine &line, bool isReturn)
+{
+    const StockKey key{line.productId, warehouseId, line.barLength};
+    StockRow *row = find(key);
+    if (!row) {
+        // Stock leaves on a sale and comes back on a return.
+        const double sign = isReturn ? 1 : -1;
+        if (line.profile) {
+            StockRow &added = addProfile(key, line.metreWeight);
+            added.quantity = sign * line.quantity;
+            added.weight = added.pieceWeightOr0() * added.quantity;
+            added.area = 0;
+        } else {
+            StockRow &added = add({line.productId, warehouseId, 0});
+            added.quantity = sign * line.quantity;
+            added.weight = 0;
+            added.pieceWeight = 0;
+            added.area = 0;
+        }
+        return;
+    }
+    if (!line.profile) {
+        const double unit = row->unitValue(false);
+        if (isReturn) {
+            // Into a row without pieces the goods come back at the line's price.
+            row->receive(false, line.quantity, 0, row->quantity == 0 ? line.price : unit);
+        } else {
+            const bool empty = row->quantity == 0;
+            row->move(-line.quantity, 0, -unit * line.quantity);
+            if (empty)
+                row->value = 0;
+        }
+        return;
+    }
+    const double unit = row->unitValue(true);
+    // The bars leave whole; what is left after the cut comes back as pieces of the
+    // remaining length, with their own (theoretical) weight and value.
+    const double remainderLength = line.barLength - line.soldLength;
+    const bool cut = remainderLength != 0;
+    const double remainderTheoreticalWeight =
+        cut ? theoreticalWeight(line.metreWeight, remainderLength, line.quantity) : 0;
+    // What leaves the row: the sold pieces as weighed, the remainder by its metre weight.
+    const double wholeBarsWeight = line.actualWeight + remainderTheoreticalWeight;
+    StockRow *remainder = nullptr;
+    if (cut) {
+        const StockKey remainderKey{line.productId, warehouseId, remainderLength};
+        remainder = find(remainderKey);
+        if (!remainder)
+            remainder = &addProfile(remainderKey, line.metreWeight);
+    }
+    if (isReturn) {
+        row->receive(true, line.quantity, wholeBarsWeight, unit);
+        if (remainder)
+            remainder->move(-line.quantity, -remainderTheoreticalWeight, -unit * remainderTheoreticalWeight);
+    } else {
+        row->move(-line.quantity, -wholeBarsWeight, -unit * wholeBarsWeight);
+        if (remainder)
+            remainder->receive(true, line.quantity, remainderTheoreticalWeight, unit);
+    }
+}
+
+void StockPosting::postTransfer(int sourceId, int destinationId, const QList<StockLine> &lines)
+{
+    // The value travels with the goods at the source's unit value before the transfer.
+    QList<double> moved;
+    QList<double> unitPrices;
+    for (const StockLine &line : lines) {
+        const StockRow *from = find({line.productId, sourceId, line.barLength});
+        double unit = 0;
+        if (from && from->quantity != 0)
+            unit = from->unitValue(line.profile);
+        unitPrices << unit;
+        moved << (line.profile ? unit * line.quantity * (from ? from->pieceWeightOr0() : 0) : unit * line.quantity);
+    }
+    const auto pass = [&](int warehouseId, double sign) {
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const StockLine &line = lines.at(i);
+            const StockKey key{line.productId, warehouseId, line.barLength};
+            if (StockRow *row = find(key)) {
+                const double before = row->measure(line.profile);
+                row->quantity += sign * line.quantity;
+                row->weight = row->quantity * row->pieceWeightOr0();
+                if (sign > 0)
+                    row->value = StockValue::afterReceipt(before, row->value, row->measure(line.profile), moved.at(i),
+                                                          unitPrices.at(i));
+                else
+                    row->value -= moved.at(i);
+            } else {
+                StockRow &added = addProfile(key, line.metreWeight);
+                added.quantity = sign * line.quantity;
+                added.weight = added.quantity * added.pieceWeightOr0();
+                added.value = sign * moved.at(i);
+            }
+        }
+    };
+    pass(destinationId, 1);
+    pass(sourceId, -1);
 }

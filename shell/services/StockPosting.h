@@ -65,6 +65,20 @@ struct StockRow
     void receive(bool profile, double quantityIn, double weightIn, double unitPrice);
 };
 
+// A document line as it moves stock. Which rules apply is the caller's to say: a
+// purchase goes by the line's kind, a sale and a transfer by the product's.
+struct StockLine
+{
+    int productId = 0;
+    bool profile = true;
+    double quantity = 0;       // bars of a profile, pieces of hardware
+    double price = 0;          // dj: per kilogram of a profile, per piece of hardware
+    double actualWeight = 0;   // sjzl: what the bars weighed, in kilograms
+    double barLength = 0;      // xccd: the stock row's bar length
+    double soldLength = 0;     // xscd: the length a sale cut the bars to
+    double metreWeight = 0;    // cpInfo.mz, kilograms per metre
+};
+
 // The stock rows a change touches, read by key inside the caller's transaction,
 // changed in memory in the order of the caller's lines and written back at the end:
 // material synthesis, the stock correction and import, and execution all write
@@ -97,8 +111,21 @@ public:
     // Writes the rows that were found or added since load().
     void write();
 
+    // A purchase line into the warehouse at its price, or out of it on a return.
+    void postPurchase(int warehouseId, const StockLine &line, bool isReturn);
+    // A sales line out of the warehouse at the row's unit value, or back on a return.
+    // Bars cut shorter leave whole and their remainder comes back as pieces of the
+    // remaining length, at the same value per kilogram.
+    void postSale(int warehouseId, const StockLine &line, bool isReturn);
+    // Transfer lines from one warehouse to the other: the value travels at the
+    // source's unit value before the transfer, and every row touched is weighed anew
+    // at its bars' theoretical weight.
+    void postTransfer(int sourceId, int destinationId, const QList<StockLine> &lines);
+
     // The weight of one bar: metre weight × bar length ÷ 1000.
     static double pieceWeight(double metreWeight, double barLength);
+    // What bars of a length weigh by the metre weight, not on the scales.
+    static double theoreticalWeight(double metreWeight, double barLength, double quantity);
 
     // After a recount set a row's quantity and weight from the "before" counts to the
     // "after" ones, inside the caller's transaction: a row that held nothing or less

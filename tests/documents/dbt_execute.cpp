@@ -1,6 +1,7 @@
 #include "AppContext.h"
 #include "AppFixture.h"
 #include "Db.h"
+#include "DocumentExecution.h"
 #include "ExecuteDocument.h"
 #include "Money.h"
 #include "Progress.h"
@@ -275,6 +276,8 @@ private slots:
     void missingPointsRuleRefusesSale_data();
     void missingPointsRuleRefusesSale();
     void failureChangesNothing();
+    void documentDeletedAfterTheQuestion_data();
+    void documentDeletedAfterTheQuestion();
     void sameDocumentOnTwoWorkstations();
     void twoWorkstationsOnOneNewKey();
     void computedWeightsAreStoredRounded();
@@ -587,6 +590,36 @@ void TestExecute::failureChangesNothing()
     QCOMPARE(f.messages.entries.size(), 2);
     QCOMPARE(f.state(u"xsd_m"_s, id), u"未执行"_s);
     QCOMPARE(f.stock(), before);
+    QCOMPARE(f.customerBalance(), 500.0);
+    QCOMPARE(f.points(), 10.0);
+}
+
+void TestExecute::documentDeletedAfterTheQuestion_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("purchase") << u"purchase"_s;
+    QTest::newRow("sale") << u"sale"_s;
+    QTest::newRow("transfer") << u"transfer"_s;
+}
+
+// Another workstation deletes the document while the user is being asked: the
+// execution finds it gone inside its transaction and writes nothing.
+void TestExecute::documentDeletedAfterTheQuestion()
+{
+    QFETCH(QString, kind);
+    Fixture f;
+    const QString bars = u"P/1/6000 sl=10 zzl=90 je=1800 dgzl=9"_s;
+    f.addStock(bars);
+    const int id = f.addDocument(kind, false, {u"P n=2 dj=30 w=18 l=6000 s=4000"_s});
+    DocumentExecution execution(f.app.db(), f.app.pointsRule().kgPerPoint);
+    const std::optional<DocumentExecution::Document> asked = execution.find(kindOf(kind), id);
+    QVERIFY(asked);
+    QVERIFY(!asked->executed);
+    f.t.db().exec(u"delete from %1 where AutoID = ?"_s.arg(headerTable(kind)), {id});
+
+    QCOMPARE(execution.execute(kindOf(kind), id), DocumentExecution::Outcome::Missing);
+    QCOMPARE(f.stock(), QStringList{bars});
+    QCOMPARE(f.supplierBalance(), 1000.0);
     QCOMPARE(f.customerBalance(), 500.0);
     QCOMPARE(f.points(), 10.0);
 }

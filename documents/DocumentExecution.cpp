@@ -1,0 +1,211 @@
+#include "DocumentExecution.h"
+
+#include "Db.h"
+#include "DocumentStates.h"
+#include "DocumentTotals.h"
+#include "Money.h"
+#include "ProductKind.h"
+#include "StockPosting.h"
+#include "Transaction.h"
+
+#include <QSqlQuery>
+
+#include <initializer_list>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct Header
+{
+    bool found = false;
+    QString number;
+    QString state;
+    bool isReturn = false;
+    int partyId = 0;        // supplier or customer
+    int warehouseId = 0;    // a transfer's destination
+    int sourceId = 0;       // a transfer's source
+    double rate = 0;
+    double freight = 0;
+};
+
+struct Line
+{
+    StockLine stock;
+    int kind = 0;           // lx
+    double lossRate = 0;
+
+    LineValues values() const { return {kind, stock.price, stock.quantity, stock.actualWeight, lossRate}; }
+};
+
+// Table and column names come from DocumentKindInfo, fixed identifiers; a column a
+// kind does not have reads as 0.
+QString orZero(const QString &prefix, const QString &column)
+{
+    return column.isEmpty() ? u"0"_s : prefix + column;
+}
+
+Header readHeader(const Db &db, const DocumentKindInfo &info, int documentId)
+{
+    const QString sql = u"select %1, zxzt, %2, %3, %4, %5, %6, %7 from %8 where AutoID = ?"_s.arg(
+        info.numberColumn, info.hasReturns() ? u"isth"_s : u"0"_s, orZero({}, info.partyColumn),
+        // Stock moves into a transfer's destination, out of its source.
+        info.hasDestination() ? info.destinationColumn : info.warehouseColumn,
+        orZero({}, info.hasDestination() ? info.warehouseColumn : QString()), orZero({}, info.rateColumn),
+        orZero({}, info.totalFreightColumn), info.headerTable);
+    Header header;
+    QSqlQuery q = db.query(sql, {documentId});
+    if (!q.next())
+        return header;
+    header.found = true;
+    header.number = q.value(0).toString();
+    header.state = q.value(1).toString();
+    header.isReturn = q.value(2).toInt() == 1;
+    header.partyId = q.value(3).toInt();
+    header.warehouseId = q.value(4).toInt();
+    header.sourceId = q.value(5).toInt();
+    header.rate = q.value(6).toDouble();
+    header.freight = q.value(7).toDouble();
+    return header;
+}
+
+QList<Line> readLines(const Db &db, const DocumentKindInfo &info, int documentId)
+{
+    // A line whose product is gone drops out of the join and moves nothing.
+    const QString c = u"c."_s;
+    const QString sql = u"select c.cpId, c.lx, c.%1, %2, %3, c.xccd, %4, %5, p.mz, p.xl "
+                        "from %6 c join cpInfo p on p.AutoID = c.cpId where c.%7 = ? order by c.AutoID"_s.arg(
+                            info.quantityColumn, orZero(c, info.priceColumn), orZero(c, info.actualWeightColumn),
+                            orZero(c, info.soldLengthColumn), orZero(c, info.rateColumn), info.lineTable,
+                            info.lineKey);
+    // A purchase books a line by its own kind, a sale and a transfer by the product's.
+    const bool byLineKind = info.kind == DocumentKind::Purchase;
+    QList<Line> lines;
+    QSqlQuery q = db.query(sql, {documentId});
+    while (q.next()) {
+        Line line;
+        line.kind = q.value(1).toInt();
+        line.stock.productId = q.value(0).toInt();
+        line.stock.quantity = q.value(2).toDouble();
+        line.stock.price = q.value(3).toDouble();
+        line.stock.actualWeight = q.value(4).toDouble();
+        line.stock.barLength = q.value(5).toDouble();
+        line.stock.soldLength = q.value(6).toDouble();
+        line.lossRate = q.value(7).toDouble();
+        line.stock.metreWeight = q.value(8).toDouble();
+        line.stock.profile = byLineKind ? line.kind == toInt(ProductKind::Profile)
+                                        : q.value(9).toInt() != toInt(ProductKind::Hardware);
+        lines << line;
+    }
+    return lines;
+}
+
+// Reads every row the lines may touch in these warehouses.
+void loadRows(StockPosting &stock, const QList<Line> &lines, std::initializer_list<int> warehouses)
+{
+    QList<QPair<int, int>> keys;
+    for (const Line &line : lines) {
+        for (int warehouse : warehouses)
+            keys.append({line.stock.productId, warehouse});
+    }
+    stock.load(keys);
+}
+
+void postPurchase(const Db &db, const Header &header, const QList<Line> &lines)
+{
+    if (lines.isEmpty())
+        return;
+    StockPosting stock(db);
+    loadRows(stock, lines, {header.warehouseId});
+    QList<LineValues> values;
+    for (const Line &line : lines) {
+        values << line.values();
+        stock.postPurchase(header.warehouseId, line.stock, header.isReturn);
+    }
+    stock.write();
+    const double total = DocumentTotals::purchaseTotal(values);
+    db.exec(u"update gysInfo set zhje = coalesce(zhje, 0) + ? where AutoID = ?"_s,
+            {Money::round(header.isReturn ? -total : total), header.partyId});
+}
+
+void postSale(const Db &db, const Header &header, const QList<Line> &lines, double kgPerPoint)
+{
+    if (lines.isEmpty())
+        return;
+    StockPosting stock(db);
+    loadRows(stock, lines, {header.warehouseId});
+    QList<LineValues> values;
+    double points = 0;
+    for (const Line &line : lines) {
+        values << line.values();
+        stock.postSale(header.warehouseId, line.stock, header.isReturn);
+        if (kgPerPoint != 0)
+            points += line.stock.actualWeight / kgPerPoint;
+    }
+    stock.write();
+    const double total = DocumentTotals::salesTotal(values, header.rate, header.freight);
+    // Points are collected like the balance is paid off: a sale earns them, a return takes them back.
+    const double sign = header.isReturn ? 1 : -1;
+    db.exec(u"update KeHuInfo set zhje = coalesce(zhje, 0) + ?, jf = coalesce(jf, 0) + ? where AutoID = ?"_s,
+            {Money::round(sign * total), -sign * points, header.partyId});
+}
+
+void postTransfer(const Db &db, const Header &header, const QList<Line> &lines)
+{
+    if (lines.isEmpty())
+        return;
+    StockPosting stock(db);
+    loadRows(stock, lines, {header.warehouseId, header.sourceId});
+    QList<StockLine> moved;
+    moved.reserve(lines.size());
+    for (const Line &line : lines)
+        moved << line.stock;
+    stock.postTransfer(header.sourceId, header.warehouseId, moved);
+    stock.write();
+}
+
+} // namespace
+
+DocumentExecution::DocumentExecution(Db &db, std::optional<double> kgPerPoint)
+    : m_db(db)
+    , m_kgPerPoint(kgPerPoint)
+{
+}
+
+std::optional<DocumentExecution::Document> DocumentExecution::find(DocumentKind kind, int documentId) const
+{
+    const Header header = readHeader(m_db, DocumentKindInfo::of(kind), documentId);
+    if (!header.found)
+        return std::nullopt;
+    return Document{header.number, header.state == ExecutionState::Executed};
+}
+
+DocumentExecution::Outcome DocumentExecution::execute(DocumentKind kind, int documentId)
+{
+    const DocumentKindInfo &info = DocumentKindInfo::of(kind);
+    Transaction tx(m_db);
+    const Header header = readHeader(m_db, info, documentId);
+    if (!header.found)
+        return Outcome::Missing;
+    const QList<Line> lines = readLines(m_db, info, documentId);
+    if (kind == DocumentKind::Sales && !lines.isEmpty() && !m_kgPerPoint)
+        return Outcome::NoPointsRule;
+    // Another workstation may have executed it since the list was loaded.
+    if (m_db.exec(u"update %1 set zxzt = ? where AutoID = ? and zxzt = ?"_s.arg(info.headerTable),
+                  {ExecutionState::Executed, documentId, ExecutionState::Pending})
+        == 0)
+        return Outcome::AlreadyExecuted;
+    switch (kind) {
+    case DocumentKind::Purchase:
+        postPurchase(m_db, header, lines);
+        break;
+    case DocumentKind::Sales:
+        postSale(m_db, header, lines, m_kgPerPoint.value_or(0));
+        break;
+    case DocumentKind::Transfer:
+        postTransfer(m_db, header, lines);
+        break;
+    }
+    tx.commit();
+    return Outcome::Executed;
+}
