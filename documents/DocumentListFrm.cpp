@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -232,21 +233,26 @@ void DocumentListFrm::showEvent(QShowEvent *event)
     if (event->spontaneous() || m_shown)
         return;
     m_shown = true;
-    if (m_kind == DocumentKind::Purchase) {
-        loadDefault();
-        FillFilterLists();
-    } else {
-        FillFilterLists();
-        loadDefault();
+    const bool opened = m_kind == DocumentKind::Purchase ? loadDefault() && FillFilterLists()
+                                                         : FillFilterLists() && loadDefault();
+    // A list that cannot be read does not open, as an editor that cannot read its document.
+    if (!opened) {
+        QWidget *window = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
+        QTimer::singleShot(0, window, &QWidget::close);
     }
 }
 
-void DocumentListFrm::loadDefault()
+bool DocumentListFrm::loadDefault()
 {
-    LoadList(DocumentListFilter::defaultFor(m_kind));
+    return LoadList(DocumentListFilter::defaultFor(m_kind));
 }
 
-void DocumentListFrm::LoadList(const DocumentListFilter &filter)
+QString DocumentListFrm::failedText() const
+{
+    return u"执行查询失败: "_s + windowTitle();
+}
+
+bool DocumentListFrm::LoadList(const DocumentListFilter &filter)
 {
     try {
         std::optional<ProgressScope> progress;
@@ -255,8 +261,8 @@ void DocumentListFrm::LoadList(const DocumentListFilter &filter)
         DataTable table = DocumentList(m_app.db(), m_kind).load(filter);
         m_model->setTable(std::move(table));
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
-        return;
+        showFailure(m_app.messages(), e, failedText());
+        return false;
     }
     cxTreeList1->setColumnHidden(0, true);
     if (m_kind == DocumentKind::Transfer) {
@@ -265,6 +271,7 @@ void DocumentListFrm::LoadList(const DocumentListFilter &filter)
         cxTreeList1->setFooter(value, DataGrid::Footer::Sum, u"#,##0.00"_s);
         cxTreeList1->setColumnHidden(m_model->table().columnOf(u"bz"_s), true);
     }
+    return true;
 }
 
 void DocumentListFrm::ClearFilter()
@@ -275,7 +282,7 @@ void DocumentListFrm::ClearFilter()
     }
 }
 
-void DocumentListFrm::FillFilterLists()
+bool DocumentListFrm::FillFilterLists()
 {
     try {
         const Lookups lookups = m_app.lookups();
@@ -285,7 +292,7 @@ void DocumentListFrm::FillFilterLists()
             cmbDrck->addItems(warehouses);
             cmbDcck->setCurrentIndex(-1);
             cmbDrck->setCurrentIndex(-1);
-            return;
+            return true;
         }
         cmbParty->addItems(m_kind == DocumentKind::Purchase ? lookups.GetSupplierList() : lookups.GetCustomerList());
         cmbWarehouse->addItems(warehouses);
@@ -293,8 +300,10 @@ void DocumentListFrm::FillFilterLists()
         for (QComboBox *combo : {cmbParty, cmbWarehouse, cmbOperator})
             combo->setCurrentIndex(-1);
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e, failedText());
+        return false;
     }
+    return true;
 }
 
 int DocumentListFrm::focusedRow() const
@@ -535,7 +544,7 @@ void DocumentListFrm::RzBitBtn1Click()
             filter.returnsOnly = ck_isth->isChecked();
         }
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e, failedText());
         return;
     }
     LoadList(filter);

@@ -179,7 +179,7 @@ TRkdEditF::TRkdEditF(AppContext &app, const WindowRequest &request, QWidget *own
             m_lines = doc.lines;
             notices = doc.notices;
         } catch (const DbError &e) {
-            showFailure(m_app.messages(), e);
+            showFailure(m_app.messages(), e, u"打开单据失败: "_s + windowTitle());
             m_unreadable = true;
         }
     }

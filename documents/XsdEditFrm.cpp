@@ -173,16 +173,17 @@ TXsdEditF::TXsdEditF(AppContext &app, const WindowRequest &request, QWidget *own
             m_ui->cmbCJ->setCurrentIndex(-1);
         }
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e, u"打开单据失败: "_s + windowTitle());
+        m_unreadable = true;
     }
-    if (m_editMode != 1) {
+    if (m_editMode != 1 && !m_unreadable) {
         try {
             SalesDocument doc = SalesStore(m_app.db()).load(request.id);
             m_header = doc.header;
             m_lines = doc.lines;
             notices = doc.notices;
         } catch (const DbError &e) {
-            showFailure(m_app.messages(), e);
+            showFailure(m_app.messages(), e, u"打开单据失败: "_s + windowTitle());
             m_unreadable = true;
         }
     }
