@@ -96,10 +96,11 @@ std::optional<ShopSize> ShopSize::named(const QString &name)
     return std::nullopt;
 }
 
-ShopGenerator::ShopGenerator(Db &db, const ShopSize &size, std::uint32_t seed)
+ShopGenerator::ShopGenerator(Db &db, const ShopSize &size, std::uint32_t seed, QDate firstDay)
     : m_db(db)
     , m_size(size)
     , m_seed(seed)
+    , m_firstDay(firstDay)
 {
 }
 
@@ -179,7 +180,7 @@ void ShopGenerator::masterData()
         for (int c = 1; c <= m_size.customers; ++c) {
             customers.add({c, u"客户%1门窗"_s.arg(c), u"KH%1"_s.arg(c, 5, 10, QChar(u'0')), u"联系人%1"_s.arg(c),
                            u"138%1"_s.arg(c, 8, 10, QChar(u'0')), 0, 0,
-                           QDateTime(firstDay().addDays(int(random.bounded(28))), QTime(0, 0))});
+                           QDateTime(m_firstDay.addDays(int(random.bounded(28))), QTime(0, 0))});
         }
         BulkInsert staff(m_db, u"insert into ygInfo (AutoID, ygmc, bm, tel) values"_s, 4);
         for (int s = 1; s <= m_size.staff; ++s)
@@ -202,8 +203,8 @@ void ShopGenerator::documents()
             metreWeight.insert(q.value(0).toInt(), q.value(1).toDouble());
     }
     const auto pick = [&](int count) { return int(random.bounded(count)) + 1; };
-    const QDateTime start(firstDay(), QTime(8, 0));
-    const qint64 span = qint64(firstDay().daysTo(firstDay().addMonths(m_size.months))) * 86400;
+    const QDateTime start(m_firstDay, QTime(8, 0));
+    const qint64 span = qint64(m_firstDay.daysTo(m_firstDay.addMonths(m_size.months))) * 86400;
 
     Transaction tx(m_db);
     BulkInsert purchases(m_db, u"insert into rkd_m (AutoID, rkbh, rksj, ckId, gysId, czr, zxzt, jszt, isth, yf, zzl) "
@@ -324,6 +325,9 @@ void ShopGenerator::execute()
         if (!batch)
             batch = std::make_unique<Transaction>(app.db());
         const Document &doc = m_documents.at(i);
+        // In date order: the rest stay unexecuted too.
+        if (m_unexecutedFrom.isValid() && doc.when.date() >= m_unexecutedFrom)
+            break;
         const DocumentKind kind = doc.kind == 0 ? DocumentKind::Purchase
                                   : doc.kind == 1 ? DocumentKind::Sales
                                                   : DocumentKind::Transfer;
@@ -347,7 +351,7 @@ void ShopGenerator::settle()
     QRandomGenerator random(m_seed + 2);
     Settlement settlement(m_db);
     // The last month stays open; of the rest, most are paid in full, some in part.
-    const QDateTime openFrom(firstDay().addMonths(m_size.months - 1), QTime(0, 0));
+    const QDateTime openFrom(m_firstDay.addMonths(m_size.months - 1), QTime(0, 0));
     constexpr int perCommit = 500;
     int done = 0;
     int candidates = 0;
@@ -356,7 +360,8 @@ void ShopGenerator::settle()
     const int step = std::max(1, candidates / 10);
     std::unique_ptr<Transaction> batch;
     for (const Document &doc : std::as_const(m_documents)) {
-        if (doc.kind == 2 || doc.when >= openFrom)
+        if (doc.kind == 2 || doc.when >= openFrom
+            || (m_unexecutedFrom.isValid() && doc.when.date() >= m_unexecutedFrom))
             continue;
         ++done;
         const int roll = int(random.bounded(10));

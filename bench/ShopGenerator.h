@@ -32,16 +32,21 @@ struct ShopSize
 // Fills an empty database (the schema made, no products yet) with a shop: master data,
 // documents and lines by bulk inserts, then every document executed in date order
 // through the program's own execution, then the settlements, one document at a time.
-// The same seed gives the same shop. Progress goes to standard output. Throws DbError.
+// The same seed and first day give the same shop. Progress goes to standard output.
+// Throws DbError.
 class ShopGenerator
 {
 public:
-    ShopGenerator(Db &db, const ShopSize &size, std::uint32_t seed);
+    // The documents run for the size's months from firstDay on.
+    ShopGenerator(Db &db, const ShopSize &size, std::uint32_t seed, QDate firstDay = benchFirstDay());
+
+    // Documents dated on or after day stay unexecuted, as a shop's latest ones do.
+    void leaveUnexecutedFrom(QDate day) { m_unexecutedFrom = day; }
 
     void run();
 
-    // The first day of the documents.
-    static QDate firstDay() { return QDate(2024, 1, 1); }
+    // The benches' shops are kept and reused by file name, so their first day never moves.
+    static QDate benchFirstDay() { return QDate(2024, 1, 1); }
 
 private:
     struct Document
@@ -61,5 +66,7 @@ private:
     Db &m_db;
     ShopSize m_size;
     std::uint32_t m_seed;
+    QDate m_firstDay;
+    QDate m_unexecutedFrom;
     QList<Document> m_documents;   // in date order
 };

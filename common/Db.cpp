@@ -20,7 +20,16 @@ namespace {
 
 QAtomicInt connectionCounter;
 
-const QString lostConnectionText = u"数据库连接已断开"_s;
+// The server's own reason follows these, so that the user can tell a restart from a
+// refused login; the next command reconnects, so the user is told to go on.
+const QString lostConnectionText = u"数据库连接已断开,下一次操作时将重新连接。"_s;
+const QString reconnectFailedText = u"连接数据库失败"_s;
+
+QString withReason(const QString &heading, const QString &reason)
+{
+    const QString trimmed = reason.trimmed();
+    return trimmed.isEmpty() ? heading : heading + u"\n\n"_s + trimmed;
+}
 
 // How long a SQLite statement waits for another workstation's write to end. Writes
 // are short, but several workstations may queue behind one another.
@@ -716,8 +725,7 @@ void Db::fail(const QString &text) const
     if (engine() == Engine::PostgreSQL) {
         PGconn *conn = pgConnection(m_connectionName);
         if (!conn || PQstatus(conn) == CONNECTION_BAD) {
-            if (message.isEmpty())
-                message = lostConnectionText;
+            message = withReason(lostConnectionText, message);
             m_lost = true;
             m_lostText = message;
         }
@@ -737,7 +745,7 @@ void Db::reopenIfLost() const
     QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     db.close();
     if (!db.open())
-        throw DbError(errorText(db.lastError()));
+        throw DbError(withReason(reconnectFailedText, errorText(db.lastError())));
     m_lost = false;
     m_lostText.clear();
     setUpSession();
@@ -747,7 +755,7 @@ QSqlQuery Db::postgresQuery(const QString &sql, const QVariantList &params) cons
 {
     PGconn *conn = pgConnection(m_connectionName);
     if (!conn)
-        fail(lostConnectionText);
+        fail(QString());
     Statements &statements = *m_statements;
     statements.followSession(conn);
     if (m_txDepth == 0) {

@@ -31,3 +31,11 @@ void showFailure(Messages &messages, const DbError &error)
     else
         messages.error(error.text());
 }
+
+void showFailure(Messages &messages, const DbError &error, const QString &failed)
+{
+    if (dynamic_cast<const VanishedRow *>(&error) || failed.isEmpty())
+        showFailure(messages, error);
+    else
+        messages.error(failed + u"\n\n"_s + error.text());
+}

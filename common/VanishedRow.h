@@ -22,3 +22,6 @@ public:
 // Shows a failed database step: a vanished row as a warning, as other refusals are
 // shown; any other failure as an error with the database's own text.
 void showFailure(Messages &messages, const DbError &error);
+// The same, with what could not be done said first ("执行查询失败: 采购查询"), so that a
+// failure of the connection says which window or action it cut short.
+void showFailure(Messages &messages, const DbError &error, const QString &failed);

@@ -40,7 +40,12 @@ QString Demonstration::managerPassword()
     return u"demo"_s;
 }
 
-void Demonstration::ensureShop(const AppPaths &demoPaths, const ShopSize &size, Progress &progress)
+QDate Demonstration::firstDay(const ShopSize &size, QDate lastDay)
+{
+    return lastDay.addDays(1).addMonths(-size.months);
+}
+
+void Demonstration::ensureShop(const AppPaths &demoPaths, const ShopSize &size, Progress &progress, QDate lastDay)
 {
     const DbConfig target = database(demoPaths);
     if (QFile::exists(target.file))
@@ -55,18 +60,20 @@ void Demonstration::ensureShop(const AppPaths &demoPaths, const ShopSize &size, 
     SchemaCreator::createFile(making, managerPassword());
     {
         const std::unique_ptr<Db> db = Db::open(making);
-        ShopGenerator(*db, size, 1).run();
+        ShopGenerator generator(*db, size, 1, firstDay(size, lastDay));
+        generator.leaveUnexecutedFrom(lastDay.addDays(-6));
+        generator.run();
     }
     if (!QFile::rename(making.file, target.file))
         throw DbError(u"无法保存演示数据库[%1]"_s.arg(QDir::toNativeSeparators(target.file)));
 }
 
-TMainF::StartUp Demonstration::start(TMainF &mainF, const AppPaths &user, const ShopSize &size)
+TMainF::StartUp Demonstration::start(TMainF &mainF, const AppPaths &user, const ShopSize &size, QDate lastDay)
 {
     const AppPaths demoPaths = paths(user);
     AppContext &app = mainF.app();
     try {
-        ensureShop(demoPaths, size, app.progress());
+        ensureShop(demoPaths, size, app.progress(), lastDay);
     } catch (const DbError &e) {
         app.messages().error(u"无法生成演示数据:\n\n"_s + e.text());
         return TMainF::StartUp::Quit;

@@ -25,12 +25,19 @@ public:
     // The manager's password, for a login by hand.
     static QString managerPassword();
 
-    // Makes the shop unless it is there, saying so through progress. A shop is made
-    // under a name of its own and renamed when complete, so a run stopped half-way
-    // is made again next time. Throws DbError.
-    static void ensureShop(const AppPaths &demoPaths, const ShopSize &size, Progress &progress);
+    // The first day of a shop whose documents run up to lastDay.
+    static QDate firstDay(const ShopSize &size, QDate lastDay);
+
+    // Makes the shop unless it is there, saying so through progress. Its documents run
+    // up to lastDay, so that the lists, which open on the current month, show them; the
+    // last week's stay unexecuted, as in a working shop. A shop is made under a name of
+    // its own and renamed when complete, so a run stopped half-way is made again next
+    // time. Throws DbError.
+    static void ensureShop(const AppPaths &demoPaths, const ShopSize &size, Progress &progress,
+                           QDate lastDay = QDate::currentDate());
 
     // Makes the shop when needed and starts the main window on it; a failure is
     // shown and means Quit.
-    static TMainF::StartUp start(TMainF &mainF, const AppPaths &user, const ShopSize &size = shopSize());
+    static TMainF::StartUp start(TMainF &mainF, const AppPaths &user, const ShopSize &size = shopSize(),
+                                 QDate lastDay = QDate::currentDate());
 };

@@ -281,8 +281,10 @@ int main(int argc, char *argv[])
         return 1;
     }
     const ShopSize size = args.size() == 3 ? Demonstration::tinyShopSize() : Demonstration::shopSize();
-    g_from = ShopGenerator::firstDay().toString(u"yyyy-MM-dd"_s);
-    g_to = ShopGenerator::firstDay().addMonths(size.months).addDays(-1).toString(u"yyyy-MM-dd"_s);
+    // A shop of fixed dates, so that the pictures do not change with the day they are made.
+    const QDate lastDay = ShopGenerator::benchFirstDay().addMonths(size.months).addDays(-1);
+    g_from = Demonstration::firstDay(size, lastDay).toString(u"yyyy-MM-dd"_s);
+    g_to = lastDay.toString(u"yyyy-MM-dd"_s);
 
     QTemporaryDir user;
     PrintedMessages messages;
@@ -296,7 +298,7 @@ int main(int argc, char *argv[])
     // The delivered conn.ini and templates of the sources stand beside the program.
     const AppPaths paths = AppPaths::forFolders(QStringLiteral(PLDR_SOURCE_DIR), user.filePath(u"config"_s),
                                                 user.filePath(u"share"_s));
-    if (Demonstration::start(mainF, paths, size) == TMainF::StartUp::Quit)
+    if (Demonstration::start(mainF, paths, size, lastDay) == TMainF::StartUp::Quit)
         return 1;
     mainF.setWindowState(Qt::WindowNoState);
     mainF.resize(1100, 700);

@@ -227,7 +227,7 @@ QString DocumentEditor::loginName() const
 
 void DocumentEditor::unreadable(const DbError &error)
 {
-    showFailure(m_app.messages(), error);
+    showFailure(m_app.messages(), error, u"打开单据失败: "_s + windowTitle());
     m_unreadable = true;
 }
 

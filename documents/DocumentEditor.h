@@ -129,6 +129,8 @@ protected:
     // is shown and the editor will not open.
     template <class Store, class Header>
     void readDocument(Header &header);
+    // What the editor needs could not be read: said, and the editor will not open.
+    void unreadable(const DbError &error);
     // Call once the header is shown: the lines go into the grids, the view mode is set
     // and what is shown now counts as saved.
     void startEditing();
@@ -206,7 +208,6 @@ private:
     void setUpGrid(DataGrid *grid, DocumentLinesModel *model);
     QString loginName() const;
     std::optional<double> numberField(QLineEdit *field, const QString &name);
-    void unreadable(const DbError &error);
     void saveFailed(const DbError &error);
     void refused(const QString &refusal);
     void saved(const QString &number, const QString &takenNumber, const QList<int> &profileIds,
@@ -282,7 +283,7 @@ void DocumentEditor::presetHeader(Header &header, QString Header::*number, QDate
 template <class Store, class Header>
 void DocumentEditor::readDocument(Header &header)
 {
-    if (m_mode == WindowRequest::Mode::Add)
+    if (m_mode == WindowRequest::Mode::Add || m_unreadable)
         return;
     try {
         auto document = Store(db()).load(m_documentId);

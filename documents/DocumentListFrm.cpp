@@ -15,6 +15,7 @@
 
 #include <QMdiSubWindow>
 #include <QShowEvent>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -134,21 +135,26 @@ void DocumentListFrm::showEvent(QShowEvent *event)
     if (event->spontaneous() || m_shown)
         return;
     m_shown = true;
-    if (m_info.listLoadsFirst) {
-        loadDefault();
-        FillFilterLists();
-    } else {
-        FillFilterLists();
-        loadDefault();
+    const bool opened = m_info.listLoadsFirst ? loadDefault() && FillFilterLists()
+                                              : FillFilterLists() && loadDefault();
+    // A list that cannot be read does not open, as an editor that cannot read its document.
+    if (!opened) {
+        QWidget *window = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
+        QTimer::singleShot(0, window, &QWidget::close);
     }
 }
 
-void DocumentListFrm::loadDefault()
+bool DocumentListFrm::loadDefault()
 {
-    LoadList(DocumentListFilter::defaultFor(m_kind));
+    return LoadList(DocumentListFilter::defaultFor(m_kind));
 }
 
-void DocumentListFrm::LoadList(const DocumentListFilter &filter)
+QString DocumentListFrm::failedText() const
+{
+    return u"执行查询失败: "_s + windowTitle();
+}
+
+bool DocumentListFrm::LoadList(const DocumentListFilter &filter)
 {
     DataGrid *grid = m_ui->cxTreeList1;
     try {
@@ -159,8 +165,8 @@ void DocumentListFrm::LoadList(const DocumentListFilter &filter)
         DataTable table = DocumentList(m_app.db(), m_kind).load(filter);
         m_model->setTable(std::move(table));
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
-        return;
+        showFailure(m_app.messages(), e, failedText());
+        return false;
     }
     grid->setColumnHidden(0, true);
     if (!m_info.listValueField.isEmpty()) {
@@ -170,6 +176,7 @@ void DocumentListFrm::LoadList(const DocumentListFilter &filter)
     }
     if (!m_info.listHiddenField.isEmpty())
         grid->setColumnHidden(m_model->table().columnOf(m_info.listHiddenField), true);
+    return true;
 }
 
 void DocumentListFrm::ClearFilter()
@@ -181,13 +188,12 @@ void DocumentListFrm::ClearFilter()
     }
 }
 
-void DocumentListFrm::FillFilterLists()
+bool DocumentListFrm::FillFilterLists()
 {
     const Ui::DocumentListFrm &ui = *m_ui;
     try {
         const Lookups lookups = m_app.lookups();
         const QStringList warehouses = lookups.GetWarehouseList();
-        QList<QComboBox *> combos;
         if (m_info.hasParty()) {
             ui.cmbGhs->addItems((lookups.*m_info.partyNames)());
             combos << ui.cmbGhs;
@@ -205,8 +211,10 @@ void DocumentListFrm::FillFilterLists()
         for (QComboBox *combo : std::as_const(combos))
             combo->setCurrentIndex(-1);
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e, failedText());
+        return false;
     }
+    return true;
 }
 
 int DocumentListFrm::focusedRow() const
@@ -406,7 +414,7 @@ void DocumentListFrm::RzBitBtn1Click()
         if (ui.ck_isth)
             filter.returnsOnly = ui.ck_isth->isChecked();
     } catch (const DbError &e) {
-        messages.error(e.text());
+        showFailure(m_app.messages(), e, failedText());
         return;
     }
     LoadList(filter);

@@ -27,9 +27,10 @@ public:
     ~DocumentListFrm() override;
 
     DocumentKind kind() const { return m_kind; }
-    void LoadList(const DocumentListFilter &filter);
+    // Both tell a failure and return false.
+    bool LoadList(const DocumentListFilter &filter);
     void ClearFilter();
-    void FillFilterLists();
+    bool FillFilterLists();
     DataGrid *grid() const;
 
 protected:
@@ -41,7 +42,8 @@ private:
     // The focused row's source row, or -1.
     int focusedRow() const;
     QVariant focusedValue(const QString &field) const;
-    void loadDefault();
+    bool loadDefault();
+    QString failedText() const;
     void afterChange();
     void btnAddClick();
     void btnEditClick();

@@ -132,7 +132,7 @@ void TXsdEditF::setUpHeader()
         ui.cmbYwy->addItems(lookups.GetStaffList());
         ui.EditKh->addItems(lookups.GetCustomerList());
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        unreadable(e);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "PrintSettings.h"
 #include "ReportFormFrm.h"
+#include "VanishedRow.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -242,7 +243,7 @@ void QueryWindow::search()
     try {
         table = runQuery();
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e, u"执行查询失败: "_s + windowTitle());
         return;
     }
     if (!table)

@@ -18,6 +18,7 @@
 #include "SystemInfoFrm.h"
 #include "UserInfoFrm.h"
 #include "UserStore.h"
+#include "VanishedRow.h"
 #include "WindowRegistry.h"
 #include "sjksjFrm.h"
 
@@ -555,7 +556,8 @@ void TMainF::runCommand(const MenuCommand &command)
             return;
         m_app.windows().open(command.window, *request, this);
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        const QAction *action = findChild<QAction *>(command.action);
+        showFailure(m_app.messages(), e, u"打开窗口失败: "_s + (action ? action->text() : QString()));
     }
 }
 

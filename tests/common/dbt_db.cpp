@@ -33,6 +33,7 @@ private slots:
     void textWithNulCharacter();
     void lostConnectionIsReopenedOnTheNextCommand();
     void lostConnectionFailsTheTransaction();
+    void aRefusedReconnectSaysSoAndTheNextCommandTriesAgain();
     void openFailureCarriesTheServersReason_data();
     void openFailureCarriesTheServersReason();
     void aReaderDoesNotHoldUpAWriter();
@@ -312,7 +313,10 @@ void TestDbLayer::lostConnectionIsReopenedOnTheNextCommand()
         db.exec(u"insert into ckInfo (ckmc) values (?)"_s, {u"二号库"_s});
         QFAIL("a command on a lost connection succeeded");
     } catch (const DbError &e) {
-        QVERIFY(!e.text().isEmpty());
+        // What broke, then the server's reason.
+        QVERIFY2(e.text().startsWith(u"数据库连接已断开"_s), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(u"terminating connection"_s) || e.text().contains(u"server closed the connection"_s),
+                 qPrintable(e.text()));
         QVERIFY2(!e.text().contains(u"()"_s), qPrintable(e.text()));
     }
     try {
@@ -356,6 +360,47 @@ void TestDbLayer::lostConnectionFailsTheTransaction()
         db.exec(u"insert into ckInfo (ckmc) values (?)"_s, {u"丁"_s});
         tx.commit();
         QCOMPARE(db.scalar(u"select count(*) from ckInfo"_s).toInt(), 1);
+    } catch (const DbError &e) {
+        QFAIL(qPrintable(e.text()));
+    }
+}
+
+// The server is still away when the next command comes: that command fails with the
+// server's reason, and the one after it finds the server back, with its statements
+// prepared again on the new session.
+void TestDbLayer::aRefusedReconnectSaysSoAndTheNextCommandTriesAgain()
+{
+    TestDb t(TestDb::Layout::Current, true);
+    if (t.engine() != Engine::PostgreSQL)
+        QSKIP("a SQLite file has no connection to lose");
+    Db &db = t.db();
+    const QString sql = u"select count(*) from ckInfo where ckmc <> ?"_s;
+    db.exec(u"insert into ckInfo (ckmc) values (?)"_s, {u"一号库"_s});
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(db.scalar(sql, {u"x"_s}).toInt(), 1);
+    std::unique_ptr<Db> server = Db::open(TestDb::postgresServer());
+    // The test database's name, made of letters and digits by TestDb.
+    const QString database = t.config().database;
+    server->exec(u"alter database "_s + database + u" allow_connections false"_s);
+    auto allow = qScopeGuard([&] { server->exec(u"alter database "_s + database + u" allow_connections true"_s); });
+    killBackend(db);
+    QVERIFY_THROWS_EXCEPTION(DbError, db.scalar(sql, {u"x"_s}));
+    try {
+        db.scalar(sql, {u"x"_s});
+        QFAIL("reconnected to a database that takes no connections");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().startsWith(u"连接数据库失败\n\n"_s), qPrintable(e.text()));
+        QVERIFY2(e.text().contains(u"not currently accepting connections"_s), qPrintable(e.text()));
+    }
+    allow.dismiss();
+    server->exec(u"alter database "_s + database + u" allow_connections true"_s);
+    try {
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(db.scalar(sql, {u"x"_s}).toInt(), 1);
+        Transaction tx(db);
+        db.exec(u"insert into ckInfo (ckmc) values (?)"_s, {u"二号库"_s});
+        tx.commit();
+        QCOMPARE(db.scalar(sql, {u"x"_s}).toInt(), 2);
     } catch (const DbError &e) {
         QFAIL(qPrintable(e.text()));
     }

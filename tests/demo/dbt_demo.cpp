@@ -1,6 +1,9 @@
 #include "AppContext.h"
+#include "DataGrid.h"
 #include "Db.h"
 #include "Demonstration.h"
+#include "DocumentListFrm.h"
+#include "DocumentWindows.h"
 #include "MainFrm.h"
 #include "ModalDriver.h"
 #include "RecordingMessages.h"
@@ -8,6 +11,8 @@
 #include "TestDb.h"
 
 #include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -36,6 +41,7 @@ class TestDemo : public QObject
 private slots:
     void init() { PLDR_REQUIRE_ENGINE(); }
     void startsOnItsOwnShopAndReusesIt();
+    void itsListsOpenOnDocumentsOfThisMonth();
 };
 
 void TestDemo::startsOnItsOwnShopAndReusesIt()
@@ -79,6 +85,36 @@ void TestDemo::startsOnItsOwnShopAndReusesIt()
     QCOMPARE(again.app.db().scalar(u"select count(*) from ckInfo where ckmc = '试过的仓库'"_s).toInt(), 1);
     QCOMPARE(products(t.db()), 0);
     QCOMPARE(dialog, QString());
+}
+
+// The lists open on the current month's unexecuted documents: the shop made today has
+// some, whatever the day of the month.
+void TestDemo::itsListsOpenOnDocumentsOfThisMonth()
+{
+    TestDb t(TestDb::Layout::Current, true);
+    const AppPaths user = AppPaths::forProgramFolder(t.folder());
+    Program p;
+    registerDocumentWindows(p.app);
+    QCOMPARE(Demonstration::start(p.mainF, user), TMainF::StartUp::Run);
+    const QDate today = QDate::currentDate();
+    QVERIFY(dbDate(p.app.db().scalar(u"select max(xsrq) from xsd_m"_s)) <= today);
+    QVERIFY(p.app.db().scalar(u"select count(*) from xsd_m where zxzt = '已执行'"_s).toInt() > 0);
+
+    int shown = 0;
+    const std::pair<QString, DocumentKind> lists[] = {
+        {u"N15"_s, DocumentKind::Purchase}, {u"N26"_s, DocumentKind::Sales}, {u"N47"_s, DocumentKind::Transfer}};
+    for (const auto &[command, kind] : lists) {
+        p.mainF.findChild<QAction *>(command)->trigger();
+        DocumentListFrm *list = nullptr;
+        for (QMdiSubWindow *sub : p.mainF.mdiArea()->subWindowList()) {
+            if (auto *l = qobject_cast<DocumentListFrm *>(sub->widget()); l && sub->isVisible() && l->kind() == kind)
+                list = l;
+        }
+        QVERIFY2(list, qPrintable(command));
+        shown += list->grid()->model()->rowCount();
+    }
+    QVERIFY(shown > 0);
+    QCOMPARE(p.messages.texts(), QStringList());
 }
 
 QTEST_MAIN(TestDemo)
