@@ -194,6 +194,7 @@ bool DocumentListFrm::FillFilterLists()
     try {
         const Lookups lookups = m_app.lookups();
         const QStringList warehouses = lookups.GetWarehouseList();
+        QList<QComboBox *> combos;
         if (m_info.hasParty()) {
             ui.cmbGhs->addItems((lookups.*m_info.partyNames)());
             combos << ui.cmbGhs;
