@@ -166,7 +166,7 @@ void DocumentEditor::setUpForm(const Form &form, int visibleCodes)
             form.quickMaker->addItems(m_app.lookups().GetMakerListByKind(toInt(ProductKind::Profile)));
             form.quickMaker->setCurrentIndex(-1);
         } catch (const DbError &e) {
-            m_app.messages().error(e.text());
+            unreadable(e);
         }
         connect(form.quickMaker, &QComboBox::currentTextChanged, this, &DocumentEditor::quickMakerChanged);
         connect(form.quickSeries, &QComboBox::currentTextChanged, this, &DocumentEditor::quickSeriesChanged);
