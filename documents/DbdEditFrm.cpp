@@ -29,7 +29,7 @@ QList<LineColumn> profileColumns()
             LineColumn::id(u"cpid"_s, &DocumentLine::cpId),
             LineColumn::number(u"sl"_s, u"数量"_s, &DocumentLine::quantity, true).recalculating(),
             LineColumn::number(u"llmz"_s, u"理论米重"_s, &DocumentLine::meterWeight),
-            LineColumn::number(u"zl"_s, u"理论重量"_s, &DocumentLine::weight).shown(u"0.####"_s).sum(u"0.####"_s),
+            LineColumn::number(u"zl"_s, u"理论重量"_s, &DocumentLine::theoreticalWeight).shown(u"0.####"_s).sum(u"0.####"_s),
             LineColumn::number(u"dj"_s, u"单价"_s, &DocumentLine::price),
             LineColumn::number(u"je"_s, u"金额"_s, &DocumentLine::amount).shown(u"#,##0.00"_s).sum(u"#,##0.00"_s),
             stockColumn(u"kczl"_s, u"库存重量"_s).sum(u"0.####"_s),

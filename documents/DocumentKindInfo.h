@@ -25,6 +25,8 @@ struct DocumentKindInfo
     QString dateColumn;         // rksj
     QString operatorColumn;     // czr
     QString partyColumn;        // gysId; empty for transfers
+    QString partyTable;         // gysInfo
+    QString partyNameColumn;    // gysmc
     QString quantityColumn;     // rksl
     QString warehouseColumn;    // ckId; a transfer's source dcckId
     QString destinationColumn;  // a transfer's drckId; empty for the others

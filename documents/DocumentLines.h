@@ -31,7 +31,7 @@ struct DocumentLine
     double length = 0;          // bar length in mm (profiles)
     double soldLength = 0;      // length cut from each bar, in mm (sales profiles)
     double quantity = 0;
-    double weight = 0;          // theoretical weight (profiles)
+    double theoreticalWeight = 0; // bar length × metre weight × quantity ÷ 1000 (profiles)
     double actualWeight = 0;    // profiles
     double price = 0;
     double amount = 0;

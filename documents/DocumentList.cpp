@@ -132,7 +132,7 @@ QList<LineValues> DocumentList::lineValues(const DataTable &lines) const
         line.kind = lines.value(r, u"lx"_s).toInt();
         line.price = lines.value(r, u"dj"_s).toDouble();
         line.quantity = lines.value(r, k.quantityColumn).toDouble();
-        line.weight = lines.value(r, u"sjzl"_s).toDouble();
+        line.actualWeight = lines.value(r, u"sjzl"_s).toDouble();
         line.lossRate = k.rateColumn.isEmpty() ? 0 : lines.value(r, k.rateColumn).toDouble();
         values << line;
     }

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "DataTableModel.h"
 #include "Db.h"
+#include "DocumentStates.h"
 #include "JsEditFrm.h"
 #include "Lookups.h"
 #include "Messages.h"
@@ -297,7 +298,7 @@ void TJieSuanF::btnAddClick()
         m_app.messages().warn(u"请先选择一个订单!"_s);
         return;
     }
-    if (m_orderModel->table().value(row, OrdJszt).toString() == u"已结算"_s) {
+    if (m_orderModel->table().value(row, OrdJszt).toString() == SettlementState::Settled) {
         m_app.messages().warn(u"此订单已经结算,无法在进行结算!"_s);
         return;
     }

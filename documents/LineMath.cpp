@@ -18,7 +18,7 @@ double sumTheoryWeight(const QList<DocumentLine> &profiles)
     // Ten-thousandths as integers, so the sum does not pick up binary fractions.
     qint64 sum = 0;
     for (const DocumentLine &line : profiles)
-        sum += std::llround(line.weight * 10000);
+        sum += std::llround(line.theoreticalWeight * 10000);
     return double(sum) / 10000;
 }
 
@@ -43,7 +43,7 @@ void distribute(QList<DocumentLine> &profiles, double theoryTotal, double price,
         if (theoryTotal == 0)
             line.actualWeight = 0;
         else if (actualTotal == 0)
-            line.actualWeight = line.weight;
+            line.actualWeight = line.theoreticalWeight;
         else
             line.actualWeight = line.*length / 1000 * line.meterWeight / theoryTotal * actualTotal * line.quantity;
         line.amount = withLoss ? line.price * (line.actualWeight * (1 + line.lossRate)) : line.price * line.actualWeight;
@@ -55,7 +55,7 @@ void calcLine(QList<DocumentLine> &profiles, int row, double actualTotal, double
     if (row < 0 || row >= profiles.size())
         return;
     DocumentLine &line = profiles[row];
-    line.weight = theoreticalWeight(line.*length, line.meterWeight, line.quantity);
+    line.theoreticalWeight = theoreticalWeight(line.*length, line.meterWeight, line.quantity);
     const double price = line.price;
     distribute(profiles, sumTheoryWeight(profiles), price, actualTotal, length, withLoss);
 }

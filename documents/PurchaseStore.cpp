@@ -32,7 +32,7 @@ PurchaseDocument PurchaseStore::load(int documentId) const
                                         if (kind == ProductKind::Profile) {
                                             line.actualWeight = q.value(own + 1).toDouble();
                                             line.length = q.value(own + 2).toDouble();
-                                            line.weight = line.length * line.meterWeight * line.quantity / 1000;
+                                            line.theoreticalWeight = line.length * line.meterWeight * line.quantity / 1000;
                                             line.amount = line.actualWeight * line.price;
                                         } else {
                                             line.amount = line.quantity * line.price;

@@ -26,7 +26,7 @@ QList<LineColumn> profileColumns()
                 .sum(),
             LineColumn::id(u"cpid"_s, &DocumentLine::cpId),
             LineColumn::number(u"llmz"_s, u"理论米重"_s, &DocumentLine::meterWeight),
-            LineColumn::number(u"zl"_s, u"重量"_s, &DocumentLine::weight).shown(u"0.####"_s).sum(u"#,##0.####"_s),
+            LineColumn::number(u"zl"_s, u"重量"_s, &DocumentLine::theoreticalWeight).shown(u"0.####"_s).sum(u"#,##0.####"_s),
             // Spread from the actual total weight: a typed value would be replaced at once.
             LineColumn::number(u"sjzl"_s, u"实际重量"_s, &DocumentLine::actualWeight).shown(u"0.####"_s).sum(),
             LineColumn::number(u"dj"_s, u"单价"_s, &DocumentLine::price, true).recalculating().shown(u"0.00"_s),

@@ -39,7 +39,7 @@ SalesDocument SalesStore::load(int documentId) const
                 line.length = q.value(own + 2).toDouble();
                 line.soldLength = q.value(own + 3).toDouble();
                 line.lossRate = q.value(own + 4).toDouble();
-                line.weight = line.quantity * (line.soldLength * line.meterWeight) / 1000;
+                line.theoreticalWeight = line.quantity * (line.soldLength * line.meterWeight) / 1000;
                 line.amount = line.price * (line.actualWeight * (line.lossRate + 1));
                 line.stockQuantity = q.value(own + 6).toInt() > 0 ? q.value(own + 5).toDouble() : -1.0;
             } else {

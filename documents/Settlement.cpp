@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "Dialect.h"
+#include "DocumentKindInfo.h"
 #include "DocumentStates.h"
 #include "DocumentTotals.h"
 #include "Money.h"
@@ -47,27 +48,12 @@ void requireKnown(const QString &type)
         throw DbError(u"未知的单据类型: %1"_s.arg(type));
 }
 
-// The columns that differ between the purchase and the sales tables.
-// Table and column names are fixed per settlement type below (an unknown type is
-// refused), never taken from input; every value in the statements is bound.
-struct Tables
-{
-    QString header;
-    QString lines;
-    QString linkColumn;
-    QString number;
-    QString date;
-    QString party;
-    QString partyTable;
-    QString partyName;
-};
-
-Tables tablesOf(const QString &type)
+// Table and column names come from the document kind's fixed table (an unknown type
+// is refused), never from input; every value in the statements is bound.
+const DocumentKindInfo &tablesOf(const QString &type)
 {
     requireKnown(type);
-    if (SettlementType::isPurchase(type))
-        return {u"rkd_m"_s, u"rkd_c"_s, u"rkdId"_s, u"rkbh"_s, u"rksj"_s, u"gysId"_s, u"gysInfo"_s, u"gysmc"_s};
-    return {u"xsd_m"_s, u"xsd_c"_s, u"xsdId"_s, u"xsbh"_s, u"xsrq"_s, u"khId"_s, u"KeHuInfo"_s, u"dwmc"_s};
+    return DocumentKindInfo::of(SettlementType::isPurchase(type) ? DocumentKind::Purchase : DocumentKind::Sales);
 }
 
 QList<SettlementOrder> readOrders(QSqlQuery &q)
@@ -88,17 +74,17 @@ Settlement::Settlement(Db &db)
 QList<SettlementOrder> Settlement::findOrders(const QString &type, const QDate &from, const QDate &to,
                                               int partyId) const
 {
-    const Tables t = tablesOf(type);
+    const DocumentKindInfo &t = tablesOf(type);
     const DayRange days = DayRange::of(from, to);
-    // Table and column names only, from tablesOf()'s fixed set; every value is bound.
+    // Table and column names only, from the kind table; every value is bound.
     QString sql = u"select m.AutoID, m.%1, p.%2, m.jszt from %3 m left join %4 p on p.AutoID = m.%5 "
                   "where m.zxzt = ? and m.jszt = ? and case when coalesce(m.isth, 0) = 1 then 1 else 0 end = ? "
                   "and m.%6 >= ? and m.%6 < ?"_s
-                      .arg(t.number, t.partyName, t.header, t.partyTable, t.party, t.date);
+                      .arg(t.numberColumn, t.partyNameColumn, t.headerTable, t.partyTable, t.partyColumn, t.dateColumn);
     QVariantList params{ExecutionState::Executed, SettlementState::Open, isReturn(type) ? 1 : 0, days.begin, days.end};
     if (partyId != 0) {
-        // The column name comes from tablesOf()'s fixed set; the id is bound.
-        sql += u" and m.%1 = ?"_s.arg(t.party);
+        // The column name comes from the kind table; the id is bound.
+        sql += u" and m.%1 = ?"_s.arg(t.partyColumn);
         params << partyId;
     }
     sql += u" order by m.AutoID"_s;
@@ -127,24 +113,24 @@ QList<SettlementOrder> Settlement::findDueSalesOrders(const QList<int> &customer
 
 DataTable Settlement::header(const QString &type, int orderId) const
 {
-    const Tables t = tablesOf(type);
-    // Table and column names only, from tablesOf()'s fixed set; the id is bound.
+    const DocumentKindInfo &t = tablesOf(type);
+    // Table and column names only, from the kind table; the id is bound.
     QSqlQuery q = m_db.query(u"select m.*, p.%1 as partyName, c.ckmc from %2 m left join %3 p on p.AutoID = m.%4 "
                              "left join ckInfo c on c.AutoID = m.ckId where m.AutoID = ?"_s
-                                 .arg(t.partyName, t.header, t.partyTable, t.party),
+                                 .arg(t.partyNameColumn, t.headerTable, t.partyTable, t.partyColumn),
                              {orderId});
     return DataTable::fromQuery(q);
 }
 
 DataTable Settlement::lines(const QString &type, int orderId) const
 {
-    const Tables t = tablesOf(type);
+    const DocumentKindInfo &t = tablesOf(type);
     const bool purchase = SettlementType::isPurchase(type);
-    // Table and column names only, from tablesOf()'s fixed set.
+    // Table and column names only, from the kind table.
     QSqlQuery q = m_db.query(u"select l.*, c.pm, c.gg, c.mz, cj.cjmc, x.xlmc from %1 l "
                              "left join cpInfo c on c.AutoID = l.cpId left join xlInfo x on x.AutoID = c.xlID "
                              "left join cjInfo cj on cj.AutoID = x.cjInfoId where l.%2 = ? order by l.AutoID"_s
-                                 .arg(t.lines, t.linkColumn),
+                                 .arg(t.lineTable, t.lineKey),
                              {orderId});
     const QStringList fields = purchase
         ? QStringList{u"xh"_s, u"cj"_s, u"xl"_s, u"mc"_s, u"xccd"_s, u"sl"_s, u"sjzl"_s, u"dj"_s, u"je"_s, u"bz"_s}
@@ -184,23 +170,23 @@ DataTable Settlement::lines(const QString &type, int orderId) const
 
 DataTable Settlement::settlements(const QString &type, int orderId) const
 {
-    const Tables t = tablesOf(type);
+    const DocumentKindInfo &t = tablesOf(type);
     QSqlQuery q = m_db.query(u"select j.AutoID, m.%1 as ddbh, p.%2 as partyName, j.jsfs, j.yjsje, j.yhje, j.wjsje, "
                              "j.jsrq, j.bz from jsInfo j join %3 m on m.AutoID = j.ddid "
                              "left join %4 p on p.AutoID = m.%5 where j.lx = ? and j.ddid = ? order by j.AutoID"_s
-                                 .arg(t.number, t.partyName, t.header, t.partyTable, t.party),
+                                 .arg(t.numberColumn, t.partyNameColumn, t.headerTable, t.partyTable, t.partyColumn),
                              {type, orderId});
     return DataTable::fromQuery(q);
 }
 
 double Settlement::documentTotal(const QString &type, int orderId) const
 {
-    const Tables t = tablesOf(type);
+    const DocumentKindInfo &t = tablesOf(type);
     const bool purchase = SettlementType::isPurchase(type);
-    // Table and column names only, chosen here or by tablesOf() from fixed sets; the id is bound.
+    // Table and column names only, chosen here or from the kind table; the id is bound.
     QSqlQuery q = m_db.query(u"select lx, dj, %1, sjzl, %2 from %3 where %4 = ? order by AutoID"_s
-                                 .arg(purchase ? u"rksl"_s : u"xssl"_s, purchase ? u"0"_s : u"bzshl"_s, t.lines,
-                                      t.linkColumn),
+                                 .arg(purchase ? u"rksl"_s : u"xssl"_s, purchase ? u"0"_s : u"bzshl"_s, t.lineTable,
+                                      t.lineKey),
                              {orderId});
     QList<LineValues> lines;
     while (q.next())
@@ -230,20 +216,20 @@ double Settlement::openAmount(const QString &type, int orderId) const
 
 SettlementResult Settlement::confirm(const SettlementPayment &payment)
 {
-    const Tables t = tablesOf(payment.type);
+    const DocumentKindInfo &t = tablesOf(payment.type);
     SettlementResult result;
     Transaction tx(m_db);
     // An update that changes nothing locks the document, so a second workstation
     // waits here and then sees what the first one wrote.
-    // Table name from tablesOf()'s fixed set; every value is bound.
+    // Table name from the kind table; every value is bound.
     const int locked = m_db.exec(u"update %1 set jszt = jszt where AutoID = ? and zxzt = ? and jszt = ? "
-                                 "and case when coalesce(isth, 0) = 1 then 1 else 0 end = ?"_s.arg(t.header),
+                                 "and case when coalesce(isth, 0) = 1 then 1 else 0 end = ?"_s.arg(t.headerTable),
                                  {payment.orderId, ExecutionState::Executed, SettlementState::Open, isReturn(payment.type) ? 1 : 0});
     if (locked == 0) {
         const QVariant state =
-            m_db.scalar(u"select jszt from %1 where AutoID = ?"_s.arg(t.header), {payment.orderId});
+            m_db.scalar(u"select jszt from %1 where AutoID = ?"_s.arg(t.headerTable), {payment.orderId});
         if (!state.isValid())
-            throw VanishedRow(SettlementType::isPurchase(payment.type) ? u"入库单"_s : u"销售单"_s);
+            throw VanishedRow(t.noun);
         result.refusal = state.toString() == SettlementState::Settled ? u"此订单已经结算,无法在进行结算!"_s
                                                           : u"此订单未执行或已不存在,无法结算!"_s;
         return result;
@@ -254,9 +240,9 @@ SettlementResult Settlement::confirm(const SettlementPayment &payment)
         result.refusal = u"此订单的未结算金额已变为[%1],请重新结算!"_s.arg(open, 0, 'f', 2);
         return result;
     }
-    const QVariant number = m_db.scalar(u"select %1 from %2 where AutoID = ?"_s.arg(t.number, t.header),
+    const QVariant number = m_db.scalar(u"select %1 from %2 where AutoID = ?"_s.arg(t.numberColumn, t.headerTable),
                                         {payment.orderId});
-    const int party = m_db.scalar(u"select %1 from %2 where AutoID = ?"_s.arg(t.party, t.header),
+    const int party = m_db.scalar(u"select %1 from %2 where AutoID = ?"_s.arg(t.partyColumn, t.headerTable),
                                   {payment.orderId})
                           .toInt();
     double amount = Money::round(payment.amount);
@@ -274,13 +260,13 @@ SettlementResult Settlement::confirm(const SettlementPayment &payment)
     // Paying a supplier lowers what is owed to it; a customer's payment raises its balance.
     // Returns move the other way. Discounts move nothing.
     const bool raise = payment.type == SettlementType::PurchaseReturn || payment.type == SettlementType::SalesOrder;
-    // The table comes from tablesOf()'s fixed set and the sign is chosen here; values are bound.
+    // The table comes from the kind table and the sign is chosen here; values are bound.
     const int moved = m_db.exec(u"update %1 set zhje = coalesce(zhje, 0) %2 ? where AutoID = ?"_s
                                     .arg(t.partyTable, raise ? u"+"_s : u"-"_s),
                                 {amount, party});
     VanishedRow::unlessChanged(moved, SettlementType::isPurchase(payment.type) ? u"供应商"_s : u"客户"_s);
     if (result.remaining <= 0) {
-        m_db.exec(u"update %1 set jszt = ? where AutoID = ?"_s.arg(t.header), {SettlementState::Settled, payment.orderId});
+        m_db.exec(u"update %1 set jszt = ? where AutoID = ?"_s.arg(t.headerTable), {SettlementState::Settled, payment.orderId});
         result.settled = true;
     }
     tx.commit();

@@ -29,9 +29,9 @@ TransferDocument TransferStore::load(int documentId) const
                                         if (kind == ProductKind::Profile) {
                                             line.length = q.value(DocumentStore::FirstOwnColumn).toDouble();
                                             // Loaded weights are shown unrounded; an edit of the quantity rounds them.
-                                            line.weight = line.length * line.meterWeight * line.quantity / 1000;
+                                            line.theoreticalWeight = line.length * line.meterWeight * line.quantity / 1000;
                                             line.price = stock.GetStockUnitPrice(header.dcckId, line.cpId, line.length);
-                                            line.amount = line.weight * line.price;
+                                            line.amount = line.theoreticalWeight * line.price;
                                             line.stock = stock.GetStockQuantity(header.dcckmc, line.cpId, line.length);
                                         } else {
                                             priceHardware(line);
@@ -57,9 +57,9 @@ TransferSaveResult TransferStore::save(const TransferHeader &header, const Docum
 void TransferStore::priceProfile(DocumentLine &line, int warehouseId, const QString &warehouseName) const
 {
     const StockServices stock(m_db);
-    line.weight = Money::round(line.length * line.meterWeight * line.quantity / 1000, 4);
+    line.theoreticalWeight = Money::round(line.length * line.meterWeight * line.quantity / 1000, 4);
     line.price = stock.GetStockUnitPrice(warehouseId, line.cpId, line.length);
-    line.amount = line.weight * line.price;
+    line.amount = line.theoreticalWeight * line.price;
     line.stock = stock.GetStockQuantity(warehouseName, line.cpId, line.length);
 }
 

@@ -32,7 +32,7 @@ QList<LineColumn> profileColumns()
                 .shown(u"0.####"_s)
                 .sum(),
             LineColumn::number(u"llmz"_s, u"理论米重"_s, &DocumentLine::meterWeight),
-            LineColumn::number(u"zl"_s, u"理论重量"_s, &DocumentLine::weight).shown(u"0.####"_s).sum(u"0.00"_s),
+            LineColumn::number(u"zl"_s, u"理论重量"_s, &DocumentLine::theoreticalWeight).shown(u"0.####"_s).sum(u"0.00"_s),
             // Spread from the actual total weight: a typed value would be replaced at once.
             LineColumn::number(u"SJZL"_s, u"实际重量"_s, &DocumentLine::actualWeight)
                 .shown(u"0.####"_s)

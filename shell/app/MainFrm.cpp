@@ -1,4 +1,5 @@
 #include "MainFrm.h"
+#include "DocumentStates.h"
 #include "ui_MainFrm.h"
 
 #include "AbortFrm.h"
@@ -100,16 +101,16 @@ std::optional<WindowRequest> runPreset(AppContext &app, Preset preset)
         return WindowRequest();
     case Preset::NewPurchase:
         return WindowRequest::add({{u"rkbh"_s, app.documentNumbers().NewPurchaseNo(today)},
-                                   {u"zxzt"_s, u"未执行"_s},
-                                   {u"jszt"_s, u"未结算"_s},
+                                   {u"zxzt"_s, ExecutionState::Pending},
+                                   {u"jszt"_s, SettlementState::Open},
                                    {u"rksj"_s, today},
                                    {u"czr"_s, app.LoginUserName()},
                                    {u"zzl"_s, 0}},
                                   u"添加入库单"_s);
     case Preset::NewSale:
         return WindowRequest::add({{u"xsbh"_s, app.documentNumbers().NewSalesNo(today)},
-                                   {u"zxzt"_s, u"未执行"_s},
-                                   {u"jszt"_s, u"未结算"_s},
+                                   {u"zxzt"_s, ExecutionState::Pending},
+                                   {u"jszt"_s, SettlementState::Open},
                                    {u"xsrq"_s, today},
                                    {u"bzshl"_s, 0},
                                    {u"zzl"_s, 0},
@@ -117,7 +118,7 @@ std::optional<WindowRequest> runPreset(AppContext &app, Preset preset)
                                   u"添加销售单"_s);
     case Preset::NewTransfer:
         return WindowRequest::add({{u"dbdh"_s, app.documentNumbers().NewTransferNo(today)},
-                                   {u"zxzt"_s, u"未执行"_s},
+                                   {u"zxzt"_s, ExecutionState::Pending},
                                    {u"dbrq"_s, today},
                                    {u"dbr"_s, app.LoginUserName()}},
                                   u"添加调拨单"_s);

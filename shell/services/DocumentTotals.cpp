@@ -4,7 +4,7 @@ namespace DocumentTotals {
 
 double purchaseLineAmount(const LineValues &line)
 {
-    return line.kind == 1 ? line.price * line.weight : line.price * line.quantity;
+    return line.kind == 1 ? line.price * line.actualWeight : line.price * line.quantity;
 }
 
 double purchaseTotal(const QList<LineValues> &lines)
@@ -19,7 +19,7 @@ double salesLineAmount(const LineValues &line)
 {
     switch (line.kind) {
     case 1:
-        return line.price * line.weight * (1 + line.lossRate);
+        return line.price * line.actualWeight * (1 + line.lossRate);
     case 2:
         return line.price * line.quantity;
     default:

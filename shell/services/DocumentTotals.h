@@ -9,7 +9,7 @@ struct LineValues
     int kind = 0;
     double price = 0;      // dj: per kilogram for a profile, per piece otherwise
     double quantity = 0;   // rksl or xssl
-    double weight = 0;     // sjzl, the actual weight in kilograms
+    double actualWeight = 0; // sjzl, the actual weight in kilograms
     double lossRate = 0;   // packaging-loss rate of a sales line
 };
 

@@ -114,7 +114,7 @@ void TestPurchase::loadJoinsNamesAndSkipsLinesOfMissingProducts()
     QCOMPARE(line.id, saved.profileIds[0]);
     QCOMPARE(line.maker, u"坚美"_s);
     QCOMPARE(line.series, u"50系列"_s);
-    QCOMPARE(line.weight, 6000 * 1.5 * 2 / 1000);
+    QCOMPARE(line.theoreticalWeight, 6000 * 1.5 * 2 / 1000);
     QCOMPARE(line.amount, 120.0);
     QCOMPARE(doc.lines.hardware.size(), 1);
     QCOMPARE(doc.lines.hardware[0].series, u"拉手"_s);

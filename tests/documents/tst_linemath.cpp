@@ -16,7 +16,7 @@ DocumentLine profile(double length, double meterWeight, double quantity, double 
     line.length = length;
     line.quantity = quantity;
     line.price = price;
-    line.weight = LineMath::theoreticalWeight(length, meterWeight, quantity);
+    line.theoreticalWeight = LineMath::theoreticalWeight(length, meterWeight, quantity);
     return line;
 }
 
@@ -95,7 +95,7 @@ void TestLineMath::lengthEditIsTakenIntoTheLine()
     QCOMPARE(lines[0].actualWeight, 12.0);
     lines[0].length = 3000;
     LineMath::calcProfileLine(lines, 0, 0);
-    QCOMPARE(lines[0].weight, 6.0);
+    QCOMPARE(lines[0].theoreticalWeight, 6.0);
     QCOMPARE(lines[0].actualWeight, 6.0);
     QCOMPARE(lines[0].amount, 60.0);
 }
