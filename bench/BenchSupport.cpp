@@ -83,6 +83,17 @@ double bestMs(int runs, const std::function<Tally()> &work, Tally *tally)
     return bestMs(runs, [&] { *tally = work(); });
 }
 
+Tally tableTally(const DataTable &table, const QStringList &fields)
+{
+    Tally tally{int(table.rowCount()), 0};
+    for (const QString &field : fields) {
+        const int c = table.columnOf(field);
+        for (int r = 0; r < table.rowCount(); ++r)
+            tally.sum += table.value(r, c).toDouble();
+    }
+    return tally;
+}
+
 Tally stepThrough(const Db &db, const QString &sql, const QVariantList &params,
                   const std::function<double(const QSqlQuery &)> &sum)
 {

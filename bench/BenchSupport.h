@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DataTable.h"
 #include "Db.h"
 
 #include <QDate>
@@ -46,6 +47,9 @@ double bestMs(int runs, const std::function<Tally()> &work, Tally *tally);
 // caller of the database does with them; the checksum adds what sum gives for each row.
 Tally stepThrough(const Db &db, const QString &sql, const QVariantList &params,
                   const std::function<double(const QSqlQuery &)> &sum);
+
+// A table's rows and the sum of its fields named.
+Tally tableTally(const DataTable &table, const QStringList &fields);
 
 // Prints the result line of a program against its floor, and, when they differ, what
 // each gave.

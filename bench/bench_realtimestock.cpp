@@ -125,18 +125,6 @@ QueryStatement warningFloor(StockLimitCase limits)
             {}};
 }
 
-// A table's rows and the sum of its fields named.
-Bench::Tally tableTally(const DataTable &table, const QStringList &fields)
-{
-    Bench::Tally tally{int(table.rowCount()), 0};
-    for (const QString &field : fields) {
-        const int c = table.columnOf(field);
-        for (int r = 0; r < table.rowCount(); ++r)
-            tally.sum += table.value(r, c).toDouble();
-    }
-    return tally;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -173,19 +161,19 @@ int main(int argc, char **argv)
         };
         const QList<Case> cases{
             {"实时库存统计 all", [] { return StockQueries::realTimeStatement(std::nullopt); },
-             [&] { return tableTally(StockQueries::realTime(d, std::nullopt), realTimeSums); },
+             [&] { return Bench::tableTally(StockQueries::realTime(d, std::nullopt), realTimeSums); },
              realTimeFloor(std::nullopt), realTimeSum},
             {"实时库存统计 one warehouse", [&] { return StockQueries::realTimeStatement(warehouse); },
-             [&] { return tableTally(StockQueries::realTime(d, warehouse), realTimeSums); }, realTimeFloor(warehouse),
+             [&] { return Bench::tableTally(StockQueries::realTime(d, warehouse), realTimeSums); }, realTimeFloor(warehouse),
              realTimeSum},
             {"库存预警查询 全部", [] { return StockQueries::warningStatement(StockLimitCase::All, std::nullopt); },
-             [&] { return tableTally(StockQueries::warning(d, StockLimitCase::All, std::nullopt), {u"kcsl"_s}); },
+             [&] { return Bench::tableTally(StockQueries::warning(d, StockLimitCase::All, std::nullopt), {u"kcsl"_s}); },
              warningFloor(StockLimitCase::All), warningSum},
             {"库存预警查询 低于限额", [] { return StockQueries::warningStatement(StockLimitCase::BelowMin, std::nullopt); },
-             [&] { return tableTally(StockQueries::warning(d, StockLimitCase::BelowMin, std::nullopt), {u"kcsl"_s}); },
+             [&] { return Bench::tableTally(StockQueries::warning(d, StockLimitCase::BelowMin, std::nullopt), {u"kcsl"_s}); },
              warningFloor(StockLimitCase::BelowMin), warningSum},
             {"库存预警查询 高于限额", [] { return StockQueries::warningStatement(StockLimitCase::AboveMax, std::nullopt); },
-             [&] { return tableTally(StockQueries::warning(d, StockLimitCase::AboveMax, std::nullopt), {u"kcsl"_s}); },
+             [&] { return Bench::tableTally(StockQueries::warning(d, StockLimitCase::AboveMax, std::nullopt), {u"kcsl"_s}); },
              warningFloor(StockLimitCase::AboveMax), warningSum},
         };
         for (const Case &c : cases) {

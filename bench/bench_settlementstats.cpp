@@ -180,18 +180,6 @@ double paymentSum(const QSqlQuery &q)
     return (type == u"采购订单"_s || type == u"销售退货"_s ? -1 : 1) * q.value(2).toDouble();
 }
 
-// A table's rows and the sum of its fields named.
-Bench::Tally tableTally(const DataTable &table, const QStringList &fields)
-{
-    Bench::Tally tally{int(table.rowCount()), 0};
-    for (const QString &field : fields) {
-        const int c = table.columnOf(field);
-        for (int r = 0; r < table.rowCount(); ++r)
-            tally.sum += table.value(r, c).toDouble();
-    }
-    return tally;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -245,21 +233,21 @@ int main(int argc, char **argv)
             perCustomer.perCustomer = true;
             const QList<Case> cases{
                 {"profit analysis", [&] { return SettlementStats::profitStatement(d, profit); },
-                 [&] { return tableTally(SettlementStats::profit(d, profit), {u"销售金额"_s, u"成本金额"_s}); },
+                 [&] { return Bench::tableTally(SettlementStats::profit(d, profit), {u"销售金额"_s, u"成本金额"_s}); },
                  profitFloor, days, profitSum},
                 {"purchase settlement", [&] { return SettlementStats::purchaseStatement(d, purchase); },
-                 [&] { return tableTally(SettlementStats::purchase(d, purchase), {u"应付款"_s, u"实付款"_s}); },
+                 [&] { return Bench::tableTally(SettlementStats::purchase(d, purchase), {u"应付款"_s, u"实付款"_s}); },
                  purchaseFloor, purchaseTypes + days + QVariantList{settled}, purchaseSum},
                 {"sales settlement", [&] { return SettlementStats::salesStatement(d, sales); },
-                 [&] { return tableTally(SettlementStats::sales(d, sales), {u"应付款"_s, u"实付款"_s, u"优惠金额"_s}); },
+                 [&] { return Bench::tableTally(SettlementStats::sales(d, sales), {u"应付款"_s, u"实付款"_s, u"优惠金额"_s}); },
                  salesFloor, salesTypes + days + QVariantList{settled}, salesSum},
                 {"sales settlement customer", [&] { return SettlementStats::salesStatement(d, perCustomer); },
                  [&] {
-                     return tableTally(SettlementStats::sales(d, perCustomer), {u"应付款"_s, u"实付款"_s, u"优惠金额"_s});
+                     return Bench::tableTally(SettlementStats::sales(d, perCustomer), {u"应付款"_s, u"实付款"_s, u"优惠金额"_s});
                  },
                  perCustomerFloor, salesTypes + days + QVariantList{settled}, perCustomerSum},
                 {"payment ledger", [&] { return SettlementStats::paymentStatement(dates); },
-                 [&] { return tableTally(SettlementStats::payments(d, dates), {u"金额"_s}); }, paymentFloor,
+                 [&] { return Bench::tableTally(SettlementStats::payments(d, dates), {u"金额"_s}); }, paymentFloor,
                  QVariantList{u"采购订单"_s, u"采购退货"_s, u"销售订单"_s, u"销售退货"_s} + days, paymentSum},
             };
             for (const Case &c : cases) {
