@@ -47,6 +47,7 @@ QString orZero(const QString &prefix, const QString &column)
 
 Header readHeader(const Db &db, const DocumentKindInfo &info, int documentId)
 {
+    // Identifiers only, from the kind table; the document id is bound.
     const QString sql = u"select %1, zxzt, %2, %3, %4, %5, %6, %7 from %8 where AutoID = ?"_s.arg(
         info.numberColumn, info.hasReturns() ? u"isth"_s : u"0"_s, orZero({}, info.partyColumn),
         // Stock moves into a transfer's destination, out of its source.
@@ -73,6 +74,7 @@ QList<Line> readLines(const Db &db, const DocumentKindInfo &info, int documentId
 {
     // A line whose product is gone drops out of the join and moves nothing.
     const QString c = u"c."_s;
+    // Identifiers only, from the kind table; the document id is bound.
     const QString sql = u"select c.cpId, c.lx, c.%1, %2, %3, c.xccd, %4, %5, p.mz, p.xl "
                         "from %6 c join cpInfo p on p.AutoID = c.cpId where c.%7 = ? order by c.AutoID"_s.arg(
                             info.quantityColumn, orZero(c, info.priceColumn), orZero(c, info.actualWeightColumn),

@@ -161,6 +161,7 @@ const DocumentKindInfo &DocumentKindInfo::of(DocumentKind kind)
         .editRefusal = u"此单号[%1]已执行,无法进行编辑!"_s,
         .deleteQuestion = u"您确定要删除调拨单号[%1]这条记录?"_s,
         .listTitle = u"调拨单列表"_s,
+        // The value column is a fixed expression of code-chosen names.
         .listSelect = u"select m.AutoID, m.dbdh as dbbh, m.dbrq, s.ckmc as dcck, d.ckmc as drck, m.dbr, %1 as dbje, "
                       "m.zxzt, '' as bz from dbd_m m left join ckInfo s on s.AutoID = m.dcckId "
                       "left join ckInfo d on d.AutoID = m.drckId where 1 = 1"_s

@@ -34,12 +34,14 @@ DataTable DocumentList::load(const DocumentListFilter &filter) const
     QVariantList params;
     auto add = [&](const QString &column, const std::optional<int> &value) {
         if (value) {
+            // Column from the kind table; the value is bound.
             sql += u" and m.%1 = ?"_s.arg(column);
             params << *value;
         }
     };
     if (filter.from && filter.to) {
         const DayRange range = DayRange::of(*filter.from, *filter.to);
+        // Date column from the kind table; the range is bound.
         sql += u" and m.%1 >= ? and m.%1 < ?"_s.arg(k.dateColumn);
         params << range.begin << range.end;
     }
@@ -52,6 +54,7 @@ DataTable DocumentList::load(const DocumentListFilter &filter) const
         params << *filter.state;
     }
     if (filter.operatorName) {
+        // Column from the kind table; the name is bound.
         sql += u" and m.%1 = ?"_s.arg(k.operatorColumn);
         params << *filter.operatorName;
     }

@@ -171,6 +171,7 @@ DataTable Settlement::lines(const QString &type, int orderId) const
 DataTable Settlement::settlements(const QString &type, int orderId) const
 {
     const DocumentKindInfo &t = tablesOf(type);
+    // Identifiers from the kind table; the values are bound.
     QSqlQuery q = m_db.query(u"select j.AutoID, m.%1 as ddbh, p.%2 as partyName, j.jsfs, j.yjsje, j.yhje, j.wjsje, "
                              "j.jsrq, j.bz from jsInfo j join %3 m on m.AutoID = j.ddid "
                              "left join %4 p on p.AutoID = m.%5 where j.lx = ? and j.ddid = ? order by j.AutoID"_s
@@ -226,6 +227,7 @@ SettlementResult Settlement::confirm(const SettlementPayment &payment)
                                  "and case when coalesce(isth, 0) = 1 then 1 else 0 end = ?"_s.arg(t.headerTable),
                                  {payment.orderId, ExecutionState::Executed, SettlementState::Open, isReturn(payment.type) ? 1 : 0});
     if (locked == 0) {
+        // Table from the kind table; the id is bound.
         const QVariant state =
             m_db.scalar(u"select jszt from %1 where AutoID = ?"_s.arg(t.headerTable), {payment.orderId});
         if (!state.isValid())
@@ -240,6 +242,7 @@ SettlementResult Settlement::confirm(const SettlementPayment &payment)
         result.refusal = u"此订单的未结算金额已变为[%1],请重新结算!"_s.arg(open, 0, 'f', 2);
         return result;
     }
+    // Identifiers from the kind table; the ids are bound.
     const QVariant number = m_db.scalar(u"select %1 from %2 where AutoID = ?"_s.arg(t.numberColumn, t.headerTable),
                                         {payment.orderId});
     const int party = m_db.scalar(u"select %1 from %2 where AutoID = ?"_s.arg(t.partyColumn, t.headerTable),
@@ -266,6 +269,7 @@ SettlementResult Settlement::confirm(const SettlementPayment &payment)
                                 {amount, party});
     VanishedRow::unlessChanged(moved, SettlementType::isPurchase(payment.type) ? u"供应商"_s : u"客户"_s);
     if (result.remaining <= 0) {
+        // Table from the kind table; the values are bound.
         m_db.exec(u"update %1 set jszt = ? where AutoID = ?"_s.arg(t.headerTable), {SettlementState::Settled, payment.orderId});
         result.settled = true;
     }

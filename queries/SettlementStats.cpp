@@ -117,6 +117,7 @@ QueryStatement purchaseStatement(const Db &db, const PurchaseSettlementFilter &f
     where.add(u"m.jszt = ?"_s, {filter.settled ? SettlementState::Settled : SettlementState::Open});
     const auto paid = SettlementFigures::settledSql(Side::Purchase, u"m.AutoID"_s, u"m.isth"_s);
     const auto last = SettlementFigures::lastSettlementSql(Side::Purchase, u"m.AutoID"_s, u"m.isth"_s);
+    // Fixed expressions and the filter text with its placeholders; the values are bound.
     const QString sql = u"select m.rkbh, g.gysmc, %1, %2, %3, m.rksj, c.ckmc, m.isth, m.AutoID from rkd_m m "
                         "left join gysInfo g on g.AutoID = m.gysId left join ckInfo c on c.AutoID = m.ckId "
                         "where 1 = 1%4 order by m.AutoID"_s
@@ -162,6 +163,7 @@ QueryStatement salesStatement(const Db &db, const SalesSettlementFilter &filter)
         return {sql, paid.params + discount.params + where.params()};
     }
     const auto last = SettlementFigures::lastSettlementSql(Side::Sales, u"m.AutoID"_s, u"m.isth"_s);
+    // Fixed expressions and the filter text with its placeholders; the values are bound.
     const QString sql = u"select m.xsbh, k.dwmc, %1, %2, %3, %4, m.xsrq, c.ckmc, m.isth, m.AutoID from xsd_m m "
                         "left join KeHuInfo k on k.AutoID = m.khId left join ckInfo c on c.AutoID = m.ckId "
                         "where 1 = 1%5 order by m.AutoID"_s

@@ -85,10 +85,12 @@ QueryStatement salesStatement(const Db &db, const SalesSummaryFilter &filter)
     const QString from = u"from xsd_m m left join KeHuInfo k on k.AutoID = m.khId "
                          "left join xsd_c l on l.xsdId = m.AutoID left join cpInfo p on p.AutoID = l.cpId "_s;
     if (filter.perCustomer) {
+        // Fixed expressions and the filter text with its placeholders; the values are bound.
         return {u"select k.dwmc, %1 %2where 1 = 1%3 group by m.khId, k.dwmc order by m.khId"_s.arg(
                     sums, from, where.sql()),
                 where.params()};
     }
+    // Fixed expressions and the filter text with its placeholders; the values are bound.
     return {u"select m.xsbh, m.xsrq, k.dwmc, %1, m.fhr, m.AutoID, c.ckmc, m.isth %2"
             "left join ckInfo c on c.AutoID = m.ckId where 1 = 1%3 "
             "group by m.AutoID, m.xsbh, m.xsrq, k.dwmc, m.fhr, c.ckmc, m.isth order by m.AutoID"_s.arg(
@@ -128,6 +130,7 @@ QueryStatement transferStatement(const Db &db, const TransferSummaryFilter &filt
         where.add(u"m.drckId = ?"_s, {lookups.GetWarehouseID(filter.destination)});
     if (!filter.number.trimmed().isEmpty())
         where.addContains(u"m.dbdh"_s, filter.number.trimmed());
+    // A fixed expression and the filter text with its placeholders; the values are bound.
     return {u"select m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, %1, m.dbr from dbd_m m "
             "left join ckInfo a on a.AutoID = m.dcckId left join ckInfo b on b.AutoID = m.drckId "
             "where 1 = 1%2 order by m.AutoID"_s.arg(TransferValue::documentValueSql(u"m.AutoID"_s, u"m.dcckId"_s),

@@ -98,6 +98,7 @@ QString DocumentAmounts::GetSalesCustomerName(int documentId) const
 
 int DocumentAmounts::GetOrderWarehouseID(int documentId, const QString &documentType) const
 {
+    // Table from the fixed set headerTable() chooses; the id is bound.
     QSqlQuery q = m_db.query(u"select ckId from %1 where AutoID = ?"_s.arg(headerTable(documentType)), {documentId});
     return q.next() ? q.value(0).toInt() : -1;
 }
@@ -107,6 +108,7 @@ QString DocumentAmounts::GetOrderMoneySign(int documentId, const QString &docume
     const QString table = headerTable(documentType);
     if (documentType != purchaseOrder && documentType != salesOrder)
         return {};
+    // Table from the fixed set headerTable() chooses; the id is bound.
     QSqlQuery q = m_db.query(u"select isth from %1 where AutoID = ?"_s.arg(table), {documentId});
     if (!q.next())
         return {};

@@ -27,6 +27,7 @@ QString settlementType(Side side, bool isReturn)
 
 QString purchaseOrderAmountSql(const QString &documentIdExpr)
 {
+    // Code-built expressions only: the caller's column reference, never a value.
     return u"(select coalesce(sum(%1), 0) from rkd_c sf_l where sf_l.rkdId = %2)"_s.arg(
         DocumentFigures::lineAmountByLineKindSql(u"sf_l"_s, u"rksl"_s), documentIdExpr);
 }

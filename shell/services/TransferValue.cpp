@@ -23,6 +23,7 @@ QString lineValueSql(const QString &quantityExpr, const QString &productExpr, co
 
 QString documentValueSql(const QString &documentIdExpr, const QString &sourceWarehouseExpr)
 {
+    // Code-built expressions only: the caller's column references, never a value.
     return u"(select coalesce(sum(%1), 0) from dbd_c tv_c where tv_c.dbdId = %2)"_s
         .arg(lineValueSql(u"tv_c.sl"_s, u"tv_c.cpId"_s, sourceWarehouseExpr), documentIdExpr);
 }
