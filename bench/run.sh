@@ -2,8 +2,9 @@
 # Runs every benchmark over one generated shop and prints one table of the results:
 #     bench/run.sh [small|full] [sqlite|postgresql] [seed]
 # Builds what is missing into build/. A SQLite shop is kept under build/bench-shop/,
-# named by size and seed, and reused by later runs; a PostgreSQL shop is generated
-# into a throwaway cluster, removed at the end. Each bench_* program in
+# named by size and seed, and reused by later runs; a PostgreSQL shop is kept the same
+# way, as a cluster under build/bench-shop/, started for the run. PLDR_BENCH_ONLY=regex
+# runs only the bench programs whose names match. Each bench_* program in
 # build/bench/bin is run with PLDR_BENCH_SHOP (SQLite file) or PLDR_BENCH_SHOP_PG
 # (connection string) set, and its RESULT lines are collected. A missed goal is
 # shown in the table; it never makes the run fail.
@@ -40,11 +41,19 @@ if [ "$engine" = sqlite ]; then
 else
     . scripts/pg-cluster.sh
     trap pg_cluster_stop EXIT
-    pg_cluster_init
+    pg_cluster_init "$PWD/build/bench-shop/pg-$size-$seed"
     pg_cluster_run
-    "$pgbin/psql" -h 127.0.0.1 -p "$port" -U postgres -q -v ON_ERROR_STOP=1 -c "CREATE DATABASE pldr_bench" >/dev/null
     export PLDR_BENCH_SHOP_PG="host=127.0.0.1 port=$port user=postgres dbname=pldr_bench"
-    "$bin/generate_shop" "$size" "$PLDR_BENCH_SHOP_PG" "$seed"
+    if [ -f "$cluster/generated" ]; then
+        echo "reusing $cluster"
+    else
+        # A broken run leaves no mark, so the next run starts the database again.
+        psql=("$pgbin/psql" -h 127.0.0.1 -p "$port" -U postgres -q -v ON_ERROR_STOP=1)
+        "${psql[@]}" -c "DROP DATABASE IF EXISTS pldr_bench" >/dev/null
+        "${psql[@]}" -c "CREATE DATABASE pldr_bench" >/dev/null
+        "$bin/generate_shop" "$size" "$PLDR_BENCH_SHOP_PG" "$seed"
+        touch "$cluster/generated"
+    fi
 fi
 
 results=$(mktemp)
@@ -59,6 +68,7 @@ fi
 for program in "$bin"/bench_*; do
     [ -x "$program" ] || continue
     name=$(basename "$program")
+    [[ "$name" =~ ${PLDR_BENCH_ONLY:-.} ]] || continue
     echo "== $name"
     status=0
     "$program" >"$logs/$name.out" 2>"$logs/$name.err" || status=$?
