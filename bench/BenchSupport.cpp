@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QXmlStreamReader>
+#include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlRecord>
 
 #include <algorithm>
@@ -52,6 +54,24 @@ std::optional<DbConfig> shopFromEnvironment()
     return std::nullopt;
 }
 
+QSqlDatabase plainConnection(const DbConfig &config)
+{
+    const QString name = u"bench-plain"_s;
+    QSqlDatabase db = QSqlDatabase::addDatabase(config.engine == Engine::SQLite ? u"QSQLITE"_s : u"QPSQL"_s, name);
+    if (config.engine == Engine::SQLite) {
+        db.setDatabaseName(config.file);
+    } else {
+        db.setHostName(config.host);
+        db.setPort(config.port);
+        db.setUserName(config.user);
+        db.setPassword(config.password);
+        db.setDatabaseName(config.database);
+    }
+    if (!db.open())
+        throw DbError(db.lastError().text());
+    return db;
+}
+
 double bestMs(int runs, const std::function<void()> &work)
 {
     double best = 1e18;
@@ -67,7 +87,7 @@ double bestMs(int runs, const std::function<void()> &work)
 void result(const QString &operation, double programMs, double bareMs, const QString &goal)
 {
     std::printf("%-60s %10.1f ms, bare %10.1f ms, ratio %6.2f (goal %s)\n", qPrintable(operation), programMs, bareMs,
-                programMs / std::max(bareMs, 0.001), qPrintable(goal));
+                programMs / std::max(bareMs, 0.001), goal.isEmpty() ? "none" : qPrintable(goal));
     std::printf("RESULT|%s|%.1f|%.1f|%s\n", qPrintable(operation), programMs, bareMs, qPrintable(goal));
     std::fflush(stdout);
 }

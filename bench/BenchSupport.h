@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 
@@ -23,6 +24,9 @@ DbConfig postgresConfig(const QString &conninfo);
 // The shop the environment names; nothing when the program is to make its own data.
 std::optional<DbConfig> shopFromEnvironment();
 
+// A Qt connection of its own to the shop, without the program's Db around it.
+QSqlDatabase plainConnection(const DbConfig &config);
+
 // The least of the runs' times, in milliseconds.
 double bestMs(int runs, const std::function<void()> &work);
 
@@ -39,6 +43,9 @@ struct Tally
 
 // Equal row counts, and sums equal but for the rounding of single values and the order of adding.
 bool sameTally(const Tally &a, const Tally &b);
+
+// A Qt connection of its own to the shop, without the program's Db around it.
+QSqlDatabase plainConnection(const DbConfig &config);
 
 // The least of the runs' times, in milliseconds; the tally of the last run.
 double bestMs(int runs, const std::function<Tally()> &work, Tally *tally);

@@ -165,8 +165,10 @@ where m.xsrq >= ? and m.xsrq < ?
 group by m.khId, k.dwmc order by m.khId)"_s;
 
 // A transfer line is worth its count at the unit value of the source warehouse's one
-// stock row of the product (nothing when there is none or more than one).
-const QString lineUnitValue = uR"((select case when count(*) = 1 and max(s.sl) <> 0 then max(s.je) / max(s.sl) else 0 end
+// stock row of the product (nothing when there is none or more than one, or when the
+// row's value went below nothing).
+const QString lineUnitValue = uR"((select case when count(*) = 1 and max(s.sl) <> 0 and max(s.je) / max(s.sl) > 0
+ then max(s.je) / max(s.sl) else 0 end
  from kcInfo s where s.cpId = l.cpId and s.ckId = m.dcckId))"_s;
 
 const QString transferSummaryFloor = uR"(
