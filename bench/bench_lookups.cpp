@@ -143,6 +143,8 @@ int main(int argc, char *argv[])
             for (QSqlQuery list = db->query(c.listSql); list.next();)
                 values.append(list.value(0));
             const double perRow = Bench::bestMs(3, [&] {
+                // In one read transaction, as the program's lookups run while its list is open.
+                plain.transaction();
                 QSqlQuery q(plain);
                 q.setForwardOnly(true);
                 if (!q.prepare(c.rowSql))
@@ -154,6 +156,8 @@ int main(int argc, char *argv[])
                     if (q.next())
                         q.value(0);
                 }
+                q.finish();
+                plain.commit();
             });
             const double joined = Bench::bestMs(3, [&] {
                 QSqlQuery q = db->query(c.bareSql);
