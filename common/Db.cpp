@@ -665,6 +665,9 @@ void Db::setUpSession() const
         // An empty file gets its journal mode with its tables (SchemaCreator).
         if (!m_config.readOnly && scalar(u"PRAGMA page_count"_s).toLongLong() > 0)
             useWriteAheadLog();
+        // The default 2 MB holds little of a year's documents: a query or an execution
+        // would read its pages again from the file, a system call each.
+        exec(u"PRAGMA cache_size = -65536"_s);
         return;
     }
     // Notices ("extension exists, skipping" …) would only clutter the output.
