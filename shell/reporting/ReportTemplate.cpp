@@ -774,8 +774,10 @@ struct BlankPage
 struct StampedPage
 {
     const BlankPage *blank = nullptr;
-    // Each text at the place of its blank cell.
-    std::vector<std::pair<QPointF, std::unique_ptr<QTextLayout>>> texts;
+    // Sets each text at the place of its blank cell. Texts are set again to be drawn
+    // rather than kept from being measured: the pages of a long report would hold
+    // them all at once.
+    std::function<void(QPainter &)> drawTexts;
 };
 
 // Pages of laid out documents, printed one after the other and numbered together;
@@ -828,8 +830,7 @@ void printPages(QPainter &painter, QPrinter &printer, const Sheet &sheet, const 
                 painter.restore();
                 painter.setClipRect(context.clip);
                 painter.setPen(context.palette.color(QPalette::Text));
-                for (const auto &[at, text] : run.stamped->texts)
-                    text->draw(&painter, at);
+                run.stamped->drawTexts(painter);
             } else {
                 run.document->documentLayout()->draw(&painter, context);
             }
@@ -869,6 +870,7 @@ public:
     static constexpr int firstRows = 64;
     // A line width no text reaches.
     static constexpr qreal unbounded = 1e6;
+    // Pages that need more blank rows than this to repeat are laid out as before.
     static constexpr int maxBlankRows = 2000;
 
     Parts(const Expanded &t, const ReportData &data, QPrinter &printer, const Sheet &sheet)
@@ -1322,16 +1324,27 @@ private:
                 const Column &column = m_columns[c];
                 if (!column.known)
                     return nullptr;
-                std::unique_ptr<QTextLayout> layout = lineOf(column, text, column.width);
+                const std::unique_ptr<QTextLayout> layout = lineOf(column, text, column.width);
                 if (!layout)
                     return nullptr;
-                QTextLine line = layout->lineAt(0);
+                const QTextLine line = layout->lineAt(0);
                 if (line.height() != column.lineHeight || line.ascent() != column.ascent)
                     return nullptr;
-                line.setPosition(column.linePosition);
-                page->texts.emplace_back(m_places[k * columns + c], std::move(layout));
             }
         }
+        page->drawTexts = [this, first](QPainter &painter) {
+            const int columns = int(m_columns.size());
+            for (int k = 0; k < m_stampRows; ++k) {
+                for (int c = 0; c < columns; ++c) {
+                    const QString text = cellText(first + k, c);
+                    if (text.isEmpty())
+                        continue;
+                    const std::unique_ptr<QTextLayout> layout = lineOf(m_columns[c], text, m_columns[c].width, true);
+                    layout->lineAt(0).setPosition(m_columns[c].linePosition);
+                    layout->draw(&painter, m_places[k * columns + c]);
+                }
+            }
+        };
         return page;
     }
 
@@ -1357,12 +1370,15 @@ private:
     }
 
     // The text as the one line Qt would set it in the column; none when it needs more.
-    std::unique_ptr<QTextLayout> lineOf(const Column &column, const QString &text, qreal width) const
+    // Glyphs are kept for a layout to be drawn, which would shape the text again.
+    std::unique_ptr<QTextLayout> lineOf(const Column &column, const QString &text, qreal width,
+                                        bool toDraw = false) const
     {
         if (!plainText(text))
             return nullptr;
         auto layout = std::make_unique<QTextLayout>(text, column.font, &m_printer);
         layout->setTextOption(column.option);
+        layout->setCacheEnabled(toDraw);
         layout->beginLayout();
         QTextLine line = layout->createLine();
         line.setLeadingIncluded(true);
