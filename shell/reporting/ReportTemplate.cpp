@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -12,9 +13,11 @@
 #include <QTextDocumentFragment>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextTable>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <vector>
@@ -354,6 +357,18 @@ QVariant sumOf(const DataTable &table, int column)
     return any ? QVariant(sum) : QVariant();
 }
 
+// Text as the report shows it, blocks split by U+2029.
+QString shownText(const QString &html)
+{
+    QString text = QTextDocumentFragment::fromHtml(html).toRawText();
+    // A cell read alone comes as a table of its own, with the marks of its frame.
+    text.remove(QChar(0xFDD0));
+    text.remove(QChar(0xFDD1));
+    text.replace(QChar::Nbsp, u' ');
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
+}
+
 // A piece of template compiled once and rendered once per row.
 class Segment
 {
@@ -577,11 +592,201 @@ struct Sheet
     qreal footerHeight = 0;
 };
 
-// Pages of laid out documents, printed one after the other and numbered together.
+// Takes down what Qt draws as long as it is opaque rectangles filled with one colour.
+class FillRecorder : public QPaintEngine
+{
+public:
+    // Rectangles in the painter's coordinates before any transformation.
+    struct Fill
+    {
+        QColor colour;
+        bool antialiased = false;
+        QList<QRectF> rects;
+    };
+
+    FillRecorder()
+        : QPaintEngine(QPaintEngine::AllFeatures)
+    {
+    }
+
+    bool failed() const { return m_failed; }
+    // The fills in the order drawn; those of one colour together when no fill covers
+    // another of a different one, so that the order does not show.
+    std::vector<Fill> fills() const
+    {
+        std::vector<Fill> grouped;
+        for (const Fill &fill : m_fills) {
+            auto same = std::find_if(grouped.begin(), grouped.end(), [&](const Fill &g) { return sameState(g, fill); });
+            if (same == grouped.end())
+                grouped.push_back(fill);
+            else
+                same->rects << fill.rects;
+        }
+        for (std::size_t a = 0; a < grouped.size(); ++a) {
+            for (std::size_t b = a + 1; b < grouped.size(); ++b) {
+                for (const QRectF &ra : grouped[a].rects) {
+                    for (const QRectF &rb : grouped[b].rects) {
+                        if (ra.intersects(rb))
+                            return m_fills;
+                    }
+                }
+            }
+        }
+        return grouped;
+    }
+
+    bool begin(QPaintDevice *) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return QPaintEngine::User; }
+
+    void updateState(const QPaintEngineState &state) override
+    {
+        const DirtyFlags flags = state.state();
+        if (flags & DirtyPen)
+            m_pen = state.pen();
+        if (flags & DirtyBrush)
+            m_brush = state.brush();
+        if (flags & DirtyTransform)
+            m_transform = state.transform();
+        if (flags & DirtyHints)
+            m_antialiased = state.renderHints().testFlag(QPainter::Antialiasing);
+        if (flags & DirtyOpacity)
+            m_opaque = state.opacity() == 1;
+        if (flags & DirtyCompositionMode)
+            m_sourceOver = state.compositionMode() == QPainter::CompositionMode_SourceOver;
+    }
+
+    void drawRects(const QRectF *rects, int count) override
+    {
+        if (m_pen.style() != Qt::NoPen || m_brush.style() != Qt::SolidPattern || m_brush.color().alpha() != 255
+            || !m_opaque || !m_sourceOver || m_transform.type() > QTransform::TxScale) {
+            m_failed = true;
+            return;
+        }
+        Fill fill{m_brush.color(), m_antialiased, {}};
+        for (int i = 0; i < count; ++i)
+            fill.rects << m_transform.mapRect(rects[i]);
+        if (!m_fills.empty() && sameState(m_fills.back(), fill))
+            m_fills.back().rects << fill.rects;
+        else
+            m_fills.push_back(fill);
+    }
+    void drawRects(const QRect *rects, int count) override
+    {
+        for (int i = 0; i < count; ++i) {
+            const QRectF rect(rects[i]);
+            drawRects(&rect, 1);
+        }
+    }
+    void drawLines(const QLine *, int) override { m_failed = true; }
+    void drawLines(const QLineF *, int) override { m_failed = true; }
+    void drawEllipse(const QRectF &) override { m_failed = true; }
+    void drawEllipse(const QRect &) override { m_failed = true; }
+    void drawPath(const QPainterPath &) override { m_failed = true; }
+    void drawPoints(const QPointF *, int) override { m_failed = true; }
+    void drawPoints(const QPoint *, int) override { m_failed = true; }
+    void drawPolygon(const QPointF *, int, PolygonDrawMode) override { m_failed = true; }
+    void drawPolygon(const QPoint *, int, PolygonDrawMode) override { m_failed = true; }
+    void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override { m_failed = true; }
+    void drawTextItem(const QPointF &, const QTextItem &) override { m_failed = true; }
+    void drawTiledPixmap(const QRectF &, const QPixmap &, const QPointF &) override { m_failed = true; }
+    void drawImage(const QRectF &, const QImage &, const QRectF &, Qt::ImageConversionFlags) override
+    {
+        m_failed = true;
+    }
+
+private:
+    static bool sameState(const Fill &a, const Fill &b)
+    {
+        return a.colour == b.colour && a.antialiased == b.antialiased;
+    }
+
+    QPen m_pen;
+    QBrush m_brush;
+    QTransform m_transform;
+    bool m_antialiased = false;
+    bool m_opaque = true;
+    bool m_sourceOver = true;
+    bool m_failed = false;
+    std::vector<Fill> m_fills;
+};
+
+// A device like the printer that only takes down fills.
+class FillDevice : public QPaintDevice
+{
+public:
+    explicit FillDevice(const QPaintDevice &like)
+        : m_like(like)
+    {
+    }
+    QPaintEngine *paintEngine() const override { return &m_recorder; }
+    FillRecorder &recorder() { return m_recorder; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return m_like.width();
+        case PdmHeight:
+            return m_like.height();
+        case PdmWidthMM:
+            return m_like.widthMM();
+        case PdmHeightMM:
+            return m_like.heightMM();
+        case PdmNumColors:
+            return m_like.colorCount();
+        case PdmDepth:
+            return m_like.depth();
+        case PdmDpiX:
+            return m_like.logicalDpiX();
+        case PdmDpiY:
+            return m_like.logicalDpiY();
+        case PdmPhysicalDpiX:
+            return m_like.physicalDpiX();
+        case PdmPhysicalDpiY:
+            return m_like.physicalDpiY();
+        case PdmDevicePixelRatio:
+            return int(m_like.devicePixelRatio());
+        case PdmDevicePixelRatioScaled:
+            return int(m_like.devicePixelRatioF() * devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    const QPaintDevice &m_like;
+    mutable FillRecorder m_recorder;
+};
+
+// A page of blank detail rows: Qt draws what lies above the rows (the header) each
+// time; the rows' borders and backgrounds, taken down once, are filled colour by colour.
+struct BlankPage
+{
+    std::unique_ptr<QTextDocument> document;
+    int page = 0;
+    // Where the rows begin.
+    qreal rowsTop = 0;
+    std::vector<FillRecorder::Fill> fills;
+};
+
+// Detail rows set in one line each, drawn on a page of blank rows.
+struct StampedPage
+{
+    const BlankPage *blank = nullptr;
+    // Sets each text at the place of its blank cell. Texts are set again to be drawn
+    // rather than kept from being measured: the pages of a long report would hold
+    // them all at once.
+    std::function<void(QPainter &)> drawTexts;
+};
+
+// Pages of laid out documents, printed one after the other and numbered together;
+// or one stamped page.
 struct PageRun
 {
     QTextDocument *document = nullptr;
     int pages = 0;
+    const StampedPage *stamped = nullptr;
 };
 
 void printPages(QPainter &painter, QPrinter &printer, const Sheet &sheet, const QList<PageRun> &runs)
@@ -596,12 +801,39 @@ void printPages(QPainter &painter, QPrinter &printer, const Sheet &sheet, const 
             if (number > 0)
                 printer.newPage();
             ++number;
+            const int page = run.stamped ? run.stamped->blank->page : i;
             painter.save();
-            painter.translate(0, -i * bodyHeight);
+            painter.translate(0, -page * bodyHeight);
             QAbstractTextDocumentLayout::PaintContext context;
-            context.clip = QRectF(0, i * bodyHeight, sheet.page.width(), bodyHeight);
+            context.clip = QRectF(0, page * bodyHeight, sheet.page.width(), bodyHeight);
             painter.setClipRect(context.clip);
-            run.document->documentLayout()->draw(&painter, context);
+            if (run.stamped) {
+                const BlankPage &blank = *run.stamped->blank;
+                QAbstractTextDocumentLayout::PaintContext above = context;
+                above.clip.setBottom(blank.rowsTop);
+                painter.setClipRect(above.clip);
+                blank.document->documentLayout()->draw(&painter, above);
+                QRectF rows = context.clip;
+                rows.setTop(blank.rowsTop);
+                painter.setClipRect(rows);
+                painter.save();
+                painter.resetTransform();
+                painter.setPen(Qt::NoPen);
+                for (const FillRecorder::Fill &fill : blank.fills) {
+                    painter.setRenderHint(QPainter::Antialiasing, fill.antialiased);
+                    painter.setBrush(fill.colour);
+                    // One by one, as Qt fills them: a viewer smooths the edges of one
+                    // shape of many rectangles otherwise.
+                    for (const QRectF &rect : fill.rects)
+                        painter.drawRect(rect);
+                }
+                painter.restore();
+                painter.setClipRect(context.clip);
+                painter.setPen(context.palette.color(QPalette::Text));
+                run.stamped->drawTexts(painter);
+            } else {
+                run.document->documentLayout()->draw(&painter, context);
+            }
             painter.restore();
             painter.setFont(sheet.footerFont);
             painter.drawText(QRectF(0, bodyHeight, sheet.page.width(), sheet.footerHeight), Qt::AlignCenter,
@@ -623,17 +855,27 @@ QString beginPrint(QPainter &painter, QPrinter &printer)
 // each part is the report up to the detail rows (the text before the table dropped
 // after the first part) with the next rows. Only a part's full pages are printed; the
 // rows on its last page start the next part, so pages break as they would in one
-// document. The parts share the column widths of the first, which holds the first
-// rowsPerPart rows; the others hold rows for pagesPerPart pages and one more, which
-// shows the last of them full, so that a page is laid out once.
+// document. The parts share the column widths of the first rowsPerPart rows: those
+// of the first part when it holds them, else of a table of the rows among them with
+// the widest texts and words, which Qt sizes the same. The other parts hold rows for
+// pagesPerPart pages and one more, which shows the last of them full, so that a page
+// is laid out once. Pages of rows of one line each are stamped rather than laid out
+// (see prepareStamp).
 class Parts
 {
 public:
     static constexpr int rowsPerPart = 400;
     static constexpr int pagesPerPart = 2;
+    // The first part's rows when the columns are sized without it.
+    static constexpr int firstRows = 64;
+    // A line width no text reaches.
+    static constexpr qreal unbounded = 1e6;
+    // Pages that need more blank rows than this to repeat are laid out as before.
+    static constexpr int maxBlankRows = 2000;
 
     Parts(const Expanded &t, const ReportData &data, QPrinter &printer, const Sheet &sheet)
         : m_t(t)
+        , m_data(data)
         , m_printer(printer)
         , m_sheet(sheet)
     {
@@ -654,7 +896,7 @@ public:
         QList<PageRun> runs;
         if (m_ok) {
             for (const Part &part : m_parts)
-                runs.append({part.document.get(), part.pages});
+                runs.append({part.document.get(), part.pages, part.stamped.get()});
         }
         return runs;
     }
@@ -665,16 +907,48 @@ private:
         std::unique_ptr<QTextDocument> document;
         QTextTable *table = nullptr;
         int pages = 0;
+        std::unique_ptr<StampedPage> stamped;
+    };
+
+    // How a column's texts are set: as Qt set them in the first part.
+    struct Column
+    {
+        std::unique_ptr<Segment> segment;
+        // Once a text of the column was seen in the first part.
+        bool known = false;
+        QTextCharFormat format;
+        QTextBlockFormat blockFormat;
+        QFont font;
+        QTextOption option;
+        qreal width = 0;
+        QPointF linePosition;
+        qreal lineHeight = 0;
+        qreal ascent = 0;
     };
 
     bool layOut()
     {
+        // The first part sizes the columns, unless its widest rows alone show Qt the
+        // same widths: then it needs to hold only the rows of its first pages.
         int count = rowsPerPart;
+        if (setUpColumns() && measureWidest())
+            count = firstRows;
         for (int first = 0; first < m_t.detailRows;) {
+            if (std::unique_ptr<StampedPage> page = stamp(first)) {
+                Part part;
+                part.pages = 1;
+                part.stamped = std::move(page);
+                m_parts.push_back(std::move(part));
+                first += m_stampRows;
+                continue;
+            }
             while (true) {
                 const bool last = first + count >= m_t.detailRows;
-                Part part = make(first, std::min(count, m_t.detailRows - first), last);
+                const int rows = std::min(count, m_t.detailRows - first);
+                Part part = make(rowsHtml(first, rows), rows, first > 0, last);
                 if (!part.table)
+                    return false;
+                if (m_widths.isEmpty() && !measureWidths(*part.document, *part.table))
                     return false;
                 if (last) {
                     m_parts.push_back(std::move(part));
@@ -691,6 +965,8 @@ private:
                     const int perPage = std::max((*next - first) / part.pages, 1);
                     count = perPage * pagesPerPart + 1;
                     m_parts.push_back(std::move(part));
+                    if (m_parts.size() == 1 && !m_columns.empty())
+                        prepareStamp(perPage);
                     first = *next;
                     break;
                 }
@@ -700,27 +976,39 @@ private:
         return true;
     }
 
-    Part make(int first, int count, bool last)
+    QString rowsHtml(int first, int count) const
     {
-        QString html = m_lead;
+        QString html;
         for (int r = first; r < first + count; ++r)
             m_row->renderHtml(r, html);
+        return html;
+    }
+
+    // Rows past the data's end are blank.
+    QString blankRows(int count) const { return rowsHtml(m_t.detailRows, count); }
+
+    // The report up to the detail rows (or only the table's header, with dropLead),
+    // the rows given and the rest of the report when last.
+    Part make(const QString &rows, int count, bool dropLead, bool last)
+    {
+        QString html = m_lead + rows;
         html += last ? m_tail : u"</table>"_s;
         Part part;
         part.document = m_sheet.layOut(html, m_printer, [&](QTextDocument &doc) {
             const QList<QTextFrame *> frames = doc.rootFrame()->childFrames();
-            if (m_parts.empty())
+            const bool firstMade = m_tableIndex < 0;
+            if (firstMade)
                 m_tableIndex = int(frames.size()) - 1;
             auto *table = qobject_cast<QTextTable *>(frames.value(m_tableIndex));
             if (!table)
                 return false;
             // All rows before the detail rows must be the header Qt repeats on each page.
-            if (m_parts.empty())
+            if (firstMade)
                 m_headerRows = table->format().headerRowCount();
-            const int rows = table->rows() - m_headerRows - count;
-            if (table->format().headerRowCount() != m_headerRows || rows < 0 || (!last && rows > 0))
+            const int more = table->rows() - m_headerRows - count;
+            if (table->format().headerRowCount() != m_headerRows || more < 0 || (!last && more > 0))
                 return false;
-            if (first > 0) {
+            if (dropLead) {
                 // The text before the table was printed with the first part.
                 QTextCursor cursor(&doc);
                 cursor.setPosition(table->firstPosition() - 1, QTextCursor::KeepAnchor);
@@ -738,8 +1026,6 @@ private:
             return true;
         });
         if (!part.document)
-            return {};
-        if (m_widths.isEmpty() && !measureWidths(*part.document, *part.table))
             return {};
         part.pages = part.document->pageCount();
         return part;
@@ -804,9 +1090,331 @@ private:
         return first + r - m_headerRows;
     }
 
+    // The repeated row's cells as columns of one value each, set as Qt sets a blank
+    // row's cells.
+    bool setUpColumns()
+    {
+        const Structure::Element &row = m_t.structure.at(m_t.repeating.first());
+        std::vector<Column> columns(row.children.size());
+        for (int c = 0; c < int(columns.size()); ++c) {
+            const Structure::Element &cell = m_t.structure.at(row.children.at(c));
+            if (cell.kind != Structure::Kind::Cell || cell.columnSpan != 1 || !cell.children.isEmpty())
+                return false;
+            columns[c].segment = std::make_unique<Segment>(shownText(m_t.span(cell.start, cell.end).toString()), m_data);
+            if (!columns[c].segment->singleValue(0))
+                return false;
+        }
+        const Part probe = make(blankRows(1), 1, false, false);
+        if (!probe.table || probe.table->columns() != int(columns.size()))
+            return false;
+        for (int c = 0; c < int(columns.size()); ++c) {
+            const QTextTableCell cell = probe.table->cellAt(m_headerRows, c);
+            const QTextBlock block = cell.firstCursorPosition().block();
+            if (cell.columnSpan() != 1 || block != cell.lastCursorPosition().block() || !block.text().isEmpty()
+                || block.blockFormat().hasProperty(QTextFormat::BackgroundBrush) || !plain(block.charFormat()))
+                return false;
+            // Enough to measure texts: a blank cell may take the format of the block
+            // after it, so the alignment of the texts is taken from texts.
+            columns[c].font = QFont(block.charFormat().font(), &m_printer);
+            columns[c].option = block.layout()->textOption();
+        }
+        m_columns = std::move(columns);
+        return true;
+    }
+
+    // Qt sizes a column by the widest text and the widest word in it, so the rows
+    // holding them size the columns as all the rows do.
+    bool measureWidest()
+    {
+        const int columns = int(m_columns.size());
+        const int rows = std::min(rowsPerPart, m_t.detailRows);
+        // The row with the widest text and the one with the widest word, per column.
+        std::vector<std::pair<qreal, int>> widest(2 * columns, {-1, 0});
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < columns; ++c) {
+                const QString text = cellText(r, c);
+                if (text.isEmpty())
+                    continue;
+                if (!plainText(text))
+                    return false;
+                const std::unique_ptr<QTextLayout> layout = lineOf(m_columns[c], text, unbounded);
+                if (!layout)
+                    return false;
+                widest[2 * c] = std::max(widest[2 * c], {layout->maximumWidth(), -r});
+                widest[2 * c + 1] = std::max(widest[2 * c + 1], {layout->minimumWidth(), -r});
+            }
+        }
+        std::vector<int> chosen;
+        for (const auto &[width, row] : widest)
+            chosen.push_back(-row);
+        std::sort(chosen.begin(), chosen.end());
+        chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+        QString html;
+        for (int r : chosen)
+            m_row->renderHtml(r, html);
+        Part part = make(html, int(chosen.size()), false, false);
+        if (!part.table)
+            return false;
+        // Qt measured these texts as lineOf does.
+        for (int k = 0; k < int(chosen.size()); ++k) {
+            for (int c = 0; c < columns; ++c) {
+                const QTextBlock block = part.table->cellAt(m_headerRows + k, c).firstCursorPosition().block();
+                const QString text = cellText(chosen[k], c);
+                if (block.text() != text)
+                    return false;
+                if (text.isEmpty())
+                    continue;
+                const std::unique_ptr<QTextLayout> layout = lineOf(m_columns[c], text, unbounded);
+                if (!layout || layout->maximumWidth() != block.layout()->maximumWidth()
+                    || layout->minimumWidth() != block.layout()->minimumWidth())
+                    return false;
+            }
+        }
+        if (!measureWidths(*part.document, *part.table)) {
+            m_widths.clear();
+            return false;
+        }
+        return true;
+    }
+
+    // Most detail rows are one line of plain text in each cell, so their pages differ
+    // from a page of blank rows only in the texts. Such pages are drawn from one page
+    // of a part of blank rows, with the texts set line by line: Qt lays out each cell
+    // twice, once only to size the columns, and draws each border of each cell with
+    // changes of state of its own. Rows are stamped only where Qt sets the first part's
+    // texts as lineOf does, and only whole pages of rows that fit their cells.
+    void prepareStamp(int perPage)
+    {
+        const Part &first = m_parts.front();
+        const QTextTable &table = *first.table;
+        const int columns = table.columns();
+        if (int(m_columns.size()) != columns) {
+            m_columns.clear();
+            return;
+        }
+        for (int k = 0; k < table.rows() - m_headerRows; ++k) {
+            for (int c = 0; c < columns; ++c) {
+                const QTextTableCell cell = table.cellAt(m_headerRows + k, c);
+                const QTextBlock block = cell.firstCursorPosition().block();
+                if (cell.row() != m_headerRows + k || cell.rowSpan() != 1 || cell.columnSpan() != 1
+                    || block != cell.lastCursorPosition().block()) {
+                    m_columns.clear();
+                    return;
+                }
+                Column &column = m_columns[c];
+                const QString text = cellText(k, c);
+                if (block.text() != text) {
+                    m_columns.clear();
+                    return;
+                }
+                if (text.isEmpty())
+                    continue;
+                QTextBlock::iterator fragment = block.begin();
+                const QTextCharFormat format = fragment.fragment().charFormat();
+                if (!column.known && plain(format)) {
+                    column.known = true;
+                    column.format = format;
+                    column.blockFormat = block.blockFormat();
+                    column.font = QFont(format.font(), &m_printer);
+                    column.option = block.layout()->textOption();
+                }
+                const QTextLine line = block.layout()->lineAt(0);
+                const std::unique_ptr<QTextLayout> mine = lineOf(column, text, line.width());
+                // A text Qt wraps must not fit one line here either.
+                if (!(++fragment).atEnd() || !column.known || format != column.format
+                    || block.blockFormat() != column.blockFormat || bool(mine) != (block.layout()->lineCount() == 1)
+                    || (mine && !sameLine(mine->lineAt(0), line))) {
+                    m_columns.clear();
+                    return;
+                }
+            }
+        }
+        // Enough blank rows for three full pages and more: the first page held fewer
+        // rows when the text before the table took room on it.
+        Part blank;
+        for (int rows = perPage * 4; !blank.table || blank.pages < 4; rows *= 2) {
+            blank = make(blankRows(rows), rows, true, false);
+            if (!blank.table || rows > maxBlankRows) {
+                m_columns.clear();
+                return;
+            }
+        }
+        // Pages repeat from the second: its rows stand where the third page's stand.
+        QAbstractTextDocumentLayout *blankLayout = blank.document->documentLayout();
+        const QTextTable &blankTable = *blank.table;
+        const qreal bodyHeight = m_sheet.bodyHeight();
+        QList<qreal> tops[2];
+        int firstOnPage = -1;
+        for (int r = m_headerRows; r < blankTable.rows(); ++r) {
+            const qreal top = blankLayout->blockBoundingRect(blankTable.cellAt(r, 0).firstCursorPosition().block()).top();
+            const int page = int(std::floor(top / bodyHeight));
+            if (page == 1 && firstOnPage < 0)
+                firstOnPage = r;
+            if (page == 1 || page == 2)
+                tops[page - 1] << top - page * bodyHeight;
+        }
+        if (tops[0].isEmpty() || tops[0] != tops[1]) {
+            m_columns.clear();
+            return;
+        }
+        m_stampRows = int(tops[0].size());
+        for (int k = 0; k < m_stampRows; ++k) {
+            for (int c = 0; c < columns; ++c) {
+                const QTextTableCell cell = blankTable.cellAt(firstOnPage + k, c);
+                const QTextBlock block = cell.firstCursorPosition().block();
+                const QRectF rect = blankLayout->blockBoundingRect(block);
+                if (!block.text().isEmpty() || block != cell.lastCursorPosition().block()
+                    || block.layout()->lineCount() != 1 || rect.top() < bodyHeight || rect.bottom() > 2 * bodyHeight) {
+                    m_columns.clear();
+                    return;
+                }
+                const QTextLine line = block.layout()->lineAt(0);
+                Column &column = m_columns[c];
+                if (column.known && !sameButAligned(block.blockFormat(), column.blockFormat)) {
+                    m_columns.clear();
+                    return;
+                }
+                if (k == 0) {
+                    column.width = line.width();
+                    column.linePosition = line.position();
+                    column.lineHeight = line.height();
+                    column.ascent = line.ascent();
+                } else if (line.width() != column.width || line.position() != column.linePosition) {
+                    m_columns.clear();
+                    return;
+                }
+                m_places.push_back(rect.topLeft());
+            }
+        }
+        auto page = std::make_unique<BlankPage>();
+        page->page = 1;
+        page->rowsTop = m_places.front().y();
+        FillDevice device(m_printer);
+        {
+            QPainter painter(&device);
+            painter.translate(0, -bodyHeight);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = QRectF(0, page->rowsTop, m_sheet.page.width(), 2 * bodyHeight - page->rowsTop);
+            painter.setClipRect(context.clip);
+            blank.document->documentLayout()->draw(&painter, context);
+        }
+        if (device.recorder().failed()) {
+            m_columns.clear();
+            return;
+        }
+        page->fills = device.recorder().fills();
+        page->document = std::move(blank.document);
+        m_blank = std::move(page);
+    }
+
+    // The page of rows from first stamped on the blank page; none when a row does
+    // not fit or the last rows would be among them.
+    std::unique_ptr<StampedPage> stamp(int first) const
+    {
+        if (!m_blank || first + m_stampRows >= m_t.detailRows)
+            return nullptr;
+        auto page = std::make_unique<StampedPage>();
+        page->blank = m_blank.get();
+        const int columns = int(m_columns.size());
+        for (int k = 0; k < m_stampRows; ++k) {
+            for (int c = 0; c < columns; ++c) {
+                const QString text = cellText(first + k, c);
+                if (text.isEmpty())
+                    continue;
+                const Column &column = m_columns[c];
+                if (!column.known)
+                    return nullptr;
+                const std::unique_ptr<QTextLayout> layout = lineOf(column, text, column.width);
+                if (!layout)
+                    return nullptr;
+                const QTextLine line = layout->lineAt(0);
+                if (line.height() != column.lineHeight || line.ascent() != column.ascent)
+                    return nullptr;
+            }
+        }
+        page->drawTexts = [this, first](QPainter &painter) {
+            const int columns = int(m_columns.size());
+            for (int k = 0; k < m_stampRows; ++k) {
+                for (int c = 0; c < columns; ++c) {
+                    const QString text = cellText(first + k, c);
+                    if (text.isEmpty())
+                        continue;
+                    const std::unique_ptr<QTextLayout> layout = lineOf(m_columns[c], text, m_columns[c].width, true);
+                    layout->lineAt(0).setPosition(m_columns[c].linePosition);
+                    layout->draw(&painter, m_places[k * columns + c]);
+                }
+            }
+        };
+        return page;
+    }
+
+    QString cellText(int row, int column) const
+    {
+        const auto value = m_columns[column].segment->singleValue(row);
+        return value ? DisplayFormat::text(value->first, value->second) : QString();
+    }
+
+    // Text that HTML gives as it is, set left to right on one line.
+    static bool plainText(const QString &text)
+    {
+        if (text != text.simplified() || text.isRightToLeft())
+            return false;
+        return std::none_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+    }
+
+    static bool plain(const QTextCharFormat &format)
+    {
+        return !format.hasProperty(QTextFormat::ForegroundBrush) && !format.hasProperty(QTextFormat::BackgroundBrush)
+            && !format.hasProperty(QTextFormat::TextOutline) && !format.fontUnderline() && !format.fontOverline()
+            && !format.fontStrikeOut() && !format.isAnchor();
+    }
+
+    // The text as the one line Qt would set it in the column; none when it needs more.
+    // Glyphs are kept for a layout to be drawn, which would shape the text again.
+    std::unique_ptr<QTextLayout> lineOf(const Column &column, const QString &text, qreal width,
+                                        bool toDraw = false) const
+    {
+        if (!plainText(text))
+            return nullptr;
+        auto layout = std::make_unique<QTextLayout>(text, column.font, &m_printer);
+        layout->setTextOption(column.option);
+        layout->setCacheEnabled(toDraw);
+        layout->beginLayout();
+        QTextLine line = layout->createLine();
+        line.setLeadingIncluded(true);
+        line.setLineWidth(width);
+        const bool one = line.textLength() == text.size() && !layout->createLine().isValid();
+        layout->endLayout();
+        if (!one)
+            return nullptr;
+        return layout;
+    }
+
+    // Blocks that place their line alike, whatever their alignment.
+    static bool sameButAligned(const QTextBlockFormat &a, const QTextBlockFormat &b)
+    {
+        return a.leftMargin() == b.leftMargin() && a.rightMargin() == b.rightMargin()
+            && a.topMargin() == b.topMargin() && a.bottomMargin() == b.bottomMargin() && a.indent() == b.indent()
+            && a.textIndent() == b.textIndent() && a.lineHeight() == b.lineHeight()
+            && a.lineHeightType() == b.lineHeightType() && a.layoutDirection() == b.layoutDirection()
+            && a.nonBreakableLines() == b.nonBreakableLines() && a.tabPositions() == b.tabPositions();
+    }
+
+    static bool sameLine(const QTextLine &a, const QTextLine &b)
+    {
+        return a.height() == b.height() && a.ascent() == b.ascent() && a.naturalTextWidth() == b.naturalTextWidth()
+            && a.cursorToX(0) - a.x() == b.cursorToX(0) - b.x()
+            && a.cursorToX(a.textLength()) - a.x() == b.cursorToX(b.textLength()) - b.x();
+    }
+
     const Expanded &m_t;
+    const ReportData &m_data;
     QPrinter &m_printer;
     const Sheet &m_sheet;
+    std::vector<Column> m_columns;
+    std::unique_ptr<BlankPage> m_blank;
+    std::vector<QPointF> m_places;
+    int m_stampRows = 0;
     QString m_lead;
     QString m_tail;
     std::unique_ptr<Segment> m_row;
@@ -883,18 +1491,6 @@ public:
     }
 
 private:
-    // Text as the report shows it, blocks split by U+2029.
-    static QString shownText(const QString &html)
-    {
-        QString text = QTextDocumentFragment::fromHtml(html).toRawText();
-        // A cell read alone comes as a table of its own, with the marks of its frame.
-        text.remove(QChar(0xFDD0));
-        text.remove(QChar(0xFDD1));
-        text.replace(QChar::Nbsp, u' ');
-        text.replace(QChar::LineSeparator, u'\n');
-        return text;
-    }
-
     void writeLines(qsizetype from, qsizetype to)
     {
         const QString text = shownText(m_t.span(from, to).toString());

@@ -59,7 +59,8 @@ QString print(QTextDocument &document, QPrinter &printer);
 
 // Fills the template and prints it as above, giving the number of pages printed. A
 // long detail table is laid out a few pages at a time, with the column widths of the
-// first pages, so that the time grows with the rows and not faster.
+// first rows, and pages of rows of one line each are drawn from one page of blank rows,
+// so that the time grows with the rows and not faster.
 QString print(const QString &templateHtml, const ReportData &data, QPrinter &printer, int *pageCount = nullptr);
 
 // The filled report as one worksheet: each line outside tables in a row of its own,

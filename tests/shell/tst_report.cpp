@@ -35,6 +35,21 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The text of each page of a PDF, without white space.
+QStringList pdfPages(const QString &file)
+{
+    QProcess pdftotext;
+    pdftotext.start(u"pdftotext"_s, {u"-layout"_s, file, u"-"_s});
+    if (!pdftotext.waitForFinished(30000) || pdftotext.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f');
+    if (pages.constLast().trimmed().isEmpty())
+        pages.removeLast();
+    for (QString &page : pages)
+        page.remove(QRegularExpression(u"\\s"_s));
+    return pages;
+}
+
 DataTable table(const QStringList &fields, const QList<QVariantList> &rows)
 {
     DataTable t(fields);
@@ -351,11 +366,16 @@ void TestReport::everyPageNumbersItself_data()
     QTest::addColumn<int>("lines");
     QTest::addColumn<bool>("fromTemplate");
     QTest::addColumn<int>("tallFrom");
-    QTest::newRow("document") << 400 << false << 0;
+    QTest::addColumn<bool>("someTwoLines");
+    QTest::addColumn<bool>("likeOneDocument");
+    QTest::newRow("document") << 400 << false << 0 << true << false;
     // Long enough to be laid out a few pages at a time.
-    QTest::newRow("template") << 1500 << true << 0;
+    QTest::newRow("template") << 1500 << true << 0 << true << false;
     // Pages that hold far fewer lines than the pages before them, and then far more.
-    QTest::newRow("lines grow taller, then short again") << 1500 << true << 600;
+    QTest::newRow("lines grow taller, then short again") << 1500 << true << 600 << true << false;
+    // Pages of lines of one line each are drawn from a page of blank lines; their
+    // pages hold what the pages of the whole document hold.
+    QTest::newRow("one line each") << 500 << true << 0 << false << true;
 }
 
 // A list of many pages: each page carries its number and the page count, and every
@@ -366,12 +386,16 @@ void TestReport::everyPageNumbersItself()
     QFETCH(int, lines);
     QFETCH(bool, fromTemplate);
     QFETCH(int, tallFrom);
+    QFETCH(bool, someTwoLines);
+    QFETCH(bool, likeOneDocument);
     ReportData data;
     data.master = DataTable({u"dwmc"_s, u"je"_s});
     for (int i = 0; i < lines; ++i) {
         const bool tall = tallFrom > 0 && i >= tallFrom && i < tallFrom + 300;
         data.master.appendRow({u"客户%1号"_s.arg(i, 4, 10, QChar(u'0'))
-                                   + (tall ? u"\n一\n二\n三\n四\n五\n六\n七\n八\n九"_s : i % 7 == 3 ? u"\n分号"_s : QString()),
+                                   + (tall                           ? u"\n一\n二\n三\n四\n五\n六\n七\n八\n九"_s
+                                      : someTwoLines && i % 7 == 3 ? u"\n分号"_s
+                                                                   : QString()),
                                i * 1.5});
     }
     data.masterIsDetail = true;
@@ -391,19 +415,12 @@ void TestReport::everyPageNumbersItself()
         pageCount = doc->pageCount();
     }
 
-    QProcess pdftotext;
-    pdftotext.start(u"pdftotext"_s, {u"-layout"_s, printer.outputFileName(), u"-"_s});
-    QVERIFY(pdftotext.waitForFinished(30000));
-    QCOMPARE(pdftotext.exitCode(), 0);
-    QStringList pages = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f');
-    if (pages.constLast().trimmed().isEmpty())
-        pages.removeLast();
+    const QStringList pages = pdfPages(printer.outputFileName());
     QVERIFY2(pages.size() >= 5, qPrintable(QString::number(pages.size())));
     QCOMPARE(pages.size(), pageCount);
     QString all;
     for (int i = 0; i < pages.size(); ++i) {
-        QString page = pages.at(i);
-        page.remove(QRegularExpression(u"\\s"_s));
+        const QString &page = pages.at(i);
         const QString footer = u"第%1页/共%2页"_s.arg(i + 1).arg(pages.size());
         QVERIFY2(page.endsWith(footer), qPrintable(footer + u" not at the foot of:\n"_s + page));
         QCOMPARE(page.count(u"页/共"_s), 1);
@@ -414,6 +431,12 @@ void TestReport::everyPageNumbersItself()
     for (int i = 0; i < lines; ++i)
         QCOMPARE(all.count(u"客户%1号"_s.arg(i, 4, 10, QChar(u'0'))), 1);
     QVERIFY(all.contains(u"完"_s));
+    if (likeOneDocument) {
+        printer.setOutputFileName(dir.filePath(u"whole.pdf"_s));
+        const std::unique_ptr<QTextDocument> doc = ReportTemplate::document(ReportTemplate::fill(html, data));
+        QCOMPARE(ReportTemplate::print(*doc, printer), QString());
+        QCOMPARE(pages, pdfPages(printer.outputFileName()));
+    }
 }
 
 void TestReport::sortText_data()
