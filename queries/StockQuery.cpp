@@ -53,11 +53,13 @@ QueryStatement statement(const StockFilter &filter)
     s.sql += filter.grouped ? u"join ckInfo on ckInfo.AutoID = kcInfo.ckId "_s
                             : u"left join ckInfo on ckInfo.AutoID = kcInfo.ckId "_s;
     if (hardware) {
-        // The average purchase price of each product, over its executed purchase lines.
+        // The average purchase price of each product, over its executed purchase lines;
+        // only the lines of the kind listed, which spares reading the others.
         s.sql += u"left join (select rkd_c.cpId, sum(rkd_c.rksl * rkd_c.dj) as amount, sum(rkd_c.rksl) as quantity "
-                 "from rkd_c join rkd_m on rkd_m.AutoID = rkd_c.rkdId where rkd_m.zxzt = ? "
-                 "group by rkd_c.cpId) paid on paid.cpId = kcInfo.cpId "_s;
-        s.params << ExecutionState::Executed;
+                 "from rkd_c join rkd_m on rkd_m.AutoID = rkd_c.rkdId "
+                 "join cpInfo paidProduct on paidProduct.AutoID = rkd_c.cpId and paidProduct.xl = ? "
+                 "where rkd_m.zxzt = ? group by rkd_c.cpId) paid on paid.cpId = kcInfo.cpId "_s;
+        s.params << filter.kind << ExecutionState::Executed;
     }
     QueryConditions where;
     where.add(u"cpInfo.xl = ?"_s, {filter.kind});
@@ -89,6 +91,8 @@ DataTable rows(const Db &db, const StockFilter &filter)
     QSqlQuery q = db.query(s.sql, s.params);
     int number = 0;
     while (q.next()) {
+        // Each value is read once: on PostgreSQL every read converts the text again.
+        const QVariant id = q.value(Id);
         const double quantity = q.value(Sl).toDouble();
         QVariant price;
         QVariant amount;
@@ -98,11 +102,10 @@ DataTable rows(const Db &db, const StockFilter &filter)
             price = unitPrice;
             amount = quantity * unitPrice;
         }
-        table.appendRow({q.value(Id).isNull() ? QVariant() : QVariant(q.value(Id).toInt()), ++number, q.value(Ys),
-                         q.value(Xcdm), q.value(Pm), q.value(Gg), q.value(Dw), q.value(Bh), q.value(Xccd).toDouble(),
-                         quantity, price, amount, q.value(CpId).toInt(), q.value(Mz).toDouble(),
-                         q.value(Zl).toDouble(), q.value(Zzl).toDouble(), q.value(Ckmc), q.value(Xlmc),
-                         q.value(Cjmc)});
+        table.appendRow({id.isNull() ? QVariant() : QVariant(id.toInt()), ++number, q.value(Ys), q.value(Xcdm),
+                         q.value(Pm), q.value(Gg), q.value(Dw), q.value(Bh), q.value(Xccd).toDouble(), quantity, price,
+                         amount, q.value(CpId).toInt(), q.value(Mz).toDouble(), q.value(Zl).toDouble(),
+                         q.value(Zzl).toDouble(), q.value(Ckmc), q.value(Xlmc), q.value(Cjmc)});
     }
     return table;
 }
