@@ -15,11 +15,56 @@ namespace SettlementStats {
 
 namespace {
 
+// The day of a stored time. SQLite gives the text the values were bound as, whose
+// first ten characters are the day; reading them directly spares a local time per
+// row, which costs more than the rest of the row.
+QDate dayOf(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.size() >= 10 && text.at(4) == u'-' && text.at(7) == u'-') {
+            const auto digits = [&](int from, int count) {
+                int n = 0;
+                for (int i = from; i < from + count; ++i) {
+                    const char16_t c = text.at(i).unicode();
+                    if (c < u'0' || c > u'9')
+                        return -1;
+                    n = n * 10 + (c - u'0');
+                }
+                return n;
+            };
+            const int year = digits(0, 4);
+            const int month = digits(5, 2);
+            const int day = digits(8, 2);
+            if (year >= 0 && month >= 0 && day >= 0 && QDate::isValid(year, month, day))
+                return QDate(year, month, day);
+        }
+    }
+    return dbDate(value);
+}
 
 QVariant dateOnly(const QVariant &value)
 {
-    const QDate d = dbDate(value);
+    const QDate d = dayOf(value);
     return d.isValid() ? QVariant(d) : QVariant();
+}
+
+// yyyy/MM/dd, without the general formatter.
+QString slashed(const QDate &date)
+{
+    if (!date.isValid())
+        return {};
+    const int year = date.year();
+    if (year < 1 || year > 9999)
+        return date.toString(u"yyyy/MM/dd"_s);
+    const int month = date.month();
+    const int day = date.day();
+    const char16_t text[10] = {char16_t(u'0' + year / 1000),      char16_t(u'0' + year / 100 % 10),
+                               char16_t(u'0' + year / 10 % 10),   char16_t(u'0' + year % 10),
+                               u'/',                              char16_t(u'0' + month / 10),
+                               char16_t(u'0' + month % 10),       u'/',
+                               char16_t(u'0' + day / 10),         char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar *>(text), 10);
 }
 
 // A money value as the statistics hold it: four decimals, half to even.
@@ -53,6 +98,15 @@ void addSalesConditions(QueryConditions &where, const Lookups &lookups, const Sa
         where.add(u"m.khId = ?"_s, {lookups.GetCustomerID(filter.customer)});
     where.addDays(u"m.xsrq"_s, filter.dates);
     where.add(u"m.jszt = ?"_s, {filter.settled ? SettlementState::Settled : SettlementState::Open});
+}
+
+// The document's settlements under its own type, joined once and summed by grouping
+// on the document. A subquery per figure read them three times, and priced a month's
+// statement so high that PostgreSQL compiled it before running it.
+SettlementFigures::SqlTerm ownSettlements(Side side)
+{
+    return {u"left join jsInfo j on j.ddid = m.AutoID and j.lx = (case when m.isth = 1 then ? else ? end) "_s,
+            {SettlementFigures::settlementType(side, true), SettlementFigures::settlementType(side, false)}};
 }
 
 } // namespace
@@ -149,26 +203,27 @@ QueryStatement salesStatement(const Db &db, const SalesSettlementFilter &filter)
 {
     QueryConditions where;
     addSalesConditions(where, Lookups(db), filter);
-    const auto paid = SettlementFigures::settledSql(Side::Sales, u"m.AutoID"_s, u"m.isth"_s);
-    const auto discount = SettlementFigures::discountSql(Side::Sales, u"m.AutoID"_s, u"m.isth"_s);
+    const auto settlements = ownSettlements(Side::Sales);
     const QString amount = SettlementFigures::salesOrderAmountSql(u"m.AutoID"_s, u"m.yf"_s);
     if (filter.perCustomer) {
         // The customer's sums are those of its rows per document, returns negated.
-        const QString sign = u"(case when m.isth = 1 then -1 else 1 end)"_s;
-        const QString sql = u"select k.dwmc, sum(d.a), sum(d.p), sum(d.y) from "
-                            "(select m.khId, %1 * %2 as a, %1 * %3 as p, %1 * %4 as y from xsd_m m "
-                            "where 1 = 1%5) d left join KeHuInfo k on k.AutoID = d.khId "
+        const QString sql = u"select k.dwmc, sum(d.s * d.a), sum(d.s * d.p), sum(d.s * d.y) from "
+                            "(select m.khId, (case when m.isth = 1 then -1 else 1 end) as s, %1 as a, "
+                            "coalesce(sum(j.yjsje), 0) as p, coalesce(sum(j.yhje), 0) as y from xsd_m m %2"
+                            "where 1 = 1%3 group by m.AutoID, m.khId, m.isth, m.yf) d "
+                            "left join KeHuInfo k on k.AutoID = d.khId "
                             "group by d.khId, k.dwmc order by d.khId"_s
-                                .arg(sign, amount, paid.sql, discount.sql, where.sql());
-        return {sql, paid.params + discount.params + where.params()};
+                                .arg(amount, settlements.sql, where.sql());
+        return {sql, settlements.params + where.params()};
     }
-    const auto last = SettlementFigures::lastSettlementSql(Side::Sales, u"m.AutoID"_s, u"m.isth"_s);
     // Fixed expressions and the filter text with its placeholders; the values are bound.
-    const QString sql = u"select m.xsbh, k.dwmc, %1, %2, %3, %4, m.xsrq, c.ckmc, m.isth, m.AutoID from xsd_m m "
+    const QString sql = u"select m.xsbh, k.dwmc, %1, coalesce(sum(j.yjsje), 0), coalesce(sum(j.yhje), 0), "
+                        "max(j.jsrq), m.xsrq, c.ckmc, m.isth, m.AutoID from xsd_m m %2"
                         "left join KeHuInfo k on k.AutoID = m.khId left join ckInfo c on c.AutoID = m.ckId "
-                        "where 1 = 1%5 order by m.AutoID"_s
-                            .arg(amount, paid.sql, discount.sql, last.sql, where.sql());
-    return {sql, paid.params + discount.params + last.params + where.params()};
+                        "where 1 = 1%3 group by m.AutoID, m.xsbh, k.dwmc, m.yf, m.xsrq, c.ckmc, m.isth "
+                        "order by m.AutoID"_s
+                            .arg(amount, settlements.sql, where.sql());
+    return {sql, settlements.params + where.params()};
 }
 
 DataTable sales(const Db &db, const SalesSettlementFilter &filter)
@@ -232,9 +287,8 @@ DataTable payments(const Db &db, const DateFilter &dates)
         // Paying a supplier and refunding a customer take money out.
         const double amount = q.value(2).toDouble();
         const bool out = type == purchaseOrder || type == salesReturn;
-        const QDate when = dbDate(q.value(4));
         table.appendRow({++xh, q.value(0), q.value(1).toString(), out ? -amount : amount, q.value(3).toString(),
-                         when.isValid() ? when.toString(u"yyyy/MM/dd"_s) : QString(), type});
+                         slashed(dayOf(q.value(4))), type});
     }
     return table;
 }

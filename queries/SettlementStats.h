@@ -9,8 +9,9 @@ class Db;
 
 // The statements and result tables of the profit analysis, the purchase and sales
 // settlement statistics and the payment ledger. Each lists with one statement; the
-// documents' amounts and settlements come from SettlementFigures, so that the
-// statistics and the settlement window agree. Names chosen in the filters become ids
+// documents' amounts come from SettlementFigures, and their settlements are those of
+// the document's own type as it names them, so that the statistics and the
+// settlement window agree. Names chosen in the filters become ids
 // once; a name that is not found gives -1 and so no rows. Table fields are the
 // column titles, which report templates name.
 

@@ -53,11 +53,13 @@ QueryStatement statement(const StockFilter &filter)
     s.sql += filter.grouped ? u"join ckInfo on ckInfo.AutoID = kcInfo.ckId "_s
                             : u"left join ckInfo on ckInfo.AutoID = kcInfo.ckId "_s;
     if (hardware) {
-        // The average purchase price of each product, over its executed purchase lines.
+        // The average purchase price of each product, over its executed purchase lines;
+        // only the lines of the kind listed, which spares reading the others.
         s.sql += u"left join (select rkd_c.cpId, sum(rkd_c.rksl * rkd_c.dj) as amount, sum(rkd_c.rksl) as quantity "
-                 "from rkd_c join rkd_m on rkd_m.AutoID = rkd_c.rkdId where rkd_m.zxzt = ? "
-                 "group by rkd_c.cpId) paid on paid.cpId = kcInfo.cpId "_s;
-        s.params << ExecutionState::Executed;
+                 "from rkd_c join rkd_m on rkd_m.AutoID = rkd_c.rkdId "
+                 "join cpInfo paidProduct on paidProduct.AutoID = rkd_c.cpId and paidProduct.xl = ? "
+                 "where rkd_m.zxzt = ? group by rkd_c.cpId) paid on paid.cpId = kcInfo.cpId "_s;
+        s.params << filter.kind << ExecutionState::Executed;
     }
     QueryConditions where;
     where.add(u"cpInfo.xl = ?"_s, {filter.kind});
@@ -87,22 +89,37 @@ DataTable rows(const Db &db, const StockFilter &filter)
     const bool hardware = filter.kind == 2;
     DataTable table(fields());
     QSqlQuery q = db.query(s.sql, s.params);
+    // A product's rows follow each other, so its texts and price are read once and
+    // its rows share them: on PostgreSQL each read converts the text anew, and every
+    // copy kept is an allocation of its own.
+    struct Product
+    {
+        QVariant id, ys, xcdm, pm, gg, dw, bh, mz, xlmc, cjmc;
+        double unitPrice = 0;
+    } product;
     int number = 0;
     while (q.next()) {
+        const QVariant productId = q.value(CpId);
+        if (number == 0 || productId != product.id) {
+            product = {productId, q.value(Ys), q.value(Xcdm), q.value(Pm), q.value(Gg), q.value(Dw), q.value(Bh),
+                       q.value(Mz).toDouble(), q.value(Xlmc), q.value(Cjmc), 0};
+            if (hardware) {
+                const double paidCount = q.value(PaidCount).toDouble();
+                product.unitPrice = paidCount == 0 ? 0 : q.value(PaidAmount).toDouble() / paidCount;
+            }
+        }
+        const QVariant id = q.value(Id);
         const double quantity = q.value(Sl).toDouble();
         QVariant price;
         QVariant amount;
         if (hardware) {
-            const double paidCount = q.value(PaidCount).toDouble();
-            const double unitPrice = paidCount == 0 ? 0 : q.value(PaidAmount).toDouble() / paidCount;
-            price = unitPrice;
-            amount = quantity * unitPrice;
+            price = product.unitPrice;
+            amount = quantity * product.unitPrice;
         }
-        table.appendRow({q.value(Id).isNull() ? QVariant() : QVariant(q.value(Id).toInt()), ++number, q.value(Ys),
-                         q.value(Xcdm), q.value(Pm), q.value(Gg), q.value(Dw), q.value(Bh), q.value(Xccd).toDouble(),
-                         quantity, price, amount, q.value(CpId).toInt(), q.value(Mz).toDouble(),
-                         q.value(Zl).toDouble(), q.value(Zzl).toDouble(), q.value(Ckmc), q.value(Xlmc),
-                         q.value(Cjmc)});
+        table.appendRow({id.isNull() ? QVariant() : QVariant(id.toInt()), ++number, product.ys, product.xcdm,
+                         product.pm, product.gg, product.dw, product.bh, q.value(Xccd).toDouble(), quantity, price,
+                         amount, product.id.toInt(), product.mz, q.value(Zl).toDouble(), q.value(Zzl).toDouble(),
+                         q.value(Ckmc), product.xlmc, product.cjmc});
     }
     return table;
 }

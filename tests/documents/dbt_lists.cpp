@@ -159,6 +159,8 @@ void TestLists::purchaseListWindow()
     QCOMPARE(grid->model()->rowCount(), 2);
     QCOMPARE(grid->model()->index(0, 1).data().toString(), u"R-ret"_s);
     QCOMPARE(grid->model()->index(0, 1).data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+    QCOMPARE(grid->model()->index(0, 2).data().toString(), today.toString(u"yyyy-MM-dd 09:00:00"_s));
+    QCOMPARE(grid->model()->index(0, 2).data(Qt::EditRole).toDateTime(), QDateTime(today, QTime(9, 0)));
 
     grid->setCurrentIndex(grid->model()->index(0, 1));
     db.exec(u"update rkd_m set zxzt = '已执行' where AutoID = ?"_s, {ret});

@@ -38,6 +38,7 @@ private slots:
     void settlementDateIsTheLatestOfTheDocumentsOwnType();
     void salesReturnReadsItsOwnPaymentsAndDiscounts();
     void perCustomerRowsAreTheSumsOfTheirDocuments();
+    void documentSettledTwiceCountsItsLinesOnce();
     void ledgerSignsEachType_data();
     void ledgerSignsEachType();
     void ledgerIncludesTheWholeLastDay();
@@ -288,6 +289,43 @@ void TestSettlementStats::perCustomerRowsAreTheSumsOfTheirDocuments()
     QCOMPARE(b1.value(0, u"客户"_s).toString(), u"乙装饰"_s);
     inB.warehouse.clear();
     QCOMPARE(SettlementStats::sales(t.db(), inB).rowCount(), 2);
+}
+
+void TestSettlementStats::documentSettledTwiceCountsItsLinesOnce()
+{
+    TestDb t;
+    QueryShop shop(t.db());
+    const int hardware = shop.product(u"H1"_s, 2);
+    const int sold = shop.sale(u"X1"_s, at(2024, 3, 1), false, 0, 10);
+    shop.saleLine(sold, hardware, 2, 10, 10);
+    shop.saleLine(sold, hardware, 2, 5, 10);
+    const int back = shop.sale(u"X2"_s, at(2024, 3, 2), true, 0, 5);
+    shop.saleLine(back, hardware, 2, 1, 10);
+    shop.saleLine(back, hardware, 2, 1, 10);
+    settle(t.db(), salesOrder, sold, 50, 1, at(2024, 3, 4));
+    settle(t.db(), salesOrder, sold, 60, 2, at(2024, 3, 8));
+    settle(t.db(), salesReturn, back, 10, 1, at(2024, 3, 6));
+    settle(t.db(), salesReturn, back, 5, 0, at(2024, 3, 5));
+    t.db().exec(u"update xsd_m set jszt = '已结算'"_s);
+
+    const DataTable documents = SettlementStats::sales(t.db(), {});
+    QCOMPARE(documents.rowCount(), 2);
+    const QStringList fields{u"应付款"_s, u"实付款"_s, u"优惠金额"_s, u"余额"_s};
+    const QList<QList<double>> expected{{160, 110, 3, 47}, {-25, -15, -1, 9}};
+    for (int r = 0; r < 2; ++r) {
+        for (int c = 0; c < fields.size(); ++c)
+            QCOMPARE(money(documents, r, fields[c]), expected[r][c]);
+    }
+    QCOMPARE(documents.value(0, u"结算日期"_s).toDate(), QDate(2024, 3, 8));
+    QCOMPARE(documents.value(1, u"结算日期"_s).toDate(), QDate(2024, 3, 6));
+
+    SalesSettlementFilter perCustomer;
+    perCustomer.perCustomer = true;
+    const DataTable customers = SettlementStats::sales(t.db(), perCustomer);
+    QCOMPARE(customers.rowCount(), 1);
+    const QList<double> sums{135, 95, 2, 38};
+    for (int c = 0; c < fields.size(); ++c)
+        QCOMPARE(money(customers, 0, fields[c]), sums[c]);
 }
 
 void TestSettlementStats::ledgerSignsEachType_data()
