@@ -48,11 +48,6 @@ SqlTerm settledSql(Side side, const QString &documentIdExpr, const QString &isth
     return ownType(side, u"coalesce(sum(sf_j.yjsje), 0)"_s, documentIdExpr, isthExpr);
 }
 
-SqlTerm discountSql(Side side, const QString &documentIdExpr, const QString &isthExpr)
-{
-    return ownType(side, u"coalesce(sum(sf_j.yhje), 0)"_s, documentIdExpr, isthExpr);
-}
-
 SqlTerm lastSettlementSql(Side side, const QString &documentIdExpr, const QString &isthExpr)
 {
     return ownType(side, u"max(sf_j.jsrq)"_s, documentIdExpr, isthExpr);

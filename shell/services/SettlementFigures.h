@@ -30,10 +30,9 @@ QString purchaseOrderAmountSql(const QString &documentIdExpr);
 QString salesOrderAmountSql(const QString &documentIdExpr, const QString &freightExpr);
 
 // Of the document's settlements under its own type: the amount settled (0 without
-// any), the discounts granted (0 without any), the latest settlement time (null
-// without any). isthExpr is the document header's isth.
+// any), the latest settlement time (null without any). isthExpr is the document
+// header's isth.
 SqlTerm settledSql(Side side, const QString &documentIdExpr, const QString &isthExpr);
-SqlTerm discountSql(Side side, const QString &documentIdExpr, const QString &isthExpr);
 SqlTerm lastSettlementSql(Side side, const QString &documentIdExpr, const QString &isthExpr);
 
 } // namespace SettlementFigures
