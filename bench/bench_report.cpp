@@ -206,7 +206,11 @@ int main(int argc, char *argv[])
         if (!times)
             return 1;
         const double bare = Bench::bestMs(runs, [&] { plainPdf(*data.detail, dir.filePath(u"bare.pdf"_s)); });
-        Bench::result(u"report to PDF, %1 detail rows"_s.arg(rows), fetchMs + times->clock * 1000, fetchMs + bare);
+        // A plain table drawn row by row, for scale; the goals are the two below.
+        Bench::result(u"report to PDF, %1 detail rows, against a plain table"_s.arg(rows), fetchMs + times->clock * 1000,
+                      fetchMs + bare, QString());
+        if (!small)
+            Bench::result(u"report to PDF, 1000 detail rows, against half a second"_s, times->clock * 1000, 500, u"<=1x"_s);
         if (small) {
             Bench::result(u"report to PDF, 10,000 rows against ten times 1,000"_s, times->clock * 1000,
                           small->clock * 10000, u"<=1x"_s);

@@ -157,7 +157,9 @@ int main(int argc, char *argv[])
             });
             Bench::result(u"product sheet import, %1 rows, against the libraries reading the sheet"_s.arg(rowCount),
                           import, reading * 1000, u"<=3x"_s);
-            Bench::result(u"product sheet import, %1 rows, against bare inserts"_s.arg(rowCount), import, bare);
+            // The import reads and inserts: its floor is both.
+            Bench::result(u"product sheet import, %1 rows, against the libraries reading it and bare inserts"_s.arg(rowCount),
+                          import, reading * 1000 + bare);
         } catch (const DbError &e) {
             std::fprintf(stderr, "%s\n", qPrintable(e.text()));
             return 1;
@@ -212,6 +214,7 @@ int main(int argc, char *argv[])
                 import / reading, import / bare);
     Bench::result(u"product sheet import, %1 rows, against the libraries reading the sheet"_s.arg(rowCount),
                   import * 1000, reading * 1000, u"<=3x"_s);
-    Bench::result(u"product sheet import, %1 rows, against bare inserts"_s.arg(rowCount), import * 1000, bare * 1000);
+    Bench::result(u"product sheet import, %1 rows, against the libraries reading it and bare inserts"_s.arg(rowCount),
+                  import * 1000, (reading + bare) * 1000);
     return 0;
 }
