@@ -98,10 +98,11 @@ double best(const std::function<std::pair<int, double>()> &run, std::pair<int, d
 }
 
 // The rows of a statement, every value read, and the sum of one column (-1: the last)
-// as a checksum.
+// as a checksum. Planned for its dates each time, as the windows' statements are, so that
+// a year is not read with the plan of a month.
 std::pair<int, double> stepThrough(const Db &db, const QString &sql, const QVariantList &params, int sumColumn)
 {
-    QSqlQuery q = db.query(sql, params);
+    QSqlQuery q = db.queryPlannedForValues(sql, params);
     const int columns = q.record().count();
     if (sumColumn < 0)
         sumColumn = columns - 1;

@@ -79,7 +79,7 @@ DataTable rows(const Db &db, const InOutFilter &filter)
 {
     const QueryStatement s = statement(db, filter);
     DataTable table(fields());
-    QSqlQuery q = db.query(s.sql, s.params);
+    QSqlQuery q = db.queryPlannedForValues(s.sql, s.params);
     SharedTexts warehouses, kinds, codes, colours, names, specs, makers, parties;
     // The lines of a document follow one another with its date: it is read once for them.
     QVariant lastRead;

@@ -126,7 +126,7 @@ std::optional<DataTable> purchase(const Db &db, const PurchaseLineFilter &filter
     DataTable table({u"xh"_s, u"rkrq"_s, u"gysmc"_s, u"ys"_s, u"xl"_s, u"dm"_s, u"xc"_s, u"gg"_s, u"dw"_s,
                      u"bh"_s, u"xccd"_s, u"rksl"_s, u"llmz"_s, u"zl"_s, u"cj"_s, u"ck"_s, u"dj"_s, u"je"_s,
                      u"sjzl"_s, u"isth"_s, u"pp"_s, u"bz"_s});
-    QSqlQuery q = db.query(s->sql, s->params);
+    QSqlQuery q = db.queryPlannedForValues(s->sql, s->params);
     DateTexts dates;
     SharedTexts suppliers, colours, series, codes, names, specs, units, walls, makers, warehouses;
     int xh = 0;
@@ -181,7 +181,7 @@ std::optional<DataTable> sales(const Db &db, const SalesLineFilter &filter)
     DataTable table({u"xh"_s, u"ys"_s, u"xl"_s, u"rkrq"_s, u"khmc"_s, u"dm"_s, u"xc"_s, u"dw"_s, u"bh"_s,
                      u"xccd"_s, u"rksl"_s, u"llmz"_s, u"zl"_s, u"cj"_s, u"ck"_s, u"dj"_s, u"je"_s, u"sjzl"_s,
                      u"shl"_s, u"gg"_s, u"isth"_s, u"pp"_s, u"bz"_s});
-    QSqlQuery q = db.query(s->sql, s->params);
+    QSqlQuery q = db.queryPlannedForValues(s->sql, s->params);
     DateTexts dates;
     SharedTexts colours, series, customers, codes, names, units, walls, makers, warehouses, specs;
     int xh = 0;
@@ -246,7 +246,7 @@ std::optional<DataTable> transfer(const Db &db, const TransferLineFilter &filter
         return std::nullopt;
     DataTable table({u"xh"_s, u"ckck"_s, u"rkck"_s, u"ys"_s, u"xl"_s, u"dbrq"_s, u"dm"_s, u"xc"_s, u"dw"_s,
                      u"bh"_s, u"xccd"_s, u"rksl"_s, u"je"_s, u"dj"_s, u"gg"_s, u"pp"_s, u"bz"_s});
-    QSqlQuery q = db.query(s->sql, s->params);
+    QSqlQuery q = db.queryPlannedForValues(s->sql, s->params);
     DateTexts dates;
     SharedTexts sources, destinations, colours, series, codes, names, units, walls, specs, makers;
     int xh = 0;

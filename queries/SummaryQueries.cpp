@@ -65,7 +65,7 @@ DataTable purchase(const Db &db, const PurchaseSummaryFilter &filter)
     DataTable table({u"xh"_s, u"bh"_s, u"rq"_s, u"ghs"_s, u"zl"_s, u"je"_s, u"czr"_s, u"AutoID"_s, u"ck"_s,
                      u"isth"_s});
     const QueryStatement s = purchaseStatement(db, filter);
-    QSqlQuery q = db.query(s.sql, s.params);
+    QSqlQuery q = db.queryPlannedForValues(s.sql, s.params);
     int xh = 0;
     while (q.next()) {
         table.appendRow({++xh, q.value(0), dateOnly(q.value(1)), q.value(2), q.value(3).toDouble(),
@@ -113,7 +113,7 @@ DataTable sales(const Db &db, const SalesSummaryFilter &filter)
     DataTable table({u"xh"_s, u"bh"_s, u"rq"_s, u"ghs"_s, u"je"_s, u"zl"_s, u"sjzl"_s, u"czr"_s, u"fhr"_s,
                      u"AutoID"_s, u"ck"_s, u"isth"_s});
     const QueryStatement s = salesStatement(db, filter);
-    QSqlQuery q = db.query(s.sql, s.params);
+    QSqlQuery q = db.queryPlannedForValues(s.sql, s.params);
     int xh = 0;
     while (q.next()) {
         if (filter.perCustomer) {
@@ -153,7 +153,7 @@ DataTable transfer(const Db &db, const TransferSummaryFilter &filter)
     DataTable table({u"AutoID"_s, u"序号"_s, u"调拨编号"_s, u"调拨日期"_s, u"调出仓库"_s, u"调入仓库"_s,
                      u"调拨金额"_s, u"调拨人"_s});
     const QueryStatement s = transferStatement(db, filter);
-    QSqlQuery q = db.query(s.sql, s.params);
+    QSqlQuery q = db.queryPlannedForValues(s.sql, s.params);
     int xh = 0;
     while (q.next()) {
         table.appendRow({q.value(0).toInt(), ++xh, q.value(1), dateOnly(q.value(2)), q.value(3), q.value(4),
