@@ -1,8 +1,10 @@
 // Times each summary and line-query window, for a month and for a year, filling its
 // table, against the least statement the database needs for the same rows (written
 // apart from the program's, checked to give as many rows with the same sum), in the
-// same run, and prints the ratio; the window's own statement alone is shown beside. On the shop the environment names (its last month
-// and the twelve months up to it), or on data generated into a temporary SQLite file.
+// same run, and prints the ratio; the window's own statement alone is shown beside. On
+// the shop the environment names (its last month and the twelve months up to it), or on
+// data generated into a temporary SQLite file. Arguments choose the windows timed (the
+// start of their names); none times them all.
 
 #include "BenchSupport.h"
 #include "DataTable.h"
@@ -96,10 +98,11 @@ double best(const std::function<std::pair<int, double>()> &run, std::pair<int, d
 }
 
 // The rows of a statement, every value read, and the sum of one column (-1: the last)
-// as a checksum.
+// as a checksum. Planned for its dates each time, as the windows' statements are, so that
+// a year is not read with the plan of a month.
 std::pair<int, double> stepThrough(const Db &db, const QString &sql, const QVariantList &params, int sumColumn)
 {
-    QSqlQuery q = db.query(sql, params);
+    QSqlQuery q = db.queryPlannedForValues(sql, params);
     const int columns = q.record().count();
     if (sumColumn < 0)
         sumColumn = columns - 1;
@@ -237,6 +240,8 @@ where m.xsrq >= ? and m.xsrq < ? and l.lx = 2) t order by rq, part, line)"_s;
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    // Windows named as arguments (their names or how they begin) are the only ones timed.
+    const QStringList chosen = app.arguments().mid(1);
     QTemporaryDir dir;
     try {
         std::optional<DbConfig> config = Bench::shopFromEnvironment();
@@ -302,6 +307,10 @@ int main(int argc, char **argv)
             };
             const DayRange range = DayRange::of(*dates.from, *dates.to);
             for (const Case &c : cases) {
+                if (!chosen.isEmpty()
+                    && std::none_of(chosen.cbegin(), chosen.cend(),
+                                    [&](const QString &w) { return QString::fromUtf8(c.window).startsWith(w); }))
+                    continue;
                 std::pair<int, double> program, floor, own;
                 const double windowMs = best([&] { return tableSum(c.run(), c.sumFields); }, &program);
                 QVariantList params{range.begin, range.end};

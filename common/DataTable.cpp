@@ -45,3 +45,20 @@ void DataTable::appendRow(const QVariantList &values)
 {
     m_rows.append(values);
 }
+
+QString SharedTexts::operator()(const QString &text)
+{
+    if (text.isEmpty())
+        return text;
+    if (text != m_last)
+        m_last = *m_texts.insert(text);
+    return m_last;
+}
+
+QVariant SharedTexts::operator()(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString || value.isNull())
+        return value;
+    const QString &text = *static_cast<const QString *>(value.constData());
+    return text.isEmpty() ? value : QVariant((*this)(text));
+}

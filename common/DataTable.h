@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -40,4 +41,21 @@ private:
     QStringList m_fields;
     QStringList m_labels;
     QList<QVariantList> m_rows;
+};
+
+// One copy of each text a column of a long table repeats row after row (the names of
+// warehouses, makers and products): a list of a year would otherwise hold every name
+// once per row, and filling it would go mostly to making and keeping those copies.
+// One for each column, since a column most often repeats the text of the row before.
+class SharedTexts
+{
+public:
+    // The text, or the copy of an equal one given before; an empty text as it is.
+    QString operator()(const QString &text);
+    // A text value as above; any other value, a null or an empty text, as it is.
+    QVariant operator()(const QVariant &value);
+
+private:
+    QSet<QString> m_texts;
+    QString m_last;
 };

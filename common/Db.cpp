@@ -754,7 +754,7 @@ void Db::reopenIfLost() const
     setUpSession();
 }
 
-QSqlQuery Db::postgresQuery(const QString &sql, const QVariantList &params) const
+QSqlQuery Db::postgresQuery(const QString &sql, const QVariantList &params, bool keepPlan) const
 {
     PGconn *conn = pgConnection(m_connectionName);
     if (!conn)
@@ -783,11 +783,11 @@ QSqlQuery Db::postgresQuery(const QString &sql, const QVariantList &params) cons
         const int n = int(p.values.size());
         QByteArray name;
         for (const auto &prepared : std::as_const(entry.prepared)) {
-            if (prepared.first == p.types)
+            if (keepPlan && prepared.first == p.types)
                 name = prepared.second;
         }
         // A statement run once is not worth a round trip of its own to prepare it.
-        if (name.isEmpty() && ++entry.runs > 1) {
+        if (keepPlan && name.isEmpty() && ++entry.runs > 1) {
             name = "pldr_" + QByteArray::number(++statements.pgNames);
             result.reset(PQprepare(conn, name.constData(), entry.text.constData(), n, p.types.data()));
             if (result && PQresultStatus(result.get()) == PGRES_COMMAND_OK)
@@ -820,8 +820,16 @@ QSqlQuery Db::query(const QString &sql, const QVariantList &params) const
     if (params.isEmpty() && changesSchema(sql))
         m_statements->forgetAll();
     if (engine() == Engine::PostgreSQL)
-        return postgresQuery(sql, params);
+        return postgresQuery(sql, params, true);
     return sqliteQuery(sql, params);
+}
+
+QSqlQuery Db::queryPlannedForValues(const QString &sql, const QVariantList &params) const
+{
+    if (engine() != Engine::PostgreSQL || params.isEmpty())
+        return query(sql, params);
+    reopenIfLost();
+    return postgresQuery(sql, params, false);
 }
 
 QSqlQuery Db::sqliteQuery(const QString &sql, const QVariantList &params) const

@@ -57,6 +57,10 @@ public:
 
     // Runs the statement; the result is positioned before its first row.
     QSqlQuery query(const QString &sql, const QVariantList &params = {}) const;
+    // As query(), but PostgreSQL plans the statement for these values every time instead
+    // of keeping its plan: the dates of a query window may take a day or several years,
+    // and a plan kept from months read a year many times slower.
+    QSqlQuery queryPlannedForValues(const QString &sql, const QVariantList &params = {}) const;
     // Runs a statement without a result; returns the number of rows it changed.
     int exec(const QString &sql, const QVariantList &params = {}) const;
     // The first column of the first row, or an invalid QVariant when there is no row.
@@ -95,7 +99,7 @@ private:
     void rollback();
     QVariant toBound(const QVariant &value) const;
     QSqlQuery sqliteQuery(const QString &sql, const QVariantList &params) const;
-    QSqlQuery postgresQuery(const QString &sql, const QVariantList &params) const;
+    QSqlQuery postgresQuery(const QString &sql, const QVariantList &params, bool keepPlan) const;
     void reopenIfLost() const;
     [[noreturn]] void fail(const QString &text) const;
 

@@ -55,7 +55,7 @@ DataTable salesLines(const Db &db, const CommissionRule &rule, const CommissionF
     DataTable table({u"AutoID"_s, u"业务员"_s, u"销售吨数"_s, u"销售金额"_s, u"提成方式"_s, u"提成金额"_s,
                      u"日期"_s, u"单号"_s});
     const QueryStatement s = salesLinesStatement(filter);
-    QSqlQuery q = db.query(s.sql, s.params);
+    QSqlQuery q = db.queryPlannedForValues(s.sql, s.params);
     const QString method = rule.methodText();
     while (q.next()) {
         const QVariant weight = q.value(2).isNull() ? QVariant() : QVariant(q.value(2).toDouble());
@@ -87,7 +87,7 @@ DataTable pointsExchanges(const Db &db, const PointsExchangeFilter &filter)
 {
     DataTable table({u"AutoID"_s, u"khid"_s, u"khmc"_s, u"dhrq"_s, u"dhjf"_s, u"dqdhje"_s, u"bz"_s});
     const QueryStatement s = pointsExchangeStatement(filter);
-    QSqlQuery q = db.query(s.sql, s.params);
+    QSqlQuery q = db.queryPlannedForValues(s.sql, s.params);
     while (q.next()) {
         const QDateTime when = dbDateTime(q.value(3));
         table.appendRow({q.value(0).toInt(), q.value(1), q.value(2), when.isValid() ? QVariant(when) : QVariant(),

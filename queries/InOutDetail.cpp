@@ -79,14 +79,20 @@ DataTable rows(const Db &db, const InOutFilter &filter)
 {
     const QueryStatement s = statement(db, filter);
     DataTable table(fields());
-    QSqlQuery q = db.query(s.sql, s.params);
+    QSqlQuery q = db.queryPlannedForValues(s.sql, s.params);
+    SharedTexts warehouses, kinds, codes, colours, names, specs, makers, parties;
+    // The lines of a document follow one another with its date: it is read once for them.
+    QVariant lastRead;
+    QDateTime date;
     while (q.next()) {
-        QVariantList row;
-        row.reserve(13);
-        row << dbDateTime(q.value(0));
-        for (int i = 1; i < 13; ++i)
-            row << ((i >= 6 && i <= 9) ? QVariant(q.value(i).toDouble()) : q.value(i));
-        table.appendRow(row);
+        const QVariant read = q.value(0);
+        if (read != lastRead) {
+            date = dbDateTime(read);
+            lastRead = read;
+        }
+        table.appendRow({date, warehouses(q.value(1)), kinds(q.value(2)), codes(q.value(3)), colours(q.value(4)),
+                         names(q.value(5)), q.value(6).toDouble(), q.value(7).toDouble(), q.value(8).toDouble(),
+                         q.value(9).toDouble(), specs(q.value(10)), makers(q.value(11)), parties(q.value(12))});
     }
     return table;
 }

@@ -61,6 +61,27 @@ QString dateText(const QVariant &value)
     return DisplayFormat::text(dbDateTime(value));
 }
 
+// The dates of lines as shown. The lines of a document follow one another with its
+// date, which is made into text once for them.
+class DateTexts
+{
+public:
+    QString operator()(const QVariant &value)
+    {
+        if (!m_any || value != m_read) {
+            m_text = dateText(value);
+            m_read = value;
+            m_any = true;
+        }
+        return m_text;
+    }
+
+private:
+    QVariant m_read;
+    QString m_text;
+    bool m_any = false;
+};
+
 // The theoretical weight, 0 when the product has no metre weight.
 double weight(const QVariant &barLength, const QVariant &meterWeight, double count)
 {
@@ -105,7 +126,9 @@ std::optional<DataTable> purchase(const Db &db, const PurchaseLineFilter &filter
     DataTable table({u"xh"_s, u"rkrq"_s, u"gysmc"_s, u"ys"_s, u"xl"_s, u"dm"_s, u"xc"_s, u"gg"_s, u"dw"_s,
                      u"bh"_s, u"xccd"_s, u"rksl"_s, u"llmz"_s, u"zl"_s, u"cj"_s, u"ck"_s, u"dj"_s, u"je"_s,
                      u"sjzl"_s, u"isth"_s, u"pp"_s, u"bz"_s});
-    QSqlQuery q = db.query(s->sql, s->params);
+    QSqlQuery q = db.queryPlannedForValues(s->sql, s->params);
+    DateTexts dates;
+    SharedTexts suppliers, colours, series, codes, names, specs, units, walls, makers, warehouses;
     int xh = 0;
     while (q.next()) {
         const bool ret = q.value(17).toInt() == 1;
@@ -113,11 +136,13 @@ std::optional<DataTable> purchase(const Db &db, const PurchaseLineFilter &filter
         const double price = q.value(14).toDouble();
         const double actual = q.value(16).toDouble();
         const double amount = rounded(LineFigures::purchaseAmount(q.value(15).toInt(), actual, count, price));
-        table.appendRow({++xh, dateText(q.value(0)), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5),
-                         q.value(6), q.value(7), q.value(8), q.value(9).toDouble(), signedForReturn(count, ret),
-                         q.value(11).toDouble(), signedForReturn(weight(q.value(9), q.value(11), count), ret),
-                         q.value(12), q.value(13), price, signedForReturn(amount, ret),
-                         signedForReturn(rounded(actual), ret), ret, q.value(12), q.value(18)});
+        const QVariant maker = makers(q.value(12));
+        table.appendRow({++xh, dates(q.value(0)), suppliers(q.value(1)), colours(q.value(2)), series(q.value(3)),
+                         codes(q.value(4)), names(q.value(5)), specs(q.value(6)), units(q.value(7)), walls(q.value(8)),
+                         q.value(9).toDouble(), signedForReturn(count, ret), q.value(11).toDouble(),
+                         signedForReturn(weight(q.value(9), q.value(11), count), ret), maker, warehouses(q.value(13)),
+                         price, signedForReturn(amount, ret), signedForReturn(rounded(actual), ret), ret, maker,
+                         q.value(18)});
     }
     return table;
 }
@@ -156,7 +181,9 @@ std::optional<DataTable> sales(const Db &db, const SalesLineFilter &filter)
     DataTable table({u"xh"_s, u"ys"_s, u"xl"_s, u"rkrq"_s, u"khmc"_s, u"dm"_s, u"xc"_s, u"dw"_s, u"bh"_s,
                      u"xccd"_s, u"rksl"_s, u"llmz"_s, u"zl"_s, u"cj"_s, u"ck"_s, u"dj"_s, u"je"_s, u"sjzl"_s,
                      u"shl"_s, u"gg"_s, u"isth"_s, u"pp"_s, u"bz"_s});
-    QSqlQuery q = db.query(s->sql, s->params);
+    QSqlQuery q = db.queryPlannedForValues(s->sql, s->params);
+    DateTexts dates;
+    SharedTexts colours, series, customers, codes, names, units, walls, makers, warehouses, specs;
     int xh = 0;
     while (q.next()) {
         const bool ret = q.value(18).toInt() == 1;
@@ -167,11 +194,13 @@ std::optional<DataTable> sales(const Db &db, const SalesLineFilter &filter)
         // The line's kind is compared as text, so only "1" makes a profile line.
         const int kind = q.value(14).toString() == u"1"_s ? 1 : 2;
         const double amount = rounded(LineFigures::salesAmount(kind, actual, count, price, rate));
-        table.appendRow({++xh, q.value(0), q.value(1), dateText(q.value(2)), q.value(3), q.value(4), q.value(5),
-                         q.value(6), q.value(7), q.value(8).toDouble(), signedForReturn(count, ret),
-                         q.value(10).toDouble(), signedForReturn(weight(q.value(8), q.value(10), count), ret),
-                         q.value(11), q.value(12), price, signedForReturn(amount, ret), signedForReturn(actual, ret),
-                         Money::round(rate, 4), q.value(17), ret, q.value(11), q.value(19)});
+        const QVariant maker = makers(q.value(11));
+        table.appendRow({++xh, colours(q.value(0)), series(q.value(1)), dates(q.value(2)), customers(q.value(3)),
+                         codes(q.value(4)), names(q.value(5)), units(q.value(6)), walls(q.value(7)),
+                         q.value(8).toDouble(), signedForReturn(count, ret), q.value(10).toDouble(),
+                         signedForReturn(weight(q.value(8), q.value(10), count), ret), maker, warehouses(q.value(12)),
+                         price, signedForReturn(amount, ret), signedForReturn(actual, ret), Money::round(rate, 4),
+                         specs(q.value(17)), ret, maker, q.value(19)});
     }
     return table;
 }
@@ -217,20 +246,25 @@ std::optional<DataTable> transfer(const Db &db, const TransferLineFilter &filter
         return std::nullopt;
     DataTable table({u"xh"_s, u"ckck"_s, u"rkck"_s, u"ys"_s, u"xl"_s, u"dbrq"_s, u"dm"_s, u"xc"_s, u"dw"_s,
                      u"bh"_s, u"xccd"_s, u"rksl"_s, u"je"_s, u"dj"_s, u"gg"_s, u"pp"_s, u"bz"_s});
-    QSqlQuery q = db.query(s->sql, s->params);
+    QSqlQuery q = db.queryPlannedForValues(s->sql, s->params);
+    DateTexts dates;
+    SharedTexts sources, destinations, colours, series, codes, names, units, walls, specs, makers;
     int xh = 0;
     while (q.next()) {
         if (filter.grouped) {
             const double count = q.value(5).toDouble();
             const double price = Money::round(q.value(6).toDouble(), 4);
-            table.appendRow({++xh, q.value(0), q.value(1), {}, {}, {}, q.value(2), q.value(3), q.value(4), {}, {},
-                             count, Money::round(q.value(8).toDouble(), 4), price, q.value(7), {}, {}});
+            table.appendRow({++xh, sources(q.value(0)), destinations(q.value(1)), {}, {}, {}, codes(q.value(2)),
+                             names(q.value(3)), units(q.value(4)), {}, {}, count,
+                             Money::round(q.value(8).toDouble(), 4), price, specs(q.value(7)), {}, {}});
         } else {
             const double count = q.value(10).toDouble();
             const double price = Money::round(q.value(11).toDouble(), 4);
-            table.appendRow({++xh, q.value(0), q.value(1), q.value(2), q.value(3), dateText(q.value(4)),
-                             q.value(5), q.value(6), q.value(7), q.value(8), q.value(9).toDouble(), count,
-                             Money::round(q.value(15).toDouble(), 4), price, q.value(12), q.value(13), q.value(14)});
+            table.appendRow({++xh, sources(q.value(0)), destinations(q.value(1)), colours(q.value(2)),
+                             series(q.value(3)), dates(q.value(4)), codes(q.value(5)), names(q.value(6)),
+                             units(q.value(7)), walls(q.value(8)), q.value(9).toDouble(), count,
+                             Money::round(q.value(15).toDouble(), 4), price, specs(q.value(12)), makers(q.value(13)),
+                             q.value(14)});
         }
     }
     return table;

@@ -42,14 +42,16 @@ DataTable realTime(const Db &db, std::optional<int> warehouseId)
                      u"型材长度"_s, u"包装方式"_s, u"AutoID"_s});
     const QueryStatement s = realTimeStatement(warehouseId);
     QSqlQuery q = db.query(s.sql, s.params);
+    SharedTexts warehouses, makers, series, names, specs, units, colours, packings;
     int xh = 0;
     while (q.next()) {
         const double sl = q.value(7).toDouble();
         const double sold = q.value(10).toDouble();
-        table.appendRow({++xh, q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                         q.value(3).toString(), q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), sl,
+        table.appendRow({++xh, warehouses(q.value(0).toString()), makers(q.value(1).toString()),
+                         series(q.value(2).toString()), names(q.value(3).toString()), specs(q.value(4).toString()),
+                         units(q.value(5).toString()), colours(q.value(6).toString()), sl,
                          totalWeight(sl, q.value(8).toDouble()), q.value(9).toDouble(), sold, sl - sold,
-                         q.value(11).toDouble(), q.value(12).toString(), q.value(13).toInt()});
+                         q.value(11).toDouble(), packings(q.value(12).toString()), q.value(13).toInt()});
     }
     return table;
 }
@@ -88,13 +90,14 @@ DataTable warning(const Db &db, StockLimitCase limitCase, std::optional<int> war
                      u"MinSL"_s, u"MaxSL"_s, u"type"_s, u"cpid"_s, u"llmz"_s, u"zl"_s, u"cj"_s, u"ck"_s});
     const QueryStatement s = warningStatement(limitCase, warehouseId);
     QSqlQuery q = db.query(s.sql, s.params);
+    SharedTexts colours, codes, names, units, walls, makers, warehouses;
     int xh = 0;
     while (q.next()) {
         // Above wins when a row is outside both limits.
         const QString type = q.value(16).toInt() == 1 ? aboveText : q.value(15).toInt() == 1 ? belowText : QString();
-        table.appendRow({q.value(0).toInt(), ++xh, q.value(1), q.value(2), q.value(3), q.value(4), q.value(5),
-                         q.value(6), q.value(7), q.value(8), q.value(9), type, q.value(10).toInt(), q.value(11),
-                         q.value(12), q.value(13), q.value(14)});
+        table.appendRow({q.value(0).toInt(), ++xh, colours(q.value(1)), codes(q.value(2)), names(q.value(3)),
+                         units(q.value(4)), walls(q.value(5)), q.value(6), q.value(7), q.value(8), q.value(9), type,
+                         q.value(10).toInt(), q.value(11), q.value(12), makers(q.value(13)), warehouses(q.value(14))});
     }
     return table;
 }

@@ -44,16 +44,20 @@ QueryStatement purchaseStatement(const Db &db, const PurchaseSummaryFilter &filt
         where.add(u"m.rkbh = ?"_s, {filter.number});
     if (!filter.supplier.isEmpty())
         where.add(u"m.gysId = ?"_s, {Lookups(db).GetSupplierID(filter.supplier)});
+    // The lines are summed per document apart from the names, so that the sums are grouped
+    // by the document's id alone; the lines are those of the documents the filter takes.
+    // Ordered by "+m.AutoID", a value to sort: by the id itself SQLite would read every
+    // document in id order to spare the sort, instead of those of the dates.
     const QString sign = returnSignSql(u"m.isth"_s);
     const QString sql =
-        u"select m.rkbh, m.rksj, g.gysmc, "
-        "coalesce(sum(%1 * %3), 0), coalesce(sum(%2 * %3), 0), m.czr, m.AutoID, c.ckmc, m.isth "
+        u"select m.rkbh, m.rksj, g.gysmc, coalesce(t.zl, 0), coalesce(t.je, 0), m.czr, m.AutoID, c.ckmc, m.isth "
         "from rkd_m m left join gysInfo g on g.AutoID = m.gysId left join ckInfo c on c.AutoID = m.ckId "
-        "left join rkd_c l on l.rkdId = m.AutoID left join cpInfo p on p.AutoID = l.cpId "
-        "where 1 = 1%4 "
-        "group by m.AutoID, m.rkbh, m.rksj, g.gysmc, m.czr, c.ckmc, m.isth order by m.AutoID"_s
+        "left join (select l.rkdId, sum(%1 * %3) as zl, sum(%2 * %3) as je "
+        "from rkd_m m join rkd_c l on l.rkdId = m.AutoID left join cpInfo p on p.AutoID = l.cpId "
+        "where 1 = 1%4 group by l.rkdId) t on t.rkdId = m.AutoID "
+        "where 1 = 1%4 order by +m.AutoID"_s
             .arg(purchaseWeightTermSql(u"l"_s, u"p"_s), purchaseAmountTermSql(u"l"_s, u"p"_s), sign, where.sql());
-    return {sql, where.params()};
+    return {sql, where.params() + where.params()};
 }
 
 DataTable purchase(const Db &db, const PurchaseSummaryFilter &filter)
@@ -61,7 +65,7 @@ DataTable purchase(const Db &db, const PurchaseSummaryFilter &filter)
     DataTable table({u"xh"_s, u"bh"_s, u"rq"_s, u"ghs"_s, u"zl"_s, u"je"_s, u"czr"_s, u"AutoID"_s, u"ck"_s,
                      u"isth"_s});
     const QueryStatement s = purchaseStatement(db, filter);
-    QSqlQuery q = db.query(s.sql, s.params);
+    QSqlQuery q = db.queryPlannedForValues(s.sql, s.params);
     int xh = 0;
     while (q.next()) {
         table.appendRow({++xh, q.value(0), dateOnly(q.value(1)), q.value(2), q.value(3).toDouble(),
@@ -78,24 +82,30 @@ QueryStatement salesStatement(const Db &db, const SalesSummaryFilter &filter)
     if (!filter.perCustomer && !filter.number.isEmpty())
         where.add(u"m.xsbh = ?"_s, {filter.number});
     addCustomer(where, lookups, filter.customer, filter.mnemonic);
+    // The lines are summed apart from the names, grouped by an id alone (the customer's,
+    // or the document's); the lines are those of the documents the filter takes. Ordered
+    // by "+m.AutoID" as the purchases are.
     const QString sign = returnSignSql(u"m.isth"_s);
-    const QString sums = u"coalesce(sum(%1 * %3), 0), coalesce(sum(%2 * %3), 0), coalesce(sum(%4), 0)"_s.arg(
-        salesAmountTermSql(u"l"_s, u"p"_s), salesTheoryWeightTermSql(u"l"_s, u"p"_s), sign,
-        salesActualWeightTermSql(u"l"_s));
-    const QString from = u"from xsd_m m left join KeHuInfo k on k.AutoID = m.khId "
-                         "left join xsd_c l on l.xsdId = m.AutoID left join cpInfo p on p.AutoID = l.cpId "_s;
+    const QString sums = u"coalesce(sum(%1 * %3), 0) as je, coalesce(sum(%2 * %3), 0) as zl, "
+                         "coalesce(sum(%4), 0) as sjzl"_s.arg(salesAmountTermSql(u"l"_s, u"p"_s),
+                                                              salesTheoryWeightTermSql(u"l"_s, u"p"_s), sign,
+                                                              salesActualWeightTermSql(u"l"_s));
     if (filter.perCustomer) {
         // Fixed expressions and the filter text with its placeholders; the values are bound.
-        return {u"select k.dwmc, %1 %2where 1 = 1%3 group by m.khId, k.dwmc order by m.khId"_s.arg(
-                    sums, from, where.sql()),
+        return {u"select k.dwmc, t.je, t.zl, t.sjzl from (select m.khId, %1 from xsd_m m "
+                "left join xsd_c l on l.xsdId = m.AutoID left join cpInfo p on p.AutoID = l.cpId "
+                "where 1 = 1%2 group by m.khId) t left join KeHuInfo k on k.AutoID = t.khId order by t.khId"_s.arg(
+                    sums, where.sql()),
                 where.params()};
     }
     // Fixed expressions and the filter text with its placeholders; the values are bound.
-    return {u"select m.xsbh, m.xsrq, k.dwmc, %1, m.fhr, m.AutoID, c.ckmc, m.isth %2"
-            "left join ckInfo c on c.AutoID = m.ckId where 1 = 1%3 "
-            "group by m.AutoID, m.xsbh, m.xsrq, k.dwmc, m.fhr, c.ckmc, m.isth order by m.AutoID"_s.arg(
-                sums, from, where.sql()),
-            where.params()};
+    return {u"select m.xsbh, m.xsrq, k.dwmc, coalesce(t.je, 0), coalesce(t.zl, 0), coalesce(t.sjzl, 0), m.fhr, "
+            "m.AutoID, c.ckmc, m.isth from xsd_m m left join KeHuInfo k on k.AutoID = m.khId "
+            "left join ckInfo c on c.AutoID = m.ckId left join (select l.xsdId, %1 from xsd_m m "
+            "join xsd_c l on l.xsdId = m.AutoID left join cpInfo p on p.AutoID = l.cpId "
+            "where 1 = 1%2 group by l.xsdId) t on t.xsdId = m.AutoID where 1 = 1%2 order by +m.AutoID"_s.arg(
+                sums, where.sql()),
+            where.params() + where.params()};
 }
 
 DataTable sales(const Db &db, const SalesSummaryFilter &filter)
@@ -103,7 +113,7 @@ DataTable sales(const Db &db, const SalesSummaryFilter &filter)
     DataTable table({u"xh"_s, u"bh"_s, u"rq"_s, u"ghs"_s, u"je"_s, u"zl"_s, u"sjzl"_s, u"czr"_s, u"fhr"_s,
                      u"AutoID"_s, u"ck"_s, u"isth"_s});
     const QueryStatement s = salesStatement(db, filter);
-    QSqlQuery q = db.query(s.sql, s.params);
+    QSqlQuery q = db.queryPlannedForValues(s.sql, s.params);
     int xh = 0;
     while (q.next()) {
         if (filter.perCustomer) {
@@ -143,7 +153,7 @@ DataTable transfer(const Db &db, const TransferSummaryFilter &filter)
     DataTable table({u"AutoID"_s, u"序号"_s, u"调拨编号"_s, u"调拨日期"_s, u"调出仓库"_s, u"调入仓库"_s,
                      u"调拨金额"_s, u"调拨人"_s});
     const QueryStatement s = transferStatement(db, filter);
-    QSqlQuery q = db.query(s.sql, s.params);
+    QSqlQuery q = db.queryPlannedForValues(s.sql, s.params);
     int xh = 0;
     while (q.next()) {
         table.appendRow({q.value(0).toInt(), ++xh, q.value(1), dateOnly(q.value(2)), q.value(3), q.value(4),

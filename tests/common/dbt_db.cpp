@@ -43,6 +43,7 @@ private slots:
     void aKeptStatementFollowsAChangedTable();
     void keptStatementsAreMadeAgainAfterALostConnection();
     void aMissingValueIsNeverTakenFromTheLastRun();
+    void aStatementPlannedForItsValuesUsesNoKeptPlan();
 };
 
 namespace {
@@ -586,6 +587,31 @@ void TestDbLayer::aMissingValueIsNeverTakenFromTheLastRun()
     QVERIFY_THROWS_EXCEPTION(DbError, db.scalar(sql, {u"a"_s}));
     QVERIFY_THROWS_EXCEPTION(DbError, db.scalar(sql, {u"a"_s, u"b"_s, u"c"_s}));
     QCOMPARE(db.scalar(sql, {u"a"_s, u"b"_s}).toInt(), 0);
+}
+
+// A query window's statement is planned for its dates every time: a plan kept from
+// months would read a year slowly.
+void TestDbLayer::aStatementPlannedForItsValuesUsesNoKeptPlan()
+{
+    TestDb t(TestDb::Layout::Current);
+    if (t.engine() != Engine::PostgreSQL)
+        QSKIP("SQLite plans a statement when it prepares it");
+    Db &db = t.db();
+    for (const QString &name : {u"一号库"_s, u"二号库"_s})
+        db.exec(u"insert into ckInfo (ckmc) values (?)"_s, {name});
+    const QString sql = u"select count(*) from ckInfo where ckmc <> ?"_s;
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(db.scalar(sql, {u"一号库"_s}).toInt(), 1);
+    for (int i = 0; i < 8; ++i) {
+        QSqlQuery q = db.queryPlannedForValues(sql, {i % 2 ? u"一号库"_s : u"三号库"_s});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), i % 2 ? 1 : 2);
+    }
+    // Only the runs of query() after the first went through the kept statement.
+    QCOMPARE(db.scalar(u"select sum(generic_plans + custom_plans) from pg_prepared_statements "
+                       "where statement like '%ckmc <> $1%'"_s)
+                 .toInt(),
+             2);
 }
 
 QTEST_GUILESS_MAIN(TestDbLayer)

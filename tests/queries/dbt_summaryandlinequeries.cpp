@@ -278,6 +278,8 @@ void TestQueries::lineQueriesSignReturnsAndDeriveColumns()
     QCOMPARE(sales.value(1, u"je"_s).toDouble(), -30.0);
     QCOMPARE(sales.value(1, u"rksl"_s).toDouble(), -3.0);
     QCOMPARE(sales.value(1, u"isth"_s).toBool(), true);
+    QCOMPARE(sales.value(0, u"rkrq"_s).toString(), u"2024-03-01 10:00:00"_s);
+    QCOMPARE(sales.value(1, u"rkrq"_s).toString(), u"2024-03-02 10:00:00"_s);
 
     sf.kinds = {false, true};
     QCOMPARE(LineQueries::sales(t.db(), sf)->rowCount(), 1);
@@ -365,6 +367,9 @@ void TestQueries::inOutReportKeepsEqualLinesAndSigns()
     QCOMPARE(rows.value(4, u"销售数量"_s).toDouble(), -1.0);
     QCOMPARE(rows.value(4, u"金额"_s).toDouble(), -8.0);
     QCOMPARE(rows.value(4, u"客户名称"_s).toString(), u"甲门窗"_s);
+    QCOMPARE(rows.value(1, u"日期"_s).toDateTime(), at(2024, 3, 1, 0, 0));
+    QCOMPARE(rows.value(2, u"日期"_s).toDateTime(), at(2024, 3, 2, 0, 0));
+    QCOMPARE(rows.value(4, u"日期"_s).toDateTime(), at(2024, 3, 4, 0, 0));
     QCOMPARE(sumOf(rows, u"金额"_s), -26.0);
     QCOMPARE(sumOf(rows, u"采购数量"_s), 10.0);
 
