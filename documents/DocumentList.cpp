@@ -114,7 +114,7 @@ DataTable DocumentList::load(const DocumentListFilter &filter) const
     if (k.hasDestination())
         add(k.destinationColumn, filter.destinationWarehouseId);
     sql += filter.newestFirst ? u" order by m.%1 desc, m.AutoID desc"_s.arg(k.dateColumn) : u" order by m.AutoID"_s;
-    QSqlQuery q = m_db.query(sql, params);
+    QSqlQuery q = m_db.queryPlannedForValues(sql, params);
     DataTable table = DataTable::fromQuery(q);
     // SQLite gives dates as text; the grid shows them as dates either way.
     const StoredTime storedTime;

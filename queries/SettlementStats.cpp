@@ -138,7 +138,7 @@ DataTable profit(const Db &db, const ProfitFilter &filter)
     DataTable table({u"序号"_s, u"订单编号"_s, u"销售日期"_s, u"名称"_s, u"客户名称"_s, u"结算状态"_s, u"理论重量"_s,
                      u"实际重量"_s, u"成本价"_s, u"销售价"_s, u"成本金额"_s, u"销售金额"_s, u"利润金额"_s, u"AutoID"_s});
     const QueryStatement s = profitStatement(db, filter);
-    QSqlQuery q = db.query(s.sql, s.params);
+    QSqlQuery q = db.queryPlannedForValues(s.sql, s.params);
     int xh = 0;
     while (q.next()) {
         // A line of another kind gives no row but keeps its number.
@@ -185,7 +185,7 @@ DataTable purchase(const Db &db, const PurchaseSettlementFilter &filter)
     DataTable table({u"序号"_s, u"订单编号"_s, u"供应商"_s, u"应付款"_s, u"实付款"_s, u"余额"_s, u"结算日期"_s,
                      u"销售日期"_s, u"仓库"_s, u"类型"_s, u"AutoID"_s});
     const QueryStatement s = purchaseStatement(db, filter);
-    QSqlQuery q = db.query(s.sql, s.params);
+    QSqlQuery q = db.queryPlannedForValues(s.sql, s.params);
     int xh = 0;
     while (q.next()) {
         const bool isReturn = q.value(7).toInt() == 1;
@@ -231,7 +231,7 @@ DataTable sales(const Db &db, const SalesSettlementFilter &filter)
     DataTable table({u"序号"_s, u"订单编号"_s, u"客户"_s, u"应付款"_s, u"实付款"_s, u"优惠金额"_s, u"余额"_s,
                      u"结算日期"_s, u"销售日期"_s, u"仓库"_s, u"类型"_s, u"AutoID"_s});
     const QueryStatement s = salesStatement(db, filter);
-    QSqlQuery q = db.query(s.sql, s.params);
+    QSqlQuery q = db.queryPlannedForValues(s.sql, s.params);
     int xh = 0;
     while (q.next()) {
         if (filter.perCustomer) {
@@ -280,7 +280,7 @@ DataTable payments(const Db &db, const DateFilter &dates)
     const QString salesReturn = SettlementFigures::settlementType(Side::Sales, true);
     DataTable table({u"序号"_s, u"订单编号"_s, u"客户/供应商"_s, u"金额"_s, u"仓库"_s, u"结算日期"_s, u"类型"_s});
     const QueryStatement s = paymentStatement(dates);
-    QSqlQuery q = db.query(s.sql, s.params);
+    QSqlQuery q = db.queryPlannedForValues(s.sql, s.params);
     int xh = 0;
     while (q.next()) {
         const QString type = q.value(5).toString();

@@ -36,7 +36,7 @@ QString QueryConditions::sql() const
 DataTable readRows(const Db &db, const QueryStatement &statement, const QStringList &fields)
 {
     DataTable table(fields);
-    QSqlQuery q = db.query(statement.sql, statement.params);
+    QSqlQuery q = db.queryPlannedForValues(statement.sql, statement.params);
     const int n = int(fields.size());
     while (q.next()) {
         QVariantList row;
