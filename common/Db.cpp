@@ -600,6 +600,20 @@ QDate dbDate(const QVariant &value)
     return dbDateTime(value).date();
 }
 
+int storedDigits(const QString &text, int from, int count)
+{
+    if (from < 0 || from + count > text.size())
+        return -1;
+    int n = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
 static QString shownText(const QString &text)
 {
     // An error box is never left empty.

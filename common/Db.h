@@ -38,6 +38,9 @@ struct DbConfig
 // A date or time read from the database: SQLite returns text, PostgreSQL a QDateTime.
 QDateTime dbDateTime(const QVariant &value);
 QDate dbDate(const QVariant &value);
+// The number written in count digits at from in a stored text, or -1: a stored time's
+// parts read straight from SQLite's text, where a local QDateTime per row costs more.
+int storedDigits(const QString &text, int from, int count);
 
 // The one database connection of a program. Every value goes in as a bound
 // parameter ("?" placeholders); every failure is thrown as DbError. Statements with

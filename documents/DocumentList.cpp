@@ -23,13 +23,13 @@ public:
         if (value.typeId() == QMetaType::QString && m_zone.isValid()) {
             const QString text = value.toString();
             if (text.size() == 19 || (text.size() == 23 && text.at(19) == u'.')) {
-                const int year = number(text, 0, 4);
-                const int month = number(text, 5, 2);
-                const int day = number(text, 8, 2);
-                const int hour = number(text, 11, 2);
-                const int minute = number(text, 14, 2);
-                const int second = number(text, 17, 2);
-                const int ms = text.size() == 23 ? number(text, 20, 3) : 0;
+                const int year = storedDigits(text, 0, 4);
+                const int month = storedDigits(text, 5, 2);
+                const int day = storedDigits(text, 8, 2);
+                const int hour = storedDigits(text, 11, 2);
+                const int minute = storedDigits(text, 14, 2);
+                const int second = storedDigits(text, 17, 2);
+                const int ms = text.size() == 23 ? storedDigits(text, 20, 3) : 0;
                 if (text.at(4) == u'-' && text.at(7) == u'-' && text.at(10) == u'T' && text.at(13) == u':'
                     && text.at(16) == u':' && year >= 0 && QDate::isValid(year, month, day)
                     && QTime::isValid(hour, minute, second, ms))
@@ -40,19 +40,6 @@ public:
     }
 
 private:
-    // The digits at from, or -1.
-    static int number(const QString &text, int from, int count)
-    {
-        int n = 0;
-        for (int i = from; i < from + count; ++i) {
-            const char16_t c = text.at(i).unicode();
-            if (c < u'0' || c > u'9')
-                return -1;
-            n = n * 10 + (c - u'0');
-        }
-        return n;
-    }
-
     QTimeZone m_zone = QTimeZone::systemTimeZone();
 };
 

@@ -23,19 +23,9 @@ QDate dayOf(const QVariant &value)
     if (value.typeId() == QMetaType::QString) {
         const QString text = value.toString();
         if (text.size() >= 10 && text.at(4) == u'-' && text.at(7) == u'-') {
-            const auto digits = [&](int from, int count) {
-                int n = 0;
-                for (int i = from; i < from + count; ++i) {
-                    const char16_t c = text.at(i).unicode();
-                    if (c < u'0' || c > u'9')
-                        return -1;
-                    n = n * 10 + (c - u'0');
-                }
-                return n;
-            };
-            const int year = digits(0, 4);
-            const int month = digits(5, 2);
-            const int day = digits(8, 2);
+            const int year = storedDigits(text, 0, 4);
+            const int month = storedDigits(text, 5, 2);
+            const int day = storedDigits(text, 8, 2);
             if (year >= 0 && month >= 0 && day >= 0 && QDate::isValid(year, month, day))
                 return QDate(year, month, day);
         }
