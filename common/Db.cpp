@@ -11,6 +11,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -598,6 +599,25 @@ QDateTime dbDateTime(const QVariant &value)
 QDate dbDate(const QVariant &value)
 {
     return dbDateTime(value).date();
+}
+
+QString sqlName(const QString &name)
+{
+    const auto plain = [](char16_t c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_';
+    };
+    const bool ok = !name.isEmpty() && !(name.front() >= u'0' && name.front() <= u'9')
+                    && std::all_of(name.cbegin(), name.cend(), [&](QChar c) { return plain(c.unicode()); });
+    if (!ok)
+        throw DbError(u"不是表名或列名: %1"_s.arg(name));
+    return name;
+}
+
+QStringList sqlNames(const QStringList &names)
+{
+    for (const QString &name : names)
+        sqlName(name);
+    return names;
 }
 
 int storedDigits(const QString &text, int from, int count)

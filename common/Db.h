@@ -4,6 +4,7 @@
 
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
@@ -41,6 +42,12 @@ QDate dbDate(const QVariant &value);
 // The number written in count digits at from in a stored text, or -1: a stored time's
 // parts read straight from SQLite's text, where a local QDateTime per row costs more.
 int storedDigits(const QString &text, int from, int count);
+
+// A table or column name chosen in the code, for a statement's text where a
+// placeholder cannot stand. Throws DbError unless it is a plain name (ASCII letters,
+// digits and "_", not starting with a digit), so that no value can get there.
+QString sqlName(const QString &name);
+QStringList sqlNames(const QStringList &names);
 
 // The one database connection of a program. Every value goes in as a bound
 // parameter ("?" placeholders); every failure is thrown as DbError. Statements with

@@ -42,18 +42,19 @@ struct Line
 // kind does not have reads as 0.
 QString orZero(const QString &prefix, const QString &column)
 {
-    return column.isEmpty() ? u"0"_s : prefix + column;
+    return column.isEmpty() ? u"0"_s : prefix + sqlName(column);
 }
 
 Header readHeader(const Db &db, const DocumentKindInfo &info, int documentId)
 {
-    // Identifiers only, from the kind table; the document id is bound.
+    // Only names from the kind table go into the text (checked by sqlName); the
+    // document id is bound.
     const QString sql = u"select %1, zxzt, %2, %3, %4, %5, %6, %7 from %8 where AutoID = ?"_s.arg(
-        info.numberColumn, info.hasReturns() ? u"isth"_s : u"0"_s, orZero({}, info.partyColumn),
+        sqlName(info.numberColumn), info.hasReturns() ? u"isth"_s : u"0"_s, orZero({}, info.partyColumn),
         // Stock moves into a transfer's destination, out of its source.
-        info.hasDestination() ? info.destinationColumn : info.warehouseColumn,
+        sqlName(info.hasDestination() ? info.destinationColumn : info.warehouseColumn),
         orZero({}, info.hasDestination() ? info.warehouseColumn : QString()), orZero({}, info.rateColumn),
-        orZero({}, info.totalFreightColumn), info.headerTable);
+        orZero({}, info.totalFreightColumn), sqlName(info.headerTable));
     Header header;
     QSqlQuery q = db.query(sql, {documentId});
     if (!q.next())
@@ -74,12 +75,13 @@ QList<Line> readLines(const Db &db, const DocumentKindInfo &info, int documentId
 {
     // A line whose product is gone drops out of the join and moves nothing.
     const QString c = u"c."_s;
-    // Identifiers only, from the kind table; the document id is bound.
+    // Only names from the kind table go into the text (checked by sqlName); the
+    // document id is bound.
     const QString sql = u"select c.cpId, c.lx, c.%1, %2, %3, c.xccd, %4, %5, p.mz, p.xl "
                         "from %6 c join cpInfo p on p.AutoID = c.cpId where c.%7 = ? order by c.AutoID"_s.arg(
-                            info.quantityColumn, orZero(c, info.priceColumn), orZero(c, info.actualWeightColumn),
-                            orZero(c, info.soldLengthColumn), orZero(c, info.rateColumn), info.lineTable,
-                            info.lineKey);
+                            sqlName(info.quantityColumn), orZero(c, info.priceColumn),
+                            orZero(c, info.actualWeightColumn), orZero(c, info.soldLengthColumn),
+                            orZero(c, info.rateColumn), sqlName(info.lineTable), sqlName(info.lineKey));
     // A purchase books a line by its own kind, a sale and a transfer by the product's.
     const bool byLineKind = info.kind == DocumentKind::Purchase;
     QList<Line> lines;

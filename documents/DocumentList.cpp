@@ -72,15 +72,15 @@ DataTable DocumentList::load(const DocumentListFilter &filter) const
     QVariantList params;
     auto add = [&](const QString &column, const std::optional<int> &value) {
         if (value) {
-            // Column from the kind table; the value is bound.
-            sql += u" and m.%1 = ?"_s.arg(column);
+            // A column name from the kind table; the value is bound.
+            sql += u" and m.%1 = ?"_s.arg(sqlName(column));
             params << *value;
         }
     };
     if (filter.from && filter.to) {
         const DayRange range = DayRange::of(*filter.from, *filter.to);
-        // Date column from the kind table; the range is bound.
-        sql += u" and m.%1 >= ? and m.%1 < ?"_s.arg(k.dateColumn);
+        // The date column's name from the kind table; the range is bound.
+        sql += u" and m.%1 >= ? and m.%1 < ?"_s.arg(sqlName(k.dateColumn));
         params << range.begin << range.end;
     }
     if (k.hasParty())
@@ -92,8 +92,8 @@ DataTable DocumentList::load(const DocumentListFilter &filter) const
         params << *filter.state;
     }
     if (filter.operatorName) {
-        // Column from the kind table; the name is bound.
-        sql += u" and m.%1 = ?"_s.arg(k.operatorColumn);
+        // A column name from the kind table; the operator's name is bound.
+        sql += u" and m.%1 = ?"_s.arg(sqlName(k.operatorColumn));
         params << *filter.operatorName;
     }
     if (filter.returnsOnly && k.hasReturns())
@@ -147,12 +147,12 @@ DataTable DocumentList::printHeader(int documentId) const
 DataTable DocumentList::printLines(int documentId) const
 {
     const DocumentKindInfo &k = DocumentKindInfo::of(m_kind);
-    // Table and column names and the kind's added columns are fixed text from
-    // DocumentKindInfo; the id is bound.
+    // Names (checked by sqlName) and the kind's added columns and join, fixed text
+    // of DocumentKindInfo; the id is bound.
     QSqlQuery q = m_db.query(u"select %1.*, cpInfo.*, xlInfo.*, cjInfo.*%3 from %1%4, cpInfo, xlInfo, cjInfo "
                              "where %1.cpId = cpInfo.AutoID and cpInfo.xlID = xlInfo.AutoID "
                              "and xlInfo.cjInfoId = cjInfo.AutoID and %1.%2 = ? order by %1.AutoID"_s
-                                 .arg(k.lineTable, k.lineKey, k.printLineColumns, k.printLineJoin),
+                                 .arg(sqlName(k.lineTable), sqlName(k.lineKey), k.printLineColumns, k.printLineJoin),
                              {documentId});
     DataTable lines = DataTable::fromQuery(q);
     if (!k.lineAmount)

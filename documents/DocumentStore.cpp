@@ -78,12 +78,14 @@ RowReader DocumentStore::loadHeader(const QString &sql, int documentId) const
 QStringList DocumentStore::loadLines(int documentId, const QString &number, const QString &ownColumns,
                                      DocumentLines &lines, const LineReader &read, const QString &ownJoin) const
 {
-    // Identifiers only: the kind table's and the store's fixed column lists; the id is bound.
+    // Names from the kind table (checked by sqlName) and the store's fixed column list
+    // and join; the id is bound.
     QSqlQuery q = m_db.query(u"select c.AutoID, c.lx, c.cpId, c.%1, c.bz, p.AutoID, p.xcdm, p.pm, p.gg, p.ys, p.dw, "
                              "p.bh, p.mz, x.xlmc, j.cjmc, %2 from %3 c%4 left join cpInfo p on p.AutoID = c.cpId "
                              "left join xlInfo x on x.AutoID = p.xlID left join cjInfo j on j.AutoID = x.cjInfoId "
                              "where c.%5 = ? order by c.AutoID"_s
-                                 .arg(m_info.quantityColumn, ownColumns, m_info.lineTable, ownJoin, m_info.lineKey),
+                                 .arg(sqlName(m_info.quantityColumn), ownColumns, sqlName(m_info.lineTable), ownJoin,
+                                      sqlName(m_info.lineKey)),
                              {documentId});
     // The row count is not known ahead on either engine; a document rarely has more.
     lines.profiles.reserve(64);
@@ -130,9 +132,10 @@ DocumentSaveResult DocumentStore::save(int documentId, const QString &number, co
         // opened changes no row, and then nothing is written.
         QVariantList params = header.values;
         params << documentId << ExecutionState::Pending;
-        // Table and the store's fixed column names; every value is bound.
+        // The table's and the store's fixed column names (checked by sqlName); every
+        // value is bound.
         const int changed = m_db.exec(u"update %1 set %2 = ? where AutoID = ? and zxzt = ?"_s.arg(
-                                          m_info.headerTable, header.columns.join(u" = ?, "_s)),
+                                          sqlName(m_info.headerTable), sqlNames(header.columns).join(u" = ?, "_s)),
                                       params);
         if (changed == 0) {
             result.refusal = unchangedHeader(documentId, number, m_info.editRefusal.arg(number));
@@ -143,8 +146,9 @@ DocumentSaveResult DocumentStore::save(int documentId, const QString &number, co
     } else {
         lockNumbering();
         result.number = number;
-        // Identifiers from the kind table; the number is bound.
-        const QString taken = u"select count(*) from %1 where %2 = ?"_s.arg(m_info.headerTable, m_info.numberColumn);
+        // Names from the kind table (checked by sqlName); the number is bound.
+        const QString taken =
+            u"select count(*) from %1 where %2 = ?"_s.arg(sqlName(m_info.headerTable), sqlName(m_info.numberColumn));
         if (m_db.scalar(taken, {number}).toInt() > 0) {
             result.takenNumber = number;
             result.number = (DocumentNumbers(m_db).*m_info.newNumber)(QDate::currentDate());
@@ -152,15 +156,17 @@ DocumentSaveResult DocumentStore::save(int documentId, const QString &number, co
         const QStringList columns = QStringList{m_info.numberColumn} + header.newColumns + header.columns;
         QVariantList params{result.number};
         params << header.newValues << header.values;
-        // Table and the store's fixed column names, one placeholder each; every value is bound.
+        // The table's and the store's fixed column names (checked by sqlName), one
+        // placeholder each; every value is bound.
         const QString insert = u"insert into %1 (%2) values (?%3)"_s.arg(
-            m_info.headerTable, columns.join(u", "_s), u", ?"_s.repeated(columns.size() - 1));
+            sqlName(m_info.headerTable), sqlNames(columns).join(u", "_s), u", ?"_s.repeated(columns.size() - 1));
         result.headerId = m_db.insert(insert, params);
     }
     saveLines(lines.profiles, ProductKind::Profile, lineColumns, result);
     // A line already gone is what the deletion asked for; only an edit of one would be lost.
-    // Identifiers from the kind table; the ids are bound.
-    const QString deleteLine = u"delete from %1 where AutoID = ? and %2 = ?"_s.arg(m_info.lineTable, m_info.lineKey);
+    // Names from the kind table (checked by sqlName); the ids are bound.
+    const QString deleteLine =
+        u"delete from %1 where AutoID = ? and %2 = ?"_s.arg(sqlName(m_info.lineTable), sqlName(m_info.lineKey));
     for (int id : lines.deletedProfileIds)
         m_db.exec(deleteLine, {id, result.headerId});
     saveLines(lines.hardware, ProductKind::Hardware, lineColumns, result);
@@ -174,12 +180,16 @@ void DocumentStore::saveLines(const QList<DocumentLine> &grid, ProductKind kind,
                               DocumentSaveResult &result)
 {
     QList<int> &ids = kind == ProductKind::Profile ? result.profileIds : result.hardwareIds;
-    const QStringList columns = QStringList{u"cpId"_s, m_info.quantityColumn, u"bz"_s} + lineColumns.columns;
-    // Table and the kind's and store's fixed column names; every value is bound.
+    const QStringList columns =
+        sqlNames(QStringList{u"cpId"_s, m_info.quantityColumn, u"bz"_s} + lineColumns.columns);
+    const QString table = sqlName(m_info.lineTable);
+    const QString key = sqlName(m_info.lineKey);
+    // The kind's and the store's fixed names, checked above; every value is bound.
     const QString insert = u"insert into %1 (%2, %3, lx) values (?%4, ?, ?)"_s.arg(
-        m_info.lineTable, columns.join(u", "_s), m_info.lineKey, u", ?"_s.repeated(columns.size() - 1));
+        table, columns.join(u", "_s), key, u", ?"_s.repeated(columns.size() - 1));
+    // The same names; every value is bound.
     const QString update = u"update %1 set %2 = ? where AutoID = ? and %3 = ?"_s.arg(
-        m_info.lineTable, columns.join(u" = ?, "_s), m_info.lineKey);
+        table, columns.join(u" = ?, "_s), key);
     const QString lineName = u"%1[%2]的一行明细"_s.arg(m_info.noun, result.number);
     for (const DocumentLine &line : grid) {
         if (line.isEntry()) {
@@ -203,13 +213,13 @@ QString DocumentStore::remove(int documentId, const QString &number)
 {
     Transaction tx(m_db);
     // Only a document still unexecuted now goes; the list's copy of the state may be old.
-    // Table from the kind table; the values are bound.
-    const int removed = m_db.exec(u"delete from %1 where AutoID = ? and zxzt = ?"_s.arg(m_info.headerTable),
+    // A table name from the kind table (checked by sqlName); the values are bound.
+    const int removed = m_db.exec(u"delete from %1 where AutoID = ? and zxzt = ?"_s.arg(sqlName(m_info.headerTable)),
                                   {documentId, ExecutionState::Pending});
     if (removed == 0)
         return unchangedHeader(documentId, number, u"此单号[%1]已执行,无法进行删除!"_s.arg(number));
-    // Identifiers from the kind table; the id is bound.
-    m_db.exec(u"delete from %1 where %2 = ?"_s.arg(m_info.lineTable, m_info.lineKey), {documentId});
+    // Names from the kind table (checked by sqlName); the id is bound.
+    m_db.exec(u"delete from %1 where %2 = ?"_s.arg(sqlName(m_info.lineTable), sqlName(m_info.lineKey)), {documentId});
     tx.commit();
     return {};
 }
@@ -224,15 +234,16 @@ void DocumentStore::lockNumbering()
     } else {
         // A write as the first statement takes SQLite's write lock for the whole
         // transaction; a second workstation waits on the busy timeout.
-        // Table from the kind table.
-        m_db.exec(u"update %1 set AutoID = AutoID where 1 = 0"_s.arg(m_info.headerTable));
+        // A table name from the kind table (checked by sqlName).
+        m_db.exec(u"update %1 set AutoID = AutoID where 1 = 0"_s.arg(sqlName(m_info.headerTable)));
     }
 }
 
 QString DocumentStore::unchangedHeader(int documentId, const QString &number, const QString &refusal) const
 {
-    // Table from the kind table; the id is bound.
-    if (!m_db.scalar(u"select zxzt from %1 where AutoID = ?"_s.arg(m_info.headerTable), {documentId}).isValid())
+    // A table name from the kind table (checked by sqlName); the id is bound.
+    if (!m_db.scalar(u"select zxzt from %1 where AutoID = ?"_s.arg(sqlName(m_info.headerTable)), {documentId})
+             .isValid())
         throw VanishedRow(m_info.noun, number);
     return refusal;
 }

@@ -22,6 +22,8 @@ private slots:
     void rounding();
     void storedDateTexts_data();
     void storedDateTexts();
+    void sqlNames_data();
+    void sqlNames();
     void numberInput_data();
     void numberInput();
     void iniFile();
@@ -56,6 +58,35 @@ void TestCommon::storedDateTexts()
     QCOMPARE(read.isValid(), expected.isValid());
     if (expected.isValid())
         QCOMPARE(read, expected);
+}
+
+void TestCommon::sqlNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("plain");
+    QTest::newRow("table") << u"rkd_m"_s << true;
+    QTest::newRow("column with capitals") << u"cjInfoId"_s << true;
+    QTest::newRow("empty") << QString() << false;
+    QTest::newRow("leading digit") << u"1abc"_s << false;
+    QTest::newRow("quote") << u"rksj' or '1'='1"_s << false;
+    QTest::newRow("space") << u"rksj desc"_s << false;
+    QTest::newRow("qualified") << u"m.rksj"_s << false;
+    QTest::newRow("comment") << u"rksj--"_s << false;
+    QTest::newRow("not ASCII") << u"日期"_s << false;
+}
+
+// Only a plain name may be put into a statement's text.
+void TestCommon::sqlNames()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, plain);
+    if (plain) {
+        QCOMPARE(sqlName(name), name);
+        QCOMPARE(::sqlNames({u"AutoID"_s, name}), QStringList({u"AutoID"_s, name}));
+    } else {
+        QVERIFY_THROWS_EXCEPTION(DbError, sqlName(name));
+        QVERIFY_THROWS_EXCEPTION(DbError, ::sqlNames({u"AutoID"_s, name}));
+    }
 }
 
 void TestCommon::rounding_data()
