@@ -188,17 +188,18 @@ DocumentExecution::Outcome DocumentExecution::execute(DocumentKind kind, int doc
 {
     const DocumentKindInfo &info = DocumentKindInfo::of(kind);
     Transaction tx(m_db);
-    const Header header = readHeader(m_db, info, documentId);
-    if (!header.found)
-        return Outcome::Missing;
-    const QList<Line> lines = readLines(m_db, info, documentId);
-    if (kind == DocumentKind::Sales && !lines.isEmpty() && !m_kgPerPoint)
-        return Outcome::NoPointsRule;
-    // Another workstation may have executed it since the list was loaded.
+    // The guarded update comes first and locks the document: a save from another
+    // workstation either committed before it, and its lines are read below, or waits
+    // and is then refused. Read first, a save committing in between would be lost.
     if (m_db.exec(u"update %1 set zxzt = ? where AutoID = ? and zxzt = ?"_s.arg(info.headerTable),
                   {ExecutionState::Executed, documentId, ExecutionState::Pending})
         == 0)
-        return Outcome::AlreadyExecuted;
+        return readHeader(m_db, info, documentId).found ? Outcome::AlreadyExecuted : Outcome::Missing;
+    const Header header = readHeader(m_db, info, documentId);
+    const QList<Line> lines = readLines(m_db, info, documentId);
+    // Returning rolls the state back: the document stays pending.
+    if (kind == DocumentKind::Sales && !lines.isEmpty() && !m_kgPerPoint)
+        return Outcome::NoPointsRule;
     switch (kind) {
     case DocumentKind::Purchase:
         postPurchase(m_db, header, lines);

@@ -5,12 +5,16 @@
 #include "ExecuteDocument.h"
 #include "Money.h"
 #include "Progress.h"
+#include "PurchaseStore.h"
 #include "RecordingMessages.h"
+#include "SalesStore.h"
 #include "StockServices.h"
 #include "TestDb.h"
 #include "Transaction.h"
+#include "TransferStore.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
@@ -23,6 +27,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QString workerSwitch = u"--execute-worker"_s;
+const QString editorSwitch = u"--edit-worker"_s;
 
 // A database with two warehouses, a profile "P" (1.5 kg/m), a hardware product "H",
 // a supplier and a customer.
@@ -194,25 +199,24 @@ QString headerTable(const QString &kind)
     return kind == u"sale"_s ? u"xsd_m"_s : u"dbd_m"_s;
 }
 
+// The newest document of the kind still pending; null when there is none.
+QVariant newestPending(const Db &db, const QString &kind)
+{
+    return db.scalar(u"select max(AutoID) from %1 where zxzt = ?"_s.arg(headerTable(kind)), {u"未执行"_s});
+}
+
 // Runs this test program as a second workstation: executes the documents named on
 // the command line one after the other, answering Yes, and exits with 0 when all
 // were executed, 1 when one was refused as executed, 2 on any other message.
 int runWorker(const QStringList &args)
 {
     // --execute-worker <engine> <file or schema> <purchase|sale|transfer> <id,id,…>
-    DbConfig config;
-    if (args.at(2) == u"postgresql"_s) {
-        config = TestDb::postgresServer();
-        config.schema = args.at(3);
-    } else {
-        config.file = args.at(3);
-    }
     RecordingMessages messages;
     NullProgress progress;
     AppContext app(messages, progress);
     int result = 0;
     try {
-        app.setDb(Db::open(config));
+        app.setDb(Db::open(TestDb::workstationConfig(args.mid(2, 2))));
         app.setLogin(app.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {u"经理"_s}).toInt(), u"经理"_s);
         app.loadPointsRule();
         for (const QString &id : args.at(5).split(u',')) {
@@ -233,24 +237,76 @@ int runWorker(const QStringList &args)
     return result;
 }
 
+// Opens the document in its store, adds one hardware line (1 piece at 5) and saves
+// it, as the editor would; a save refused because the document was executed
+// meanwhile is what a person can meet too.
+template <class Store>
+void addHardwareLine(Store store, int documentId, int product)
+{
+    auto document = store.load(documentId);
+    DocumentLine line;
+    line.id = DocumentLine::NewLine;
+    line.cpId = product;
+    line.quantity = 1;
+    line.price = 5;
+    document.lines.hardware << line;
+    store.save(document.header, document.lines);
+}
+
+// Runs this test program as a workstation that keeps editing: for the given time it
+// adds a line to the newest pending document of the kind, over and over. Exits with
+// 0, or 2 when the database failed.
+int runEditor(const QStringList &args)
+{
+    // --edit-worker <engine> <file or schema> <purchase|sale|transfer> <milliseconds>
+    try {
+        const std::unique_ptr<Db> db = Db::open(TestDb::workstationConfig(args.mid(2, 2)));
+        const DocumentKind kind = kindOf(args.at(4));
+        const int product = db->scalar(u"select AutoID from cpInfo where xcdm = ?"_s, {u"WJ-1"_s}).toInt();
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < args.at(5).toInt()) {
+            const QVariant id = newestPending(*db, args.at(4));
+            if (id.isNull())
+                break;
+            if (kind == DocumentKind::Purchase)
+                addHardwareLine(PurchaseStore(*db), id.toInt(), product);
+            else if (kind == DocumentKind::Sales)
+                addHardwareLine(SalesStore(*db), id.toInt(), product);
+            else
+                addHardwareLine(TransferStore(*db), id.toInt(), product);
+            // A breath between saves, or SQLite's busy wait may leave the other
+            // workstation waiting the whole time.
+            QThread::msleep(1);
+        }
+    } catch (const DbError &e) {
+        std::printf("%s\n", qPrintable(e.text()));
+        return 2;
+    }
+    return 0;
+}
+
+QProcess *startProcess(Fixture &f, const QString &workerKind, const QString &kind, const QString &last)
+{
+    auto *process = new QProcess;
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->start(QCoreApplication::applicationFilePath(),
+                   QStringList{workerKind} + f.t.workstationArguments() + QStringList{kind, last});
+    return process;
+}
+
 QProcess *startWorker(Fixture &f, const QString &kind, const QList<int> &ids)
 {
     QStringList idTexts;
     for (int id : ids)
         idTexts << QString::number(id);
-    auto *process = new QProcess;
-    process->setProcessChannelMode(QProcess::MergedChannels);
-    process->start(QCoreApplication::applicationFilePath(),
-                   {workerSwitch, f.t.engine() == Engine::PostgreSQL ? u"postgresql"_s : u"sqlite"_s,
-                    f.t.engine() == Engine::PostgreSQL ? f.t.config().schema : f.t.config().file, kind,
-                    idTexts.join(u',')});
-    return process;
+    return startProcess(f, workerSwitch, kind, idTexts.join(u','));
 }
 
 int finish(QProcess *process)
 {
     std::unique_ptr<QProcess> owner(process);
-    if (!process->waitForFinished(60000)) {
+    if (process->state() != QProcess::NotRunning && !process->waitForFinished(60000)) {
         process->kill();
         return -1;
     }
@@ -280,6 +336,8 @@ private slots:
     void documentDeletedAfterTheQuestion();
     void sameDocumentOnTwoWorkstations();
     void twoWorkstationsOnOneNewKey();
+    void savedWhileExecuting_data();
+    void savedWhileExecuting();
     void computedWeightsAreStoredRounded();
     void sellingBelowZeroAndBuyingBackKeepsThePrice();
     void randomSequencesKeepAPrice_data();
@@ -679,6 +737,74 @@ void TestExecute::twoWorkstationsOnOneNewKey()
     QCOMPARE(Fixture::number(f.points()), Fixture::number(10 + rounds * 0.75));
 }
 
+void TestExecute::savedWhileExecuting_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<double>("sign");      // of the stock in warehouse 1, per piece
+    QTest::newRow("purchase") << u"purchase"_s << 1.0;
+    QTest::newRow("sale") << u"sale"_s << -1.0;
+    QTest::newRow("transfer") << u"transfer"_s << -1.0;
+}
+
+// One workstation keeps adding lines to the newest pending document while this one
+// executes it: every line of an executed document is in stock and on the account,
+// whichever of the two came first.
+void TestExecute::savedWhileExecuting()
+{
+    QFETCH(QString, kind);
+    QFETCH(double, sign);
+    Fixture f;
+    const int documents = 200;
+    {
+        Transaction setup(f.t.db());
+        for (int i = 0; i < documents; ++i)
+            f.addDocument(kind, false, {u"H n=1 dj=5"_s});
+        setup.commit();
+    }
+    const DocumentKindInfo &info = DocumentKindInfo::of(kindOf(kind));
+    // Names from the kind table.
+    const QString executedLines = u"select count(*), coalesce(sum(c.%1), 0) from %2 c join %3 m on m.AutoID = c.%4 "
+                                  "where m.zxzt = ?"_s.arg(info.quantityColumn, info.lineTable, info.headerTable,
+                                                           info.lineKey);
+    const QString allLines = u"select count(*) from %1"_s.arg(info.lineTable);
+
+    QProcess *editor = startProcess(f, editorSwitch, kind, u"2000"_s);
+    // Executing starts once the editor is saving.
+    QElapsedTimer timer;
+    timer.start();
+    while (f.t.db().scalar(allLines).toInt() == documents && timer.elapsed() < 30000)
+        QThread::msleep(5);
+    DocumentExecution execution(f.app.db(), f.app.pointsRule().kgPerPoint);
+    int executed = 0;
+    while (!editor->waitForFinished(0)) {
+        const QVariant id = newestPending(f.t.db(), kind);
+        if (id.isNull())
+            break;
+        QCOMPARE(execution.execute(kindOf(kind), id.toInt()), DocumentExecution::Outcome::Executed);
+        ++executed;
+        QThread::msleep(1);
+    }
+    QCOMPARE(finish(editor), 0);
+
+    QSqlQuery q = f.t.db().query(executedLines, {u"已执行"_s});
+    QVERIFY(q.next());
+    const int lines = q.value(0).toInt();
+    const double pieces = q.value(1).toDouble();
+    // Else the two never met and the test shows nothing.
+    QVERIFY2(lines > executed, qPrintable(u"%1 documents, %2 lines"_s.arg(executed).arg(lines)));
+    const auto stock = [&](int warehouse) {
+        return f.t.db()
+            .scalar(u"select coalesce(sum(sl), 0) from kcInfo where cpId = ? and ckId = ?"_s,
+                    {f.products.value(u"H"_s), f.warehouses[warehouse]})
+            .toDouble();
+    };
+    QCOMPARE(stock(0), sign * pieces);
+    if (kind == u"transfer"_s)
+        QCOMPARE(stock(1), pieces);
+    QCOMPARE(f.supplierBalance(), kind == u"purchase"_s ? 1000 + 5 * pieces : 1000);
+    QCOMPARE(f.customerBalance(), kind == u"sale"_s ? 500 - 5 * pieces : 500);
+}
+
 void TestExecute::computedWeightsAreStoredRounded()
 {
     Fixture f;
@@ -794,6 +920,8 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     if (app.arguments().value(1) == workerSwitch)
         return runWorker(app.arguments());
+    if (app.arguments().value(1) == editorSwitch)
+        return runEditor(app.arguments());
     TestExecute test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

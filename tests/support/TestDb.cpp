@@ -46,6 +46,25 @@ DbConfig TestDb::postgresServer()
     return config;
 }
 
+QStringList TestDb::workstationArguments() const
+{
+    if (engine() == Engine::PostgreSQL)
+        return {u"postgresql"_s, m_config.schema};
+    return {u"sqlite"_s, m_config.file};
+}
+
+DbConfig TestDb::workstationConfig(const QStringList &arguments)
+{
+    DbConfig config;
+    if (arguments.value(0) == u"postgresql"_s) {
+        config = postgresServer();
+        config.schema = arguments.value(1);
+    } else {
+        config.file = arguments.value(1);
+    }
+    return config;
+}
+
 QString TestDb::managerPassword()
 {
     return u"经理密码1"_s;

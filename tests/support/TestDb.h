@@ -37,6 +37,10 @@ public:
     static bool postgresAvailable();
     // The server of the PostgreSQL run (database, user and password filled in).
     static DbConfig postgresServer();
+    // How a second process of the test, another workstation, is told on its command
+    // line which database to open (two arguments), and the database they name.
+    QStringList workstationArguments() const;
+    static DbConfig workstationConfig(const QStringList &arguments);
     // A temporary folder for files the test writes.
     QString folder() const { return m_dir.path(); }
     // Writes folder() + "/conn.ini" naming this database (ownDatabase on PostgreSQL),
