@@ -36,7 +36,9 @@ LoginResult check(Db &db, const UserPasswords &passwords, const QString &name, c
     }
     if (!UserPasswords::isHash(stored)) {
         try {
-            db.exec(u"update userInfo set upass = ? where AutoID = ?"_s, {UserPasswords::store(password), id});
+            // Only over the form just checked: a password changed elsewhere meanwhile stands.
+            db.exec(u"update userInfo set upass = ? where AutoID = ? and upass = ?"_s,
+                    {UserPasswords::store(password), id, stored});
         } catch (const std::exception &e) {
             qWarning().noquote() << u"The password of user %1 stays in the old form: %2"_s.arg(id).arg(
                 QString::fromUtf8(e.what()));

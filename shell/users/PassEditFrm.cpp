@@ -27,6 +27,11 @@ TPassEditF::~TPassEditF() = default;
 
 void TPassEditF::btnOkClick()
 {
+    const auto refuseOldPassword = [this] {
+        m_app.messages().warn(u"旧密码不正确,请重新输入!"_s);
+        m_ui->txtOldPass->clear();
+        m_ui->txtOldPass->setFocus();
+    };
     try {
         const UserStore users(m_app.db());
         const int userId = m_app.LoginUserID();
@@ -43,9 +48,7 @@ void TPassEditF::btnOkClick()
             m_app.messages().warn(m_app.passwords().noKeyText());
             return;
         case UserPasswords::Verdict::Mismatch:
-            m_app.messages().warn(u"旧密码不正确,请重新输入!"_s);
-            m_ui->txtOldPass->clear();
-            m_ui->txtOldPass->setFocus();
+            refuseOldPassword();
             return;
         }
         if (m_ui->txtNewPass->text() != m_ui->txtNewPassSure->text()) {
@@ -55,7 +58,11 @@ void TPassEditF::btnOkClick()
             m_ui->txtNewPass->setFocus();
             return;
         }
-        users.setPassword(userId, m_app.LoginUserName(), m_ui->txtNewPass->text());
+        // Changed on another workstation since it was read: the old password typed is no longer it.
+        if (!users.setPassword(userId, m_app.LoginUserName(), m_ui->txtNewPass->text(), *stored)) {
+            refuseOldPassword();
+            return;
+        }
     } catch (const DbError &e) {
         showFailure(m_app.messages(), e);
         return;

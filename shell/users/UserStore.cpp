@@ -48,6 +48,10 @@ UserSaveResult refused(qsizetype row, const QString &text)
     return result;
 }
 
+// The lock of the user list, one key for every process; the documents' numbering
+// locks use keys just below it.
+constexpr qint64 userListLock = 0x706c6472'0100LL;
+
 QString nameTaken(const QString &name)
 {
     return u"用户名[%1]已存在"_s.arg(name);
@@ -74,8 +78,20 @@ UserSaveResult UserStore::save(const QList<UserRow> &rows, const QList<UserRow> 
         seen.insert(key);
     }
 
+    // Hashing takes a while: done before the transaction, so that its locks are held
+    // only for the writes.
+    QStringList newPasswords;
+    for (const UserRow &row : rows)
+        newPasswords << (row.id == -1 ? UserPasswords::store(newUserPassword) : QString());
+
     UserSaveResult result;
     Transaction tx(m_db);
+    // The names are checked against every stored user below, after the writes: a
+    // second workstation saving users waits here until this save has committed, or
+    // neither would see the other's new name. SQLite's transaction holds the write
+    // lock of the whole database already.
+    if (m_db.engine() == Engine::PostgreSQL)
+        m_db.query(u"select pg_advisory_xact_lock(cast(? as bigint))"_s, {userListLock});
     // The stored row decides, not the text now in the list: without the built-in user
     // nobody could be given the right to keep users again.
     QSet<int> managerIds;
@@ -90,11 +106,12 @@ UserSaveResult UserStore::save(const QList<UserRow> &rows, const QList<UserRow> 
         if (managerIds.contains(rows[r].id) && rows[r].name != managerName())
             return refused(r, u"用户[%1]不能改名!"_s.arg(managerName()));
     }
-    for (const UserRow &row : rows) {
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const UserRow &row = rows[r];
         if (row.id == -1) {
             result.ids.append(m_db.insert(
                 u"insert into userInfo (uname, upass, utruename, ctime) values (?, ?, ?, ?)"_s,
-                {row.name, UserPasswords::store(newUserPassword), row.trueName, row.created}));
+                {row.name, newPasswords[r], row.trueName, row.created}));
         } else {
             VanishedRow::unlessChanged(m_db.exec(u"update userInfo set uname = ?, utruename = ?, ctime = ? "
                                                  "where AutoID = ?"_s,
@@ -129,9 +146,14 @@ std::optional<QString> UserStore::storedPassword(int userId) const
     return q.value(0).toString();
 }
 
-void UserStore::setPassword(int userId, const QString &userName, const QString &password) const
+bool UserStore::setPassword(int userId, const QString &userName, const QString &password,
+                            const QString &replaced) const
 {
-    VanishedRow::unlessChanged(
-        m_db.exec(u"update userInfo set upass = ? where AutoID = ?"_s, {UserPasswords::store(password), userId}),
-        u"用户"_s, userName);
+    if (m_db.exec(u"update userInfo set upass = ? where AutoID = ? and upass = ?"_s,
+                  {UserPasswords::store(password), userId, replaced})
+        == 1)
+        return true;
+    if (!storedPassword(userId))
+        throw VanishedRow(u"用户"_s, userName);
+    return false;
 }

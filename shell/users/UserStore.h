@@ -50,9 +50,11 @@ public:
 
     // The stored password of the user, or nothing when there is no such user.
     std::optional<QString> storedPassword(int userId) const;
-    // Stores the password as a hash; throws VanishedRow, named by userName, when the
-    // user no longer exists.
-    void setPassword(int userId, const QString &userName, const QString &password) const;
+    // Stores the password as a hash in place of replaced, the stored password it was
+    // checked against; false, with nothing written, when another workstation has
+    // changed it since. Throws VanishedRow, named by userName, when the user no
+    // longer exists.
+    bool setPassword(int userId, const QString &userName, const QString &password, const QString &replaced) const;
 
 private:
     Db &m_db;

@@ -1,11 +1,14 @@
 #include "AppContext.h"
 #include "AppFixture.h"
 #include "Db.h"
+#include "LoginCheck.h"
 #include "PassEditFrm.h"
 #include "PasswordCipher.h"
 #include "ModalDriver.h"
+#include "Progress.h"
 #include "RoleFrm.h"
 #include "TestDb.h"
+#include "Transaction.h"
 #include "UserInfoFrm.h"
 #include "UserStore.h"
 
@@ -13,9 +16,13 @@
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QThread>
 #include <QToolButton>
 #include <QtTest>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -23,18 +30,21 @@ namespace {
 
 enum Column { ColAutoID, ColName, ColTrueName, ColCreateTime };
 
+// The cipher keys and default password of the delivered conn.ini.
+ConnSettings deliveredSettings(const QString &defaultPassword = u"647"_s)
+{
+    ConnSettings settings;
+    settings.loginKey = u"qe"_s;
+    settings.defaultKey = u"vastor"_s;
+    settings.defaultPassword = defaultPassword;
+    return settings;
+}
+
 // A database with the program's context on a connection of its own, logged in as
 // the manager, with the cipher keys and default password of the delivered conn.ini.
 struct Fixture : AppFixture
 {
-    explicit Fixture(const QString &defaultPassword = u"647"_s)
-    {
-        ConnSettings settings;
-        settings.loginKey = u"qe"_s;
-        settings.defaultKey = u"vastor"_s;
-        settings.defaultPassword = defaultPassword;
-        app.setSettings(settings);
-    }
+    explicit Fixture(const QString &defaultPassword = u"647"_s) { app.setSettings(deliveredSettings(defaultPassword)); }
     int addUser(const QString &name, const QString &stored = QString())
     {
         return t.db().insert(u"insert into userInfo (uname, upass, utruename) values (?, ?, ?)"_s,
@@ -76,6 +86,77 @@ void focusRow(QWidget *list, const QString &name)
     tree(list)->setCurrentIndex(tree(list)->model()->index(int(names.indexOf(name)), ColName));
 }
 
+const QString workstationSwitch = u"--workstation"_s;
+
+// Runs this test program as another workstation, on the test's database:
+//   --workstation <engine> <file or schema> add-users <count>: saves users "用户1" …
+//     one at a time, as the user list does;
+//   --workstation <engine> <file or schema> login <name> <password>;
+//   --workstation <engine> <file or schema> change-password <name> <old> <new>:
+//     logged in as name, through the password dialog.
+// Prints the messages shown and exits with 0 when every step succeeded, 1 when one
+// was refused, 2 when the database failed.
+int runWorkstation(const QStringList &args)
+{
+    RecordingMessages messages;
+    NullProgress progress;
+    AppContext app(messages, progress);
+    app.setSettings(deliveredSettings());
+    const QString task = args.at(4);
+    int result = 0;
+    try {
+        app.setDb(Db::open(TestDb::workstationConfig(args.mid(2, 2))));
+        if (task == u"add-users"_s) {
+            for (int i = 1; i <= args.at(5).toInt(); ++i) {
+                const UserRow row{-1, u"用户%1"_s.arg(i), {}, QDate::currentDate()};
+                if (!UserStore(app.db()).save({row}, {}, u"647"_s).saved())
+                    result = 1;
+            }
+        } else if (task == u"login"_s) {
+            if (LoginCheck::check(app.db(), app.passwords(), args.at(5), args.at(6)).outcome != LoginResult::Outcome::Ok)
+                result = 1;
+        } else {
+            app.setLogin(app.db().scalar(u"select AutoID from userInfo where uname = ?"_s, {args.at(5)}).toInt(),
+                         args.at(5));
+            TPassEditF dialog(app);
+            dialog.findChild<QLineEdit *>(u"txtOldPass"_s)->setText(args.at(6));
+            dialog.findChild<QLineEdit *>(u"txtNewPass"_s)->setText(args.at(7));
+            auto *sure = dialog.findChild<QLineEdit *>(u"txtNewPassSure"_s);
+            sure->setText(args.at(7));
+            QTest::keyClick(sure, Qt::Key_Return);
+            if (dialog.result() != QDialog::Accepted)
+                result = 1;
+        }
+    } catch (const DbError &e) {
+        messages.error(e.text());
+        result = 2;
+    }
+    for (const QString &text : messages.texts())
+        std::printf("%s\n", qPrintable(text));
+    return result;
+}
+
+QProcess *startWorkstation(TestDb &t, const QStringList &task)
+{
+    auto *process = new QProcess;
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->start(QCoreApplication::applicationFilePath(),
+                   QStringList{workstationSwitch} + t.workstationArguments() + task);
+    return process;
+}
+
+// The exit code, and what the workstation printed.
+QPair<int, QString> finish(QProcess *process)
+{
+    std::unique_ptr<QProcess> owner(process);
+    if (process->state() != QProcess::NotRunning && !process->waitForFinished(60000)) {
+        process->kill();
+        return {-1, u"did not finish"_s};
+    }
+    const QString output = QString::fromUtf8(process->readAllStandardOutput()).trimmed();
+    return {process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1, output};
+}
+
 void click(QWidget *window, const QString &button)
 {
     window->findChild<QAbstractButton *>(button)->click();
@@ -109,6 +190,9 @@ private slots:
     void passwordChange();
     void userDeletedMeanwhile_data();
     void userDeletedMeanwhile();
+    void twoWorkstationsAddTheSameNames();
+    void passwordChangedMeanwhile_data();
+    void passwordChangedMeanwhile();
 };
 
 void TestUsers::listHidesServiceAccountsAndProtectsUsers()
@@ -510,5 +594,75 @@ void TestUsers::userDeletedMeanwhile()
     QCOMPARE(f.t.db().scalar(u"select count(*) from role where userid = ?"_s, {id}).toInt(), 0);
 }
 
-QTEST_MAIN(TestUsers)
+// Both add the same names at the same pace: each name is saved once, the other
+// workstation's save of it refused.
+void TestUsers::twoWorkstationsAddTheSameNames()
+{
+    Fixture f;
+    if (f.t.engine() == Engine::PostgreSQL) {
+        // Each commit of a new user takes a moment, as on a busy server, so that both
+        // workstations check their names before either has committed.
+        f.t.db().exec(u"create function slow_commit() returns trigger language plpgsql as "
+                      "$$ begin perform pg_sleep(0.3); return null; end $$"_s);
+        f.t.db().exec(u"create constraint trigger slow_commit after insert on userInfo deferrable initially deferred "
+                      "for each row execute function slow_commit()"_s);
+    }
+    const int names = 4;
+    QProcess *first = startWorkstation(f.t, {u"add-users"_s, QString::number(names)});
+    QProcess *second = startWorkstation(f.t, {u"add-users"_s, QString::number(names)});
+    const QPair<int, QString> firstResult = finish(first);
+    const QPair<int, QString> secondResult = finish(second);
+    QVERIFY2(firstResult.first != 2, qPrintable(firstResult.second));
+    QVERIFY2(secondResult.first != 2, qPrintable(secondResult.second));
+    QCOMPARE(f.t.db().scalar(u"select count(*) from userInfo where uname like ?"_s, {u"用户%"_s}).toInt(), names);
+}
+
+void TestUsers::passwordChangedMeanwhile_data()
+{
+    QTest::addColumn<bool>("oldCipherForm");
+    QTest::addColumn<QStringList>("task");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("login rewrites the old form") << true << QStringList{u"login"_s, u"张三"_s, u"旧密码"_s} << 0
+                                                 << QString();
+    QTest::newRow("password change")
+        << false << QStringList{u"change-password"_s, u"张三"_s, u"旧密码"_s, u"新密码"_s} << 1
+        << u"旧密码不正确,请重新输入!"_s;
+}
+
+// Another workstation sets a password while this one has read the old one and is
+// about to write: the password set there stands.
+void TestUsers::passwordChangedMeanwhile()
+{
+    QFETCH(bool, oldCipherForm);
+    QFETCH(QStringList, task);
+    QFETCH(int, exitCode);
+    QFETCH(QString, shown);
+    Fixture f;
+    const int id = f.addUser(u"张三"_s, oldCipherForm ? f.app.passwords().cipher().EncryptPassword(u"旧密码"_s, u"qe"_s)
+                                                      : UserPasswords::store(u"旧密码"_s));
+    QProcess *workstation = nullptr;
+    {
+        Transaction hold(f.t.db());
+        f.t.db().exec(u"update userInfo set upass = ? where AutoID = ?"_s, {UserPasswords::store(u"另一个"_s), id});
+        workstation = startWorkstation(f.t, task);
+        QThread::msleep(1500);
+        hold.commit();
+    }
+    const QPair<int, QString> result = finish(workstation);
+    QCOMPARE(result.second, shown);
+    QCOMPARE(result.first, exitCode);
+    QCOMPARE(f.app.passwords().check(f.storedPassword(id), u"另一个"_s), UserPasswords::Verdict::Match);
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (app.arguments().value(1) == workstationSwitch)
+        return runWorkstation(app.arguments());
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestUsers test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "dbt_users.moc"
