@@ -57,9 +57,12 @@ int PointsExchange::exchange(int customerId, const QString &customerName, const 
 double PointsExchange::remove(int exchangeId, bool refund)
 {
     Transaction tx(m_db);
+    // An update that changes nothing locks the record before it is read, so a second
+    // workstation removing it waits and then finds it gone.
+    VanishedRow::unlessChanged(m_db.exec(u"update jfdh set dhjf = dhjf where AutoID = ?"_s, {exchangeId}),
+                               u"积分兑换记录"_s);
     QSqlQuery q = m_db.query(u"select khid, dhjf, khmc from jfdh where AutoID = ?"_s, {exchangeId});
-    if (!q.next())
-        throw VanishedRow(u"积分兑换记录"_s);
+    q.next();
     const int customerId = q.value(0).toInt();
     const double points = q.value(1).toDouble();
     if (refund)
