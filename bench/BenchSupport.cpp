@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
 
+#include "SchemaCreator.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QXmlStreamReader>
@@ -52,6 +54,21 @@ std::optional<DbConfig> shopFromEnvironment()
     if (!conninfo.isEmpty())
         return postgresConfig(conninfo);
     return std::nullopt;
+}
+
+std::unique_ptr<Db> openShop(const QString &folder, const std::function<void(Db &)> &fill, bool *own)
+{
+    const std::optional<DbConfig> shop = shopFromEnvironment();
+    if (own)
+        *own = !shop;
+    if (shop)
+        return Db::open(*shop);
+    DbConfig config;
+    config.file = folder + u"/bench.db"_s;
+    SchemaCreator::createFile(config, u"bench"_s);
+    std::unique_ptr<Db> db = Db::open(config);
+    fill(*db);
+    return db;
 }
 
 QSqlDatabase plainConnection(const DbConfig &config)

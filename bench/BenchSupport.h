@@ -25,6 +25,10 @@ DbConfig postgresConfig(const QString &conninfo);
 // The shop the environment names; nothing when the program is to make its own data.
 std::optional<DbConfig> shopFromEnvironment();
 
+// The shop the environment names; without one, a new SQLite database in the folder,
+// which fill fills with data of the benchmark's own (own, when given, tells which).
+std::unique_ptr<Db> openShop(const QString &folder, const std::function<void(Db &)> &fill, bool *own = nullptr);
+
 // A Qt connection of its own to the shop, without the program's Db around it.
 QSqlDatabase plainConnection(const DbConfig &config);
 

@@ -12,7 +12,6 @@
 #include "DataTable.h"
 #include "Db.h"
 #include "Dialect.h"
-#include "SchemaCreator.h"
 #include "Transaction.h"
 
 #include <QCoreApplication>
@@ -121,19 +120,11 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    std::optional<DbConfig> config = Bench::shopFromEnvironment();
-    const bool own = !config;
     try {
-        if (own) {
-            config = DbConfig();
-            config->file = dir.filePath(u"bench.db"_s);
-            SchemaCreator::createFile(*config, u"bench"_s);
-        }
-        std::unique_ptr<Db> db = Db::open(*config);
-        if (own) {
+        std::unique_ptr<Db> db = Bench::openShop(dir.path(), [](Db &own) {
             std::printf("generating %d sales documents and %d exchanges ...\n", salesDocuments, exchanges);
-            generate(*db);
-        }
+            generate(own);
+        });
         const Db &d = *db;
         const CommissionRule rule = CommissionRule::read(d);
         struct Case

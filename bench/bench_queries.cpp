@@ -12,7 +12,6 @@
 #include "Dialect.h"
 #include "InOutDetail.h"
 #include "LineQueries.h"
-#include "SchemaCreator.h"
 #include "SummaryQueries.h"
 #include "Transaction.h"
 
@@ -232,18 +231,14 @@ int main(int argc, char **argv)
     const QStringList chosen = app.arguments().mid(1);
     QTemporaryDir dir;
     try {
-        std::optional<DbConfig> config = Bench::shopFromEnvironment();
-        const bool own = !config;
-        if (own) {
-            config = DbConfig();
-            config->file = dir.filePath(u"bench.db"_s);
-            SchemaCreator::createFile(*config, u"bench"_s);
-        }
-        std::unique_ptr<Db> db = Db::open(*config);
-        if (own) {
-            std::printf("generating %d documents of each kind ...\n", documentsPerKind);
-            generate(*db);
-        }
+        bool own = false;
+        std::unique_ptr<Db> db = Bench::openShop(
+            dir.path(),
+            [](Db &fresh) {
+                std::printf("generating %d documents of each kind ...\n", documentsPerKind);
+                generate(fresh);
+            },
+            &own);
         const QDate month = own ? QDate(2024, 3, 1) : Bench::lastMonth(*db);
         const QList<std::pair<const char *, DateFilter>> ranges{
             {"month", {month, month.addMonths(1).addDays(-1)}},

@@ -14,7 +14,6 @@
 #include "BenchSupport.h"
 #include "DataTable.h"
 #include "Db.h"
-#include "SchemaCreator.h"
 #include "StockSheet.h"
 #include "Transaction.h"
 
@@ -50,20 +49,6 @@ void generate(Db &db)
                     {product, w, 1 + i % 40, 3.0 * (1 + i % 40)});
     }
     tx.commit();
-}
-
-std::unique_ptr<Db> openShop(QTemporaryDir &dir, bool &shop)
-{
-    const std::optional<DbConfig> given = Bench::shopFromEnvironment();
-    shop = given.has_value();
-    if (shop)
-        return Db::open(*given);
-    DbConfig config;
-    config.file = dir.filePath(u"stock.db"_s);
-    SchemaCreator::createFile(config, u"bench"_s);
-    std::unique_ptr<Db> db = Db::open(config);
-    generate(*db);
-    return db;
 }
 
 // The first 10,000 profile rows as the stock window lists them.
@@ -184,10 +169,10 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    bool shop = false;
+    bool own = false;
     std::unique_ptr<Db> db;
     try {
-        db = openShop(dir, shop);
+        db = Bench::openShop(dir.path(), generate, &own);
     } catch (const DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 0;
@@ -202,7 +187,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "export: %s\n", qPrintable(error));
     const double bareWriteMs = best([&] { bareWrite(bareSheet, rows); });
     std::printf("%d profile stock rows (%s, %s), best of 3 runs\n", int(rows.rowCount()),
-                db->engine() == Engine::PostgreSQL ? "PostgreSQL" : "SQLite", shop ? "generated shop" : "own data");
+                db->engine() == Engine::PostgreSQL ? "PostgreSQL" : "SQLite", own ? "own data" : "generated shop");
     Bench::result(u"stock export %1 rows"_s.arg(rows.rowCount()), exportMs, bareWriteMs, u"<=2x"_s,
                   Bench::sameCells(u"stock export"_s, sheet, bareSheet));
 
