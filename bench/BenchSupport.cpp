@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
 
+#include "SchemaCreator.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QXmlStreamReader>
@@ -54,6 +56,21 @@ std::optional<DbConfig> shopFromEnvironment()
     return std::nullopt;
 }
 
+std::unique_ptr<Db> openShop(const QString &folder, const std::function<void(Db &)> &fill, bool *own)
+{
+    const std::optional<DbConfig> shop = shopFromEnvironment();
+    if (own)
+        *own = !shop;
+    if (shop)
+        return Db::open(*shop);
+    DbConfig config;
+    config.file = folder + u"/bench.db"_s;
+    SchemaCreator::createFile(config, u"bench"_s);
+    std::unique_ptr<Db> db = Db::open(config);
+    fill(*db);
+    return db;
+}
+
 QSqlDatabase plainConnection(const DbConfig &config)
 {
     const QString name = u"bench-plain"_s;
@@ -84,17 +101,50 @@ double bestMs(int runs, const std::function<void()> &work)
     return best;
 }
 
-void result(const QString &operation, double programMs, double bareMs, const QString &goal)
+void result(const QString &operation, double programMs, double bareMs, const QString &goal, Check check)
 {
-    std::printf("%-60s %10.1f ms, bare %10.1f ms, ratio %6.2f (goal %s)\n", qPrintable(operation), programMs, bareMs,
-                programMs / std::max(bareMs, 0.001), goal.isEmpty() ? "none" : qPrintable(goal));
-    std::printf("RESULT|%s|%.1f|%.1f|%s\n", qPrintable(operation), programMs, bareMs, qPrintable(goal));
+    const char *checked = check == Check::Same ? "same" : check == Check::Differs ? "differs" : "";
+    std::printf("%-60s %10.1f ms, bare %10.1f ms, ratio %6.2f (goal %s)%s\n", qPrintable(operation), programMs,
+                bareMs, programMs / std::max(bareMs, 0.001), goal.isEmpty() ? "none" : qPrintable(goal),
+                check == Check::Same      ? ", same result"
+                : check == Check::Differs ? ", RESULTS DIFFER"
+                                          : ", result not compared");
+    std::printf("RESULT|%s|%.1f|%.1f|%s|%s\n", qPrintable(operation), programMs, bareMs, qPrintable(goal), checked);
     std::fflush(stdout);
+}
+
+void Tally::add(const QVariant &value, int position)
+{
+    if (!value.isValid() || value.isNull())
+        return;
+    QString text;
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sum += value.toDouble() * (position + 1);
+        return;
+    case QMetaType::QDateTime:
+        text = value.toDateTime().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s);
+        break;
+    case QMetaType::QDate:
+        text = value.toDate().toString(u"yyyy-MM-dd"_s);
+        break;
+    default:
+        text = value.toString();
+        break;
+    }
+    if (!text.isEmpty())
+        texts += qHash(text, 0) * (2 * std::size_t(position) + 1);
 }
 
 bool sameTally(const Tally &a, const Tally &b)
 {
-    return a.rows == b.rows
+    return a.rows == b.rows && a.texts == b.texts
            && std::abs(a.sum - b.sum) <= 1e-6 * std::max({1.0, std::abs(a.sum), std::abs(b.sum)}) + 0.01;
 }
 
@@ -115,9 +165,9 @@ Tally tableTally(const DataTable &table, const QStringList &fields)
 }
 
 Tally stepThrough(const Db &db, const QString &sql, const QVariantList &params,
-                  const std::function<double(const QSqlQuery &)> &sum)
+                  const std::function<double(const QSqlQuery &)> &sum, bool planned)
 {
-    QSqlQuery q = db.query(sql, params);
+    QSqlQuery q = planned ? db.queryPlannedForValues(sql, params) : db.query(sql, params);
     const int columns = q.record().count();
     Tally tally;
     while (q.next()) {
@@ -129,14 +179,33 @@ Tally stepThrough(const Db &db, const QString &sql, const QVariantList &params,
     return tally;
 }
 
+Tally rowsTally(const Db &db, const QString &sql, const QVariantList &params)
+{
+    QSqlQuery q = db.query(sql, params);
+    const int columns = q.record().count();
+    Tally tally;
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            tally.add(q.value(c), c);
+        ++tally.rows;
+    }
+    return tally;
+}
+
+Check check(const QString &what, const Tally &program, const Tally &floor)
+{
+    if (sameTally(program, floor))
+        return Check::Same;
+    std::printf("%s: the program gave %d rows (sum %.4f), the floor %d rows (sum %.4f)%s\n", qPrintable(what),
+                program.rows, program.sum, floor.rows, floor.sum,
+                program.texts == floor.texts ? "" : ", and other texts");
+    return Check::Differs;
+}
+
 void compared(const QString &operation, double programMs, const Tally &program, double floorMs, const Tally &floor,
               const QString &goal)
 {
-    if (!sameTally(program, floor)) {
-        std::printf("%s: the program gave %d rows (sum %.4f), the floor %d rows (sum %.4f)\n", qPrintable(operation),
-                    program.rows, program.sum, floor.rows, floor.sum);
-    }
-    result(operation, programMs, floorMs, goal);
+    result(operation, programMs, floorMs, goal, check(operation, program, floor));
 }
 
 namespace {
@@ -242,6 +311,49 @@ std::optional<Tally> scanXlsx(const QString &file, const QList<int> &columns, QL
     if (cells)
         *cells = std::move(kept);
     return tally;
+}
+
+Check sameCells(const QString &what, const QString &programFile, const QString &floorFile)
+{
+    QList<ScannedCell> program, floor;
+    if (!scanXlsx(programFile, {}, &program) || !scanXlsx(floorFile, {}, &floor)) {
+        std::printf("%s: a sheet could not be read back\n", qPrintable(what));
+        return Check::Differs;
+    }
+    const auto same = [](const ScannedCell &a, const ScannedCell &b) {
+        return a.row == b.row && a.column == b.column && a.isText == b.isText && a.text == b.text
+               && std::abs(a.number - b.number) <= 1e-9 * std::max({1.0, std::abs(a.number), std::abs(b.number)});
+    };
+    qsizetype differing = std::abs(program.size() - floor.size());
+    qsizetype first = -1;
+    for (qsizetype i = 0; i < std::min(program.size(), floor.size()); ++i) {
+        if (!same(program.at(i), floor.at(i))) {
+            ++differing;
+            if (first < 0)
+                first = i;
+        }
+    }
+    if (differing == 0)
+        return Check::Same;
+    std::printf("%s: %lld of %lld cells differ from the floor's %lld\n", qPrintable(what), qlonglong(differing),
+                qlonglong(program.size()), qlonglong(floor.size()));
+    if (first >= 0) {
+        const auto shown = [](const ScannedCell &c) {
+            return c.isText ? u"\"%1\""_s.arg(c.text) : QString::number(c.number, 'g', 15);
+        };
+        const ScannedCell &a = program.at(first);
+        const ScannedCell &b = floor.at(first);
+        std::printf("   first: the program's row %d column %d %s, the floor's row %d column %d %s\n", a.row, a.column,
+                    qPrintable(shown(a)), b.row, b.column, qPrintable(shown(b)));
+    }
+    return Check::Differs;
+}
+
+QString transferUnitValue()
+{
+    return uR"((select case when count(*) = 1 and max(s.sl) <> 0 and max(s.je) / max(s.sl) > 0
+ then max(s.je) / max(s.sl) else 0 end
+ from kcInfo s where s.cpId = l.cpId and s.ckId = m.dcckId))"_s;
 }
 
 QDate lastMonth(const Db &db)

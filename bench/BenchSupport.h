@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,39 +25,65 @@ DbConfig postgresConfig(const QString &conninfo);
 // The shop the environment names; nothing when the program is to make its own data.
 std::optional<DbConfig> shopFromEnvironment();
 
+// The shop the environment names; without one, a new SQLite database in the folder,
+// which fill fills with data of the benchmark's own (own, when given, tells which).
+std::unique_ptr<Db> openShop(const QString &folder, const std::function<void(Db &)> &fill, bool *own = nullptr);
+
 // A Qt connection of its own to the shop, without the program's Db around it.
 QSqlDatabase plainConnection(const DbConfig &config);
 
 // The least of the runs' times, in milliseconds.
 double bestMs(int runs, const std::function<void()> &work);
 
-// Prints "RESULT|operation|program ms|bare ms|goal" for the run script, and a readable line.
-void result(const QString &operation, double programMs, double bareMs, const QString &goal = QStringLiteral("<=2x"));
+// Whether the program gave what its floor gave.
+enum class Check
+{
+    Unchecked,   // nothing to compare: a floor of another kind, or a fixed time
+    Same,
+    Differs,
+};
 
-// What a list gave: its rows and a checksum over them, to show that a floor gives the
-// same rows as the program.
+// Prints "RESULT|operation|program ms|bare ms|goal|check" for the run script (check:
+// "same", "differs" or empty), and a readable line.
+void result(const QString &operation, double programMs, double bareMs, const QString &goal = QStringLiteral("<=2x"),
+            Check check = Check::Unchecked);
+
+// What an operation gave: its rows and checksums over them, to show that a floor gives
+// the same result as the program.
 struct Tally
 {
     int rows = 0;
     double sum = 0;
+    std::size_t texts = 0;   // a digest of the texts added; 0 when none were
+
+    // Adds a value at a position (its column, or its place in a list), so that values
+    // moved to another place change the checksums: a number to the sum, anything else
+    // as text to the digest. Empty values add nothing.
+    void add(const QVariant &value, int position);
 };
 
-// Equal row counts, and sums equal but for the rounding of single values and the order of adding.
+// Equal row counts and texts, and sums equal but for the rounding of single values and
+// the order of adding.
 bool sameTally(const Tally &a, const Tally &b);
-
-// A Qt connection of its own to the shop, without the program's Db around it.
-QSqlDatabase plainConnection(const DbConfig &config);
 
 // The least of the runs' times, in milliseconds; the tally of the last run.
 double bestMs(int runs, const std::function<Tally()> &work, Tally *tally);
 
 // Runs the statement and steps through its rows, reading every value, the least a
 // caller of the database does with them; the checksum adds what sum gives for each row.
+// PostgreSQL plans it for its values each time when planned is set, as the query
+// windows' statements are.
 Tally stepThrough(const Db &db, const QString &sql, const QVariantList &params,
-                  const std::function<double(const QSqlQuery &)> &sum);
+                  const std::function<double(const QSqlQuery &)> &sum, bool planned = false);
+
+// Every value of the statement's rows, each at its column: what a write left in the tables.
+Tally rowsTally(const Db &db, const QString &sql, const QVariantList &params = {});
 
 // A table's rows and the sum of its fields named.
 Tally tableTally(const DataTable &table, const QStringList &fields);
+
+// Same or Differs; when they differ, prints what each gave.
+Check check(const QString &what, const Tally &program, const Tally &floor);
 
 // Prints the result line of a program against its floor, and, when they differ, what
 // each gave.
@@ -79,6 +106,16 @@ struct ScannedCell
 // rows that hold a kept cell and sums the numbers; nothing when the file is unreadable.
 std::optional<Tally> scanXlsx(const QString &file, const QList<int> &columns = {},
                               QList<ScannedCell> *cells = nullptr);
+
+// Same when both files hold the same cells (numbers equal but for rounding); when they
+// differ, prints how many cells and the first that differs.
+Check sameCells(const QString &what, const QString &programFile, const QString &floorFile);
+
+// A transfer line's unit value as the floors compute it, apart from the program: the
+// value per piece of the source warehouse's one stock row of the product (nothing when
+// there is none or more than one, or when the row's value went below nothing), for the
+// line l (dbd_c) of the document m (dbd_m).
+QString transferUnitValue();
 
 // The first day of the last month that the purchases fill (the month of the day before the
 // newest one); the month the benchmarks read.

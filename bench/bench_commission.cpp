@@ -1,21 +1,22 @@
-// Times the statements of the salesman commission query and the points-exchange
-// query, for a month and for a year, against the least work the database needs for
-// the same rows (the commission computed in SQL, rows only stepped through), and
-// prints the ratio. With PLDR_BENCH_SHOP (a SQLite file) or PLDR_BENCH_SHOP_PG
-// ("host=... port=... user=... dbname=...") it reads that shop and generates nothing;
-// otherwise it generates a shop of its own in a temporary SQLite file.
+// Times the salesman commission query and the points-exchange query filling their
+// tables, for a month and for a year, against the least work the database needs for
+// the same rows (statements written apart from the program's, the commission computed
+// in SQL, rows only stepped through), checked to give as many rows with the same sums
+// (tonnage, amount and commission; points and money), and prints the ratio. With
+// PLDR_BENCH_SHOP (a SQLite file) or PLDR_BENCH_SHOP_PG ("host=... port=... user=...
+// dbname=...") it reads that shop and generates nothing; otherwise it generates a shop
+// of its own in a temporary SQLite file.
 
+#include "BenchSupport.h"
 #include "CommissionQueries.h"
 #include "DataTable.h"
 #include "Db.h"
-#include "SchemaCreator.h"
+#include "Dialect.h"
 #include "Transaction.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -70,63 +71,38 @@ void generate(Db &db)
     tx.commit();
 }
 
-DbConfig postgres(const QString &text)
+// The commission query's rows with everything computed by the database; the sales
+// tonnage, amount and commission are summed.
+QueryStatement commissionFloor(const CommissionRule &rule, const DayRange &days)
 {
-    DbConfig config;
-    config.engine = Engine::PostgreSQL;
-    for (const QString &part : text.split(u' ', Qt::SkipEmptyParts)) {
-        const QString key = part.section(u'=', 0, 0), value = part.section(u'=', 1);
-        if (key == u"host"_s) config.host = value;
-        else if (key == u"port"_s) config.port = value.toInt();
-        else if (key == u"user"_s) config.user = value;
-        else if (key == u"dbname"_s) config.database = value;
-        else if (key == u"password"_s) config.password = value;
-    }
-    return config;
-}
-
-double best(const std::function<int()> &run, int *rows)
-{
-    double fastest = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        *rows = run();
-        fastest = std::min(fastest, timer.nsecsElapsed() / 1e6);
-    }
-    return fastest;
-}
-
-int stepThrough(const Db &db, const QueryStatement &s)
-{
-    QSqlQuery q = db.query(s.sql, s.params);
-    int n = 0;
-    while (q.next()) {
-        for (int c = 0; c < q.record().count(); ++c)
-            q.value(c);
-        ++n;
-    }
-    return n;
-}
-
-// The commission query's rows with everything computed by the database.
-QueryStatement bareCommission(const CommissionRule &rule, const DateFilter &dates)
-{
-    QueryConditions where;
-    where.addDays(u"m.xsrq"_s, dates);
     const QString commission =
         rule.byWeight() ? u"case when l.sjzl > ? then (l.sjzl - ?) * ? else 0 end"_s
                         : u"case when l.dj * l.sjzl > ? then (l.dj * l.sjzl - ?) * ? else 0 end"_s;
     const double threshold = rule.byWeight() ? rule.xs1 : rule.xs2;
     const double rate = rule.byWeight() ? rule.tc1 : rule.tc2 / 100;
     // The method's text is the same on every row: no work for the database.
-    QVariantList params{threshold, threshold, rate};
-    params << where.params();
-    // fixed column names only; the values are bound
     return {u"select m.AutoID, m.ywy, l.sjzl, l.dj * l.sjzl, %1, m.xsrq, m.xsbh from xsd_m m "
-            "join xsd_c l on l.xsdId = m.AutoID where 1 = 1%2 order by m.AutoID, l.AutoID"_s.arg(commission,
-                                                                                                 where.sql()),
-            params};
+            "join xsd_c l on l.xsdId = m.AutoID where m.xsrq >= ? and m.xsrq < ? order by m.AutoID, l.AutoID"_s
+                .arg(commission),
+            {threshold, threshold, rate, days.begin, days.end}};
+}
+
+double commissionSum(const QSqlQuery &q)
+{
+    return q.value(2).toDouble() + q.value(3).toDouble() + q.value(4).toDouble();
+}
+
+// The exchanges of the range in the order they were made; points and money summed.
+QueryStatement exchangeFloor(const DayRange &days)
+{
+    return {u"select j.AutoID, j.khid, j.khmc, j.dhrq, j.dhjf, j.dqdhje, j.bz from jfdh j "
+            "where j.dhrq >= ? and j.dhrq < ? order by j.AutoID"_s,
+            {days.begin, days.end}};
+}
+
+double exchangeSum(const QSqlQuery &q)
+{
+    return q.value(4).toDouble() + q.value(5).toDouble();
 }
 
 // The month of the latest date in the column and the year that ends with it.
@@ -144,51 +120,44 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QByteArray shopFile = qgetenv("PLDR_BENCH_SHOP");
-    const QByteArray shopPg = qgetenv("PLDR_BENCH_SHOP_PG");
-    DbConfig config;
-    if (!shopPg.isEmpty()) {
-        config = postgres(QString::fromUtf8(shopPg));
-    } else if (!shopFile.isEmpty()) {
-        config.file = QString::fromLocal8Bit(shopFile);
-    } else {
-        config.file = dir.filePath(u"bench.db"_s);
-        SchemaCreator::createFile(config, u"bench"_s);
-    }
     try {
-        std::unique_ptr<Db> db = Db::open(config);
-        if (shopPg.isEmpty() && shopFile.isEmpty()) {
+        std::unique_ptr<Db> db = Bench::openShop(dir.path(), [](Db &own) {
             std::printf("generating %d sales documents and %d exchanges ...\n", salesDocuments, exchanges);
-            generate(*db);
-        }
+            generate(own);
+        });
         const Db &d = *db;
         const CommissionRule rule = CommissionRule::read(d);
-        std::printf("%-22s %-6s %8s %10s %10s %6s\n", "window", "range", "rows", "window ms", "bare ms", "ratio");
         struct Case
         {
-            const char *window;
             const char *operation;
             QString dateSql;
-            std::function<int(const DateFilter &)> run;
-            std::function<QueryStatement(const DateFilter &)> bare;
+            std::function<Bench::Tally(const DateFilter &)> run;
+            std::function<QueryStatement(const DayRange &)> floor;
+            std::function<double(const QSqlQuery &)> floorSum;
         };
         const QList<Case> cases{
-            {"业务员查询统计", "commission", u"select max(xsrq) from xsd_m"_s,
-             [&](const DateFilter &dates) { return CommissionQueries::salesLines(d, rule, {{}, dates}).rowCount(); },
-             [&](const DateFilter &dates) { return bareCommission(rule, dates); }},
-            {"积分兑换查询分析", "points-exchange", u"select max(dhrq) from jfdh"_s,
-             [&](const DateFilter &dates) { return CommissionQueries::pointsExchanges(d, {{}, dates}).rowCount(); },
-             [&](const DateFilter &dates) { return CommissionQueries::pointsExchangeStatement({{}, dates}); }},
+            {"commission (业务员查询统计)", u"select max(xsrq) from xsd_m"_s,
+             [&](const DateFilter &dates) {
+                 return Bench::tableTally(CommissionQueries::salesLines(d, rule, {{}, dates}),
+                                          {u"销售吨数"_s, u"销售金额"_s, u"提成金额"_s});
+             },
+             [&](const DayRange &days) { return commissionFloor(rule, days); }, commissionSum},
+            {"points exchange (积分兑换查询分析)", u"select max(dhrq) from jfdh"_s,
+             [&](const DateFilter &dates) {
+                 return Bench::tableTally(CommissionQueries::pointsExchanges(d, {{}, dates}), {u"dhjf"_s, u"dqdhje"_s});
+             },
+             exchangeFloor, exchangeSum},
         };
         for (const Case &c : cases) {
             for (const auto &[name, dates] : ranges(d, c.dateSql)) {
-                int rows = 0, bareRows = 0;
-                const double windowMs = best([&] { return c.run(dates); }, &rows);
-                const QueryStatement s = c.bare(dates);
-                const double bareMs = best([&] { return stepThrough(d, s); }, &bareRows);
-                std::printf("%-22s %-6s %8d %10.1f %10.1f %6.2f%s\n", c.window, name, rows, windowMs, bareMs,
-                            windowMs / std::max(bareMs, 0.001), rows == bareRows ? "" : "  (rows differ)");
-                std::printf("RESULT|%s-%s|%.3f|%.3f|<=2x\n", c.operation, name, windowMs, bareMs);
+                Bench::Tally program, floor;
+                const double programMs = Bench::bestMs(3, [&] { return c.run(dates); }, &program);
+                const QueryStatement s = c.floor(DayRange::of(*dates.from, *dates.to));
+                const double floorMs =
+                    Bench::bestMs(3, [&] { return Bench::stepThrough(d, s.sql, s.params, c.floorSum, true); }, &floor);
+                Bench::compared(u"%1, a %2 (%3 rows)"_s.arg(QString::fromUtf8(c.operation), QString::fromLatin1(name))
+                                    .arg(program.rows),
+                                programMs, program, floorMs, floor);
             }
         }
     } catch (const DbError &e) {

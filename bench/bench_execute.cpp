@@ -1,6 +1,6 @@
 // Executes a purchase document of 500 profile lines and makes the same changes with
 // plain indexed SQL in one transaction in the same run, and prints both times and
-// their ratio. On the shop the environment names, the document goes into its full
+// their ratio; the stock rows and the supplier's balance each leaves are compared. On the shop the environment names, the document goes into its full
 // stock table and every run is rolled back. Otherwise into generated stock tables of
 // 10,000 and 100,000 rows, showing how the time grows with the table, on SQLite and,
 // when PLDR_TEST_PG names a server ("host=… port=… user=… dbname=…"), on PostgreSQL.
@@ -101,7 +101,8 @@ int addDocument(Db &db, const QList<Line> &lines)
     return id;
 }
 
-// The least the database has to do for the same result.
+// The least the database has to do for the same result: each line moves its stock row
+// (a row with no weight left takes the new weight at the line's price), or makes one.
 void rawChanges(Db &db, int documentId, const QList<Line> &lines)
 {
     Transaction tx(db);
@@ -110,15 +111,40 @@ void rawChanges(Db &db, int documentId, const QList<Line> &lines)
     for (const Line &line : lines) {
         const double value = line.price * line.weight;
         total += value;
-        if (db.exec(u"update kcInfo set sl = sl + ?, zzl = zzl + ?, je = je + ? where cpId = ? and ckId = 1 and xccd = ?"_s,
-                    {line.quantity, line.weight, value, line.product, line.barLength})
+        if (db.exec(u"update kcInfo set sl = coalesce(sl, 0) + ?, zzl = coalesce(zzl, 0) + ?, "
+                    "je = case when coalesce(zzl, 0) <= 0 then (coalesce(zzl, 0) + ?) * ? else coalesce(je, 0) + ? end "
+                    "where cpId = ? and ckId = 1 and xccd = ?"_s,
+                    {line.quantity, line.weight, line.weight, line.price, value, line.product, line.barLength})
             == 0) {
-            db.exec(u"insert into kcInfo (cpId, ckId, xccd, sl, zzl, je, dgzl) values (?, 1, ?, ?, ?, ?, ?)"_s,
-                    {line.product, line.barLength, line.quantity, line.weight, value, 1.2 * line.barLength / 1000});
+            db.exec(u"insert into kcInfo (cpId, ckId, xccd, sl, zzl, je, dgzl) "
+                    "values (?, 1, ?, ?, ?, ?, (select mz from cpInfo where AutoID = ?) * ? / 1000)"_s,
+                    {line.product, line.barLength, line.quantity, line.weight, value, line.product, line.barLength});
         }
     }
     db.exec(u"update gysInfo set zhje = coalesce(zhje, 0) + ? where AutoID = 1"_s, {total});
     tx.commit();
+}
+
+// What an execution leaves: the document's state, the stock rows of its products in its
+// warehouse and the supplier's balance.
+Bench::Tally executed(const Db &db, int documentId)
+{
+    Bench::Tally stock = Bench::rowsTally(
+        db, u"select k.cpId, k.xccd, k.sl, k.zzl, k.je, k.dgzl from kcInfo k where k.ckId = 1 "
+            "and k.cpId in (select cpId from rkd_c where rkdId = ?) order by k.cpId, k.xccd, k.AutoID"_s,
+        {documentId});
+    const Bench::Tally rest = Bench::rowsTally(
+        db, u"select m.zxzt, g.zhje from rkd_m m join gysInfo g on g.AutoID = m.gysId where m.AutoID = ?"_s,
+        {documentId});
+    stock.sum += rest.sum;
+    stock.texts += rest.texts;
+    return stock;
+}
+
+// What changed from before to after.
+Bench::Tally change(const Bench::Tally &before, const Bench::Tally &after)
+{
+    return {after.rows - before.rows, after.sum - before.sum, after.texts - before.texts};
 }
 
 std::optional<double> bench(const DbConfig &config, const QString &engineName, int rows)
@@ -135,26 +161,32 @@ std::optional<double> bench(const DbConfig &config, const QString &engineName, i
 
     double executeBest = 1e9;
     double rawBest = 1e9;
+    // Both add to the same rows, so what each changed is compared.
+    Bench::Tally programChange, rawChange;
     // The first execution makes the new rows; the later ones and the plain SQL find them all.
     for (int run = 0; run <= runs; ++run) {
-        const int executed = addDocument(db, lines);
+        const int document = addDocument(db, lines);
+        Bench::Tally before = executed(db, document);
         QElapsedTimer timer;
         timer.start();
-        if (!ExecuteDocument(app).execute(DocumentKind::Purchase, executed)) {
+        if (!ExecuteDocument(app).execute(DocumentKind::Purchase, document)) {
             std::fprintf(stderr, "execution failed\n");
             return std::nullopt;
         }
         const double seconds = timer.nsecsElapsed() / 1e9;
         if (run == 0)
             continue;
+        programChange = change(before, executed(db, document));
         executeBest = std::min(executeBest, seconds);
         const int raw = addDocument(db, lines);
+        before = executed(db, raw);
         timer.restart();
         rawChanges(db, raw, lines);
         rawBest = std::min(rawBest, timer.nsecsElapsed() / 1e9);
+        rawChange = change(before, executed(db, raw));
     }
-    Bench::result(u"execute a 500-line purchase, %1 stock rows, %2"_s.arg(rows).arg(engineName), executeBest * 1000,
-                  rawBest * 1000);
+    Bench::compared(u"execute a 500-line purchase, %1 stock rows, %2"_s.arg(rows).arg(engineName), executeBest * 1000,
+                    programChange, rawBest * 1000, rawChange);
     return executeBest;
 }
 
@@ -182,6 +214,7 @@ void benchShop(const DbConfig &config)
     const int stockRows = db.scalar(u"select count(*) from kcInfo"_s).toInt();
     double program = 1e18;
     double bare = 1e18;
+    Bench::Tally programResult, bareResult;
     for (int run = 0; run < runs; ++run) {
         {
             // Rolled back: every run meets the shop as it was.
@@ -191,14 +224,17 @@ void benchShop(const DbConfig &config)
                 if (!ExecuteDocument(app).execute(DocumentKind::Purchase, id))
                     std::fprintf(stderr, "execution failed\n");
             }));
+            programResult = executed(db, id);
         }
         {
             Transaction outer(db);
             const int id = addDocument(db, lines);
             bare = std::min(bare, Bench::bestMs(1, [&] { rawChanges(db, id, lines); }));
+            bareResult = executed(db, id);
         }
     }
-    Bench::result(u"execute a 500-line purchase, %1 stock rows"_s.arg(stockRows), program, bare);
+    Bench::compared(u"execute a 500-line purchase, %1 stock rows"_s.arg(stockRows), program, programResult, bare,
+                    bareResult);
 }
 
 DbConfig postgresServer(const QString &schema)

@@ -1,8 +1,9 @@
 // Exporting 100,000 rows of a grid to .xlsx through the grids' export, against
 // libxlsxwriter writing the same cells itself. The rows are the shop's newest
 // sales lines with their documents and products (repeated up to 100,000 when the
-// shop has fewer), read before the clock runs. On the shop the environment names, or
-// on a small shop generated into a temporary file.
+// shop has fewer), read before the clock runs; both files are read back and their cells
+// compared. On the shop the environment names, or on a small shop generated into a
+// temporary file.
 
 #include "BenchSupport.h"
 #include "DataSetExport.h"
@@ -100,6 +101,8 @@ int main(int argc, char *argv[])
         }
         workbook_close(workbook);
     });
-    Bench::result(u"export %1 grid rows to .xlsx"_s.arg(table.rowCount()), program, bare);
+    const QString operation = u"export %1 grid rows to .xlsx"_s.arg(table.rowCount());
+    Bench::result(operation, program, bare, u"<=2x"_s,
+                  Bench::sameCells(operation, dir.filePath(u"grid.xlsx"_s), dir.filePath(u"bare.xlsx"_s)));
     return 0;
 }

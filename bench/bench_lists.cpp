@@ -1,7 +1,9 @@
 // Loading a month of each document list (purchases, sales, transfers, every state)
-// through the list's own loader, against the list's joined statement with its rows
-// only stepped through; for purchases also against the headers read without names.
-// On the shop the environment names, or on a small shop generated into a temporary file.
+// through the list's own loader, against a joined statement written apart from the
+// list's, with its rows only stepped through, checked to give the same documents (and
+// transfer values); for purchases also, for scale, against the headers read without
+// names. On the shop the environment names, or on a small shop generated into a
+// temporary file.
 
 #include "BenchSupport.h"
 #include "Db.h"
@@ -9,10 +11,8 @@
 #include "DocumentList.h"
 #include "SchemaCreator.h"
 #include "ShopGenerator.h"
-#include "TransferValue.h"
 
 #include <QCoreApplication>
-#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -21,17 +21,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int stepThrough(const Db &db, const QString &sql, const QVariantList &params)
+// The documents' ids summed, and a transfer's value: the same documents with the same values.
+Bench::Tally listTally(const DataTable &table, int valueColumn)
 {
-    QSqlQuery q = db.query(sql, params);
-    const int columns = q.record().count();
-    int rows = 0;
-    while (q.next()) {
-        for (int c = 0; c < columns; ++c)
-            q.value(c);
-        ++rows;
-    }
-    return rows;
+    Bench::Tally tally{int(table.rowCount()), 0};
+    for (int r = 0; r < table.rowCount(); ++r)
+        tally.sum += table.value(r, 0).toDouble() + (valueColumn < 0 ? 0 : table.value(r, valueColumn).toDouble());
+    return tally;
 }
 
 } // namespace
@@ -58,43 +54,54 @@ int main(int argc, char *argv[])
         const DayRange range = DayRange::of(*filter.from, *filter.to);
         const QVariantList params{range.begin, range.end};
 
-        // The lists' statements as the least the database does for them: names joined, newest first.
+        // The lists' statements as the least the database does for them, written apart from
+        // the program's: names joined, newest first; a transfer's value summed from its lines.
         const struct
         {
             DocumentKind kind;
             QString name;
             QString sql;
+            int valueColumn;
         } kinds[] = {
             {DocumentKind::Purchase, u"purchase"_s,
              u"select m.AutoID, m.rkbh, m.rksj, g.gysmc, c.ckmc, m.zxzt, m.czr, m.isth from rkd_m m "
              "left join gysInfo g on g.AutoID = m.gysId left join ckInfo c on c.AutoID = m.ckId "
-             "where m.rksj >= ? and m.rksj < ? order by m.rksj desc, m.AutoID desc"_s},
+             "where m.rksj >= ? and m.rksj < ? order by m.rksj desc, m.AutoID desc"_s,
+             -1},
             {DocumentKind::Sales, u"sales"_s,
              u"select m.AutoID, m.xsbh, m.xsrq, k.dwmc, c.ckmc, m.fhr, m.jszt, m.zxzt, m.isth from xsd_m m "
              "left join KeHuInfo k on k.AutoID = m.khId left join ckInfo c on c.AutoID = m.ckId "
-             "where m.xsrq >= ? and m.xsrq < ? order by m.xsrq desc, m.AutoID desc"_s},
+             "where m.xsrq >= ? and m.xsrq < ? order by m.xsrq desc, m.AutoID desc"_s,
+             -1},
             {DocumentKind::Transfer, u"transfer"_s,
-             u"select m.AutoID, m.dbdh, m.dbrq, s.ckmc, d.ckmc, m.dbr, %1, m.zxzt from dbd_m m "
-             "left join ckInfo s on s.AutoID = m.dcckId left join ckInfo d on d.AutoID = m.drckId "
-             "where m.dbrq >= ? and m.dbrq < ? order by m.dbrq desc, m.AutoID desc"_s
-                 .arg(TransferValue::documentValueSql(u"m.AutoID"_s, u"m.dcckId"_s))},
+             u"select m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, m.dbr, coalesce(sum(l.sl * %1), 0), m.zxzt "
+             "from dbd_m m left join dbd_c l on l.dbdId = m.AutoID "
+             "left join ckInfo a on a.AutoID = m.dcckId left join ckInfo b on b.AutoID = m.drckId "
+             "where m.dbrq >= ? and m.dbrq < ? group by m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, m.dbr, m.zxzt "
+             "order by m.dbrq desc, m.AutoID desc"_s.arg(Bench::transferUnitValue()),
+             6},
         };
         for (const auto &k : kinds) {
-            int rows = 0;
-            const double program =
-                Bench::bestMs(5, [&] { rows = DocumentList(*db, k.kind).load(filter).rowCount(); });
-            int bareRows = 0;
-            const double bare = Bench::bestMs(5, [&] { bareRows = stepThrough(*db, k.sql, params); });
-            if (rows != bareRows)
-                std::printf("%s list: %d rows, the bare statement %d\n", qPrintable(k.name), rows, bareRows);
-            Bench::result(u"%1 list, a month (%2 documents)"_s.arg(k.name).arg(rows), program, bare);
+            const auto sum = [&](const QSqlQuery &q) {
+                return q.value(0).toDouble() + (k.valueColumn < 0 ? 0 : q.value(k.valueColumn).toDouble());
+            };
+            Bench::Tally program, floor;
+            const double programMs = Bench::bestMs(
+                5, [&] { return listTally(DocumentList(*db, k.kind).load(filter), k.valueColumn); }, &program);
+            const double floorMs = Bench::bestMs(5, [&] { return Bench::stepThrough(*db, k.sql, params, sum); }, &floor);
+            Bench::compared(u"%1 list, a month (%2 documents)"_s.arg(k.name).arg(program.rows), programMs, program,
+                            floorMs, floor);
             if (k.kind == DocumentKind::Purchase) {
-                const double headers = Bench::bestMs(5, [&] {
-                    stepThrough(*db, u"select AutoID, rkbh, rksj, gysId, ckId, zxzt, czr, isth from rkd_m "
-                                     "where rksj >= ? and rksj < ? order by rksj desc, AutoID desc"_s,
-                                params);
-                });
-                Bench::result(u"purchase list, a month, against the headers without names"_s, program, headers);
+                // For scale only: the fair floor is the one with the names the list shows.
+                Bench::Tally headers;
+                const double headersMs = Bench::bestMs(5, [&] {
+                    return Bench::stepThrough(*db,
+                                              u"select AutoID, rkbh, rksj, gysId, ckId, zxzt, czr, isth from rkd_m "
+                                              "where rksj >= ? and rksj < ? order by rksj desc, AutoID desc"_s,
+                                              params, sum);
+                }, &headers);
+                Bench::compared(u"purchase list, a month, against the headers without names"_s, programMs, program,
+                                headersMs, headers, QString());
             }
         }
     } catch (const DbError &e) {

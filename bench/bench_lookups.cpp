@@ -2,8 +2,8 @@
 // way a window fills a column of names), against the least a lookup per row costs: one
 // statement prepared once on a plain connection, bound and run for every row. One
 // statement joining the same names or ids to the list is printed beside it, for what a
-// lookup per row costs at all. On the shop the environment names, or on a small shop
-// generated into a temporary file.
+// lookup per row costs at all. Each side's answers are checked against the program's.
+// On the shop the environment names, or on a small shop generated into a temporary file.
 
 #include "BenchSupport.h"
 #include "Db.h"
@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QSqlError>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -130,45 +131,49 @@ int main(int argc, char *argv[])
         const Lookups lookups(*db);
         QSqlDatabase plain = Bench::plainConnection(*shop);
         for (const Case &c : cases()) {
-            int rows = 0;
-            const double program = Bench::bestMs(3, [&] {
+            // Each side's answers, in the list's order, as text: a service may give a number as text.
+            Bench::Tally program, perRow, joined;
+            const double programMs = Bench::bestMs(3, [&] {
                 QSqlQuery list = db->query(c.listSql);
-                rows = 0;
-                while (list.next()) {
-                    c.call(lookups, list.value(0));
-                    ++rows;
-                }
-            });
+                Bench::Tally answers;
+                while (list.next())
+                    answers.add(c.call(lookups, list.value(0)).toString(), answers.rows++);
+                return answers;
+            }, &program);
             QList<QVariant> values;
             for (QSqlQuery list = db->query(c.listSql); list.next();)
                 values.append(list.value(0));
-            const double perRow = Bench::bestMs(3, [&] {
+            const double perRowMs = Bench::bestMs(3, [&] {
                 // In one read transaction, as the program's lookups run while its list is open.
                 plain.transaction();
                 QSqlQuery q(plain);
                 q.setForwardOnly(true);
                 if (!q.prepare(c.rowSql))
                     throw DbError(q.lastError().text());
+                Bench::Tally answers;
                 for (const QVariant &value : values) {
                     q.bindValue(0, value);
                     if (!q.exec())
                         throw DbError(q.lastError().text());
-                    if (q.next())
-                        q.value(0);
+                    answers.add(q.next() ? q.value(0).toString() : QString(), answers.rows++);
                 }
                 q.finish();
                 plain.commit();
-            });
-            const double joined = Bench::bestMs(3, [&] {
+                return answers;
+            }, &perRow);
+            const double joinedMs = Bench::bestMs(3, [&] {
                 QSqlQuery q = db->query(c.bareSql);
+                const int answer = q.record().count() - 1;
+                Bench::Tally answers;
                 while (q.next()) {
                     q.value(0);
-                    q.value(1);
+                    answers.add(q.value(answer).toString(), answers.rows++);
                 }
-            });
-            Bench::result(u"lookup %1 once per row, %2 rows"_s.arg(c.service).arg(rows), program, perRow);
-            Bench::result(u"lookup %1 once per row, %2 rows, against one join"_s.arg(c.service).arg(rows), program,
-                          joined, QString());
+                return answers;
+            }, &joined);
+            const QString operation = u"lookup %1 once per row, %2 rows"_s.arg(c.service).arg(program.rows);
+            Bench::compared(operation, programMs, program, perRowMs, perRow);
+            Bench::compared(operation + u", against one join"_s, programMs, program, joinedMs, joined, QString());
         }
     } catch (const DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));

@@ -12,7 +12,6 @@
 #include "Dialect.h"
 #include "InOutDetail.h"
 #include "LineQueries.h"
-#include "SchemaCreator.h"
 #include "SummaryQueries.h"
 #include "Transaction.h"
 
@@ -129,11 +128,6 @@ std::pair<int, double> tableSum(const DataTable &table, const QStringList &field
     return {table.rowCount(), sum};
 }
 
-bool sameSum(double a, double b)
-{
-    return std::abs(a - b) <= 1e-6 * std::max({1.0, std::abs(a), std::abs(b)}) + 0.01;
-}
-
 // The least statements the database needs for each window's rows, written apart from
 // the program's: from the documents of the date range to their lines, their products
 // and names. The last column of each is the one whose sum is compared.
@@ -167,20 +161,13 @@ left join KeHuInfo k on k.AutoID = m.khId
 where m.xsrq >= ? and m.xsrq < ?
 group by m.khId, k.dwmc order by m.khId)"_s;
 
-// A transfer line is worth its count at the unit value of the source warehouse's one
-// stock row of the product (nothing when there is none or more than one, or when the
-// row's value went below nothing).
-const QString lineUnitValue = uR"((select case when count(*) = 1 and max(s.sl) <> 0 and max(s.je) / max(s.sl) > 0
- then max(s.je) / max(s.sl) else 0 end
- from kcInfo s where s.cpId = l.cpId and s.ckId = m.dcckId))"_s;
-
 const QString transferSummaryFloor = uR"(
 select m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, m.dbr, coalesce(sum(l.sl * %1), 0)
 from dbd_m m
 left join dbd_c l on l.dbdId = m.AutoID
 left join ckInfo a on a.AutoID = m.dcckId left join ckInfo b on b.AutoID = m.drckId
 where m.dbrq >= ? and m.dbrq < ?
-group by m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, m.dbr order by m.AutoID)"_s.arg(lineUnitValue);
+group by m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, m.dbr order by m.AutoID)"_s.arg(Bench::transferUnitValue());
 
 const QString purchaseLinesFloor = uR"(
 select m.rksj, g.gysmc, p.ys, x.xlmc, p.xcdm, p.pm, p.gg, p.dw, p.bh, l.xccd, p.mz, j.cjmc, c.ckmc,
@@ -206,7 +193,7 @@ from dbd_m m
 join dbd_c l on l.dbdId = m.AutoID join cpInfo p on p.AutoID = l.cpId
 join xlInfo x on x.AutoID = p.xlID join cjInfo j on j.AutoID = x.cjInfoId
 left join ckInfo a on a.AutoID = m.dcckId left join ckInfo b on b.AutoID = m.drckId
-where m.dbrq >= ? and m.dbrq < ? and p.xl in (1, 2) order by m.AutoID, l.AutoID)"_s.arg(lineUnitValue);
+where m.dbrq >= ? and m.dbrq < ? and p.xl in (1, 2) order by m.AutoID, l.AutoID)"_s.arg(Bench::transferUnitValue());
 
 const QString transferGroupsFloor = uR"(
 select a.ckmc, b.ckmc, p.xcdm, p.pm, p.dw, p.gg, sum(l.sl), sum(l.sl * %1)
@@ -216,7 +203,7 @@ join xlInfo x on x.AutoID = p.xlID join cjInfo j on j.AutoID = x.cjInfoId
 left join ckInfo a on a.AutoID = m.dcckId left join ckInfo b on b.AutoID = m.drckId
 where m.dbrq >= ? and m.dbrq < ? and p.xl in (1, 2)
 group by m.dcckId, m.drckId, l.cpId, p.xcdm, p.pm, p.dw, p.gg, a.ckmc, b.ckmc
-order by m.dcckId, m.drckId, l.cpId)"_s.arg(lineUnitValue);
+order by m.dcckId, m.drckId, l.cpId)"_s.arg(Bench::transferUnitValue());
 
 // Hardware lines bought and sold, in date order; the quantities signed as the report shows them.
 const QString inOutFloor = uR"(
@@ -244,18 +231,14 @@ int main(int argc, char **argv)
     const QStringList chosen = app.arguments().mid(1);
     QTemporaryDir dir;
     try {
-        std::optional<DbConfig> config = Bench::shopFromEnvironment();
-        const bool own = !config;
-        if (own) {
-            config = DbConfig();
-            config->file = dir.filePath(u"bench.db"_s);
-            SchemaCreator::createFile(*config, u"bench"_s);
-        }
-        std::unique_ptr<Db> db = Db::open(*config);
-        if (own) {
-            std::printf("generating %d documents of each kind ...\n", documentsPerKind);
-            generate(*db);
-        }
+        bool own = false;
+        std::unique_ptr<Db> db = Bench::openShop(
+            dir.path(),
+            [](Db &fresh) {
+                std::printf("generating %d documents of each kind ...\n", documentsPerKind);
+                generate(fresh);
+            },
+            &own);
         const QDate month = own ? QDate(2024, 3, 1) : Bench::lastMonth(*db);
         const QList<std::pair<const char *, DateFilter>> ranges{
             {"month", {month, month.addMonths(1).addDays(-1)}},
@@ -319,13 +302,10 @@ int main(int argc, char **argv)
                 const double floorMs = best([&] { return stepThrough(d, c.floor, params, -1); }, &floor);
                 const QueryStatement s = c.statement();
                 const double ownMs = best([&] { return stepThrough(d, s.sql, s.params, 0); }, &own);
-                if (program.first != floor.first || !sameSum(program.second, floor.second)) {
-                    std::printf("%s, %s: the window %d rows (sum %.4f), the floor %d rows (sum %.4f)\n", c.window,
-                                name, program.first, program.second, floor.first, floor.second);
-                }
                 const QString operation =
                     u"%1, a %2 (%3 rows)"_s.arg(QString::fromUtf8(c.window), QString::fromLatin1(name)).arg(program.first);
-                Bench::result(operation, windowMs, floorMs);
+                Bench::compared(operation, windowMs, {program.first, program.second}, floorMs,
+                                {floor.first, floor.second});
                 std::printf("   its own statement alone: %.1f ms (%.2fx the floor)\n", ownMs, ownMs / floorMs);
             }
         }

@@ -2,8 +2,9 @@
 // argument): to PDF with 1,000 and 10,000 detail rows, where the larger should
 // cost no more than ten times the smaller, and to Excel with 50,000 rows. The bare
 // counterparts write the same rows as plain lines of text to a PDF, and into a
-// workbook by libxlsxwriter itself. On the shop the environment names, the detail rows
-// are its newest sales lines, read on both sides; otherwise made up.
+// workbook by libxlsxwriter itself, whose cells the report's sheet is checked to hold.
+// On the shop the environment names, the detail rows are its newest sales lines, read
+// on both sides; otherwise made up.
 
 #include "BenchSupport.h"
 #include "Db.h"
@@ -19,6 +20,8 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <xlsxwriter.h>
 #include <ctime>
@@ -128,6 +131,38 @@ std::optional<Times> printTimes(const QString &html, const ReportData &data, con
     return best;
 }
 
+// Whether the report's sheet holds the cells of the plain one, from the detail's titles
+// on; the template's own lines above and below them are the report's alone.
+Bench::Check sameDetail(const QString &reportFile, const QString &bareFile)
+{
+    QList<Bench::ScannedCell> report, bare;
+    if (!Bench::scanXlsx(reportFile, {}, &report) || !Bench::scanXlsx(bareFile, {}, &bare) || bare.isEmpty()) {
+        std::printf("report to Excel: a sheet could not be read back\n");
+        return Bench::Check::Differs;
+    }
+    const auto start = std::find_if(report.cbegin(), report.cend(), [&](const Bench::ScannedCell &c) {
+        return c.column == bare.first().column && c.isText && c.text == bare.first().text;
+    });
+    if (start == report.cend()) {
+        std::printf("report to Excel: the report holds no detail titles\n");
+        return Bench::Check::Differs;
+    }
+    const qsizetype offset = start - report.cbegin();
+    qsizetype differing = 0;
+    for (qsizetype i = 0; i < bare.size(); ++i) {
+        const Bench::ScannedCell *r = offset + i < report.size() ? &report.at(offset + i) : nullptr;
+        const Bench::ScannedCell &b = bare.at(i);
+        if (!r || r->column != b.column || r->row - start->row != b.row - 1 || r->isText != b.isText
+            || r->text != b.text || std::abs(r->number - b.number) > 1e-9 * std::max(1.0, std::abs(b.number)))
+            ++differing;
+    }
+    if (differing == 0)
+        return Bench::Check::Same;
+    std::printf("report to Excel: %lld of the plain sheet's %lld cells differ in the report\n", qlonglong(differing),
+                qlonglong(bare.size()));
+    return Bench::Check::Differs;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -190,7 +225,8 @@ int main(int argc, char *argv[])
             }
             workbook_close(workbook);
         });
-        Bench::result(u"report to Excel, 50,000 detail rows"_s, exportMs, bare);
+        Bench::result(u"report to Excel, 50,000 detail rows"_s, exportMs, bare, u"<=2x"_s,
+                      sameDetail(dir.filePath(u"bench.xlsx"_s), dir.filePath(u"bare.xlsx"_s)));
     }
 
     std::optional<Times> small;

@@ -1,21 +1,13 @@
-// Start-up to the login window: the time from starting a process until the program,
-// made as the program's main() makes it, shows its login window with the user names
-// filled in (offscreen). The bare counterpart is a process that opens the same
-// database and reads the same user names, with no window at all. Each is a fresh
+// Start-up to the login window: the time from starting the program (build/bin/pldr,
+// offscreen, its user folders pointing at a conn.ini that names the shop) until its
+// login window has painted with the user names filled in. A probe that Qt loads into
+// the program says when (see probe/StartupProbe.cpp); the program itself has no hook.
+// The bare counterpart is a process that opens the same database and reads the same
+// user names, with no window at all; the names each gives are compared. Each is a fresh
 // process, so the cost of loading the libraries counts on both sides.
 
-#include "AppContext.h"
 #include "BenchSupport.h"
 #include "Db.h"
-#include "DocumentWindows.h"
-#include "LoginFrm.h"
-#include "MainFrm.h"
-#include "MasterdataWindows.h"
-#include "Messages.h"
-#include "PldrApplication.h"
-#include "ProessMessageFrm.h"
-#include "Progress.h"
-#include "QueryWindows.h"
 #include "SchemaCreator.h"
 
 #include <QCoreApplication>
@@ -23,10 +15,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -35,86 +26,56 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void printShown()
-{
-    std::printf("SHOWN %lld\n", QDateTime::currentMSecsSinceEpoch());
-    std::fflush(stdout);
-}
-
-// The program as main() makes it, until its login window is on the screen.
-int loginChild(int argc, char *argv[])
-{
-    const QString configFolder = QString::fromLocal8Bit(argv[2]);
-    const QString userFolder = QString::fromLocal8Bit(argv[3]);
-    PldrApplication app(argc, argv);
-    WidgetMessages messages(u"bench"_s);
-    app.setMessages(&messages);
-    NullProgress noProgress;
-    AppContext context(messages, noProgress);
-    TMainF mainF(context);
-    registerMasterdataWindows(context);
-    registerDocumentWindows(context);
-    registerQueryWindows(context);
-    TProessMessageFrm progress(&mainF);
-    context.setProgress(progress);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (!w->isVisible())
-                continue;
-            if (auto *login = qobject_cast<TLoginF *>(w)) {
-                printShown();
-                login->reject();
-                return;
-            }
-            if (auto *box = qobject_cast<QMessageBox *>(w)) {
-                std::fprintf(stderr, "start-up showed: %s\n", qPrintable(box->text()));
-                box->reject();
-            }
-        }
-    });
-    poll.start(0);
-    mainF.FormCreate(AppPaths::forFolders(QStringLiteral(PLDR_PROGRAM_DIR), configFolder, userFolder));
-    return 0;
-}
-
 // The least the database needs for the login window's content.
 int bareChild(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const std::optional<DbConfig> config = Bench::shopFromEnvironment();
+    QStringList names;
     try {
         std::unique_ptr<Db> db = Db::open(*config);
         QSqlQuery q = db->query(u"select uname from userInfo order by AutoID"_s);
-        QStringList names;
         while (q.next())
             names << q.value(0).toString();
     } catch (const DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;
     }
-    printShown();
+    std::printf("SHOWN %lld\n", QDateTime::currentMSecsSinceEpoch());
+    for (const QString &name : std::as_const(names))
+        std::printf("%s\n", name.toUtf8().constData());
+    std::fflush(stdout);
     return 0;
 }
 
-// Best of the runs, from process start to the child's mark.
-double bestStart(const QStringList &args, const QProcessEnvironment &env, int runs)
+struct Start
 {
-    double best = 1e18;
+    double ms = -1;      // best of the runs; -1 when a run missed its mark
+    QStringList names;   // what the last run listed
+};
+
+// Best of the runs, from process start to the mark the child prints.
+Start bestStart(const QString &program, const QStringList &args, const QProcessEnvironment &env, int runs)
+{
+    Start best{1e18, {}};
     for (int i = 0; i < runs; ++i) {
         QProcess child;
         child.setProcessEnvironment(env);
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         const qint64 start = QDateTime::currentMSecsSinceEpoch();
-        child.start(QCoreApplication::applicationFilePath(), args);
-        child.waitForFinished(120000);
-        const QByteArray out = child.readAllStandardOutput();
-        const qsizetype at = out.indexOf("SHOWN ");
-        if (at < 0) {
-            std::fprintf(stderr, "%s did not reach its mark\n", qPrintable(args.first()));
-            return -1;
+        child.start(program, args);
+        if (!child.waitForFinished(120000)) {
+            child.kill();
+            child.waitForFinished();
         }
-        best = std::min(best, double(out.mid(at + 6).trimmed().toLongLong() - start));
+        const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        const qsizetype at = lines.indexOf(QRegularExpression(u"^SHOWN \\d+$"_s));
+        if (at < 0) {
+            std::fprintf(stderr, "%s did not reach its mark\n", qPrintable(program));
+            return {};
+        }
+        best.ms = std::min(best.ms, double(lines.at(at).mid(6).toLongLong() - start));
+        best.names = lines.mid(at + 1);
     }
     return best;
 }
@@ -123,8 +84,6 @@ double bestStart(const QStringList &args, const QProcessEnvironment &env, int ru
 
 int main(int argc, char *argv[])
 {
-    if (argc == 4 && std::strcmp(argv[1], "--login") == 0)
-        return loginChild(argc, argv);
     if (argc == 2 && std::strcmp(argv[1], "--bare") == 0)
         return bareChild(argc, argv);
 
@@ -148,18 +107,21 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    // The user's folders of the run: conn.ini naming the shop, and the data folder.
+    // The user's folders of the run, where the program looks for them: conn.ini naming
+    // the shop in the configuration folder, the shop in the data folder.
     const QString configFolder = dir.filePath(u"config"_s);
-    const QString userFolder = dir.filePath(u"user"_s);
-    QDir().mkpath(configFolder);
-    QDir().mkpath(userFolder + u"/data"_s);
-    QFile ini(configFolder + u"/conn.ini"_s);
+    const QString dataFolder = dir.filePath(u"share"_s);
+    QDir().mkpath(configFolder + u"/pldr"_s);
+    QDir().mkpath(dataFolder + u"/pldr/data"_s);
+    env.insert(u"XDG_CONFIG_HOME"_s, configFolder);
+    env.insert(u"XDG_DATA_HOME"_s, dataFolder);
+    QFile ini(configFolder + u"/pldr/conn.ini"_s);
     if (!ini.open(QIODevice::WriteOnly)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(ini.fileName()));
         return 1;
     }
     if (shop->engine == Engine::SQLite) {
-        QFile::link(QFileInfo(shop->file).absoluteFilePath(), userFolder + u"/data/shop.db"_s);
+        QFile::link(QFileInfo(shop->file).absoluteFilePath(), dataFolder + u"/pldr/data/shop.db"_s);
         ini.write("[Setting]\nprovider=SQLite\naddress=\nuser=\npass=\ndatabase=shop\n");
     } else {
         ini.write(u"[Setting]\nprovider=PostgreSQL\naddress=%1,%2\nuser=%3\npass=%4\ndatabase=%5\n"_s
@@ -170,10 +132,18 @@ int main(int argc, char *argv[])
     }
     ini.close();
 
-    const double login = bestStart({u"--login"_s, configFolder, userFolder}, env, 5);
-    const double bare = bestStart({u"--bare"_s}, env, 5);
-    if (login < 0 || bare < 0)
+    QProcessEnvironment programEnv = env;
+    programEnv.insert(u"QT_PLUGIN_PATH"_s, QStringLiteral(PLDR_STARTUP_PROBE_DIR));
+    programEnv.insert(u"QT_QPA_GENERIC_PLUGINS"_s, u"pldrstartupprobe"_s);
+    const Start login = bestStart(QStringLiteral(PLDR_PROGRAM_FILE), {}, programEnv, 5);
+    const Start bare = bestStart(QCoreApplication::applicationFilePath(), {u"--bare"_s}, env, 5);
+    if (login.ms < 0 || bare.ms < 0)
         return 0;
-    Bench::result(u"start-up to the login window"_s, login, bare);
+    const Bench::Check names = login.names == bare.names ? Bench::Check::Same : Bench::Check::Differs;
+    if (names == Bench::Check::Differs) {
+        std::printf("the login window listed %s, the database holds %s\n", qPrintable(login.names.join(u", "_s)),
+                    qPrintable(bare.names.join(u", "_s)));
+    }
+    Bench::result(u"start-up to the login window"_s, login.ms, bare.ms, u"<=2x"_s, names);
     return 0;
 }

@@ -2,7 +2,9 @@
 // each against the least the workbook libraries need for the same cells in the same
 // run: the export against libxlsxwriter writing those cells itself, the import
 // (reading, checking, writing the rows) against libzip and an XML stream reader
-// reading the cells it needs from the same file.
+// reading the cells it needs from the same file. The export's cells are read back and
+// compared with libxlsxwriter's; the import takes a stock count in the export's own
+// form, and the stock rows it wrote are compared with the figures of the sheet.
 //
 // With PLDR_BENCH_SHOP (a SQLite file) or PLDR_BENCH_SHOP_PG ("host=... port=...
 // user=... dbname=...") it runs on that generated shop and generates nothing; the
@@ -12,7 +14,6 @@
 #include "BenchSupport.h"
 #include "DataTable.h"
 #include "Db.h"
-#include "SchemaCreator.h"
 #include "StockSheet.h"
 #include "Transaction.h"
 
@@ -50,43 +51,6 @@ void generate(Db &db)
     tx.commit();
 }
 
-std::unique_ptr<Db> openShop(QTemporaryDir &dir, bool &shop)
-{
-    DbConfig config;
-    shop = true;
-    if (const QString pg = qEnvironmentVariable("PLDR_BENCH_SHOP_PG").trimmed(); !pg.isEmpty()) {
-        config.engine = Engine::PostgreSQL;
-        config.host = u"127.0.0.1"_s;
-        config.user = u"postgres"_s;
-        config.database = u"postgres"_s;
-        for (const QString &part : pg.split(u' ', Qt::SkipEmptyParts)) {
-            const QString key = part.section(u'=', 0, 0);
-            const QString value = part.section(u'=', 1);
-            if (key == u"host"_s)
-                config.host = value;
-            else if (key == u"port"_s)
-                config.port = value.toInt();
-            else if (key == u"user"_s)
-                config.user = value;
-            else if (key == u"password"_s)
-                config.password = value;
-            else if (key == u"dbname"_s)
-                config.database = value;
-        }
-        return Db::open(config);
-    }
-    if (const QString file = qEnvironmentVariable("PLDR_BENCH_SHOP").trimmed(); !file.isEmpty()) {
-        config.file = file;
-        return Db::open(config);
-    }
-    shop = false;
-    config.file = dir.filePath(u"stock.db"_s);
-    SchemaCreator::createFile(config, u"bench"_s);
-    std::unique_ptr<Db> db = Db::open(config);
-    generate(*db);
-    return db;
-}
-
 // The first 10,000 profile rows as the stock window lists them.
 DataTable loadRows(Db &db)
 {
@@ -108,11 +72,14 @@ DataTable loadRows(Db &db)
     return rows;
 }
 
-// The same cells written by libxlsxwriter alone.
+// The same cells written by libxlsxwriter alone: the export's titles, empty texts left
+// out and empty figures written as 0.
 void bareWrite(const QString &file, const DataTable &rows)
 {
     static const char *fields[] = {"kcid", "xh", "ys", "xcdm", "pm", "gg", "dw", "bh", "xccd", "sl",
                                    "mz", "zl", "zzl", "ckmc", "xlmc", "cjmc"};
+    static const char *titles[] = {"AutoID", "序号", "表面及颜色", "代码", "型材", "规格", "单位", "壁厚",
+                                   "型材长度", "库存数量", "理论米重", "理论重量", "实际重量", "仓库", "系列", "厂家"};
     static const bool numeric[] = {true, true, false, false, false, false, false, false, true, true,
                                    true, true, true, false, false, false};
     lxw_workbook_options options{};
@@ -122,19 +89,65 @@ void bareWrite(const QString &file, const DataTable &rows)
     QList<int> columns;
     for (int c = 0; c < 16; ++c) {
         columns << rows.columnOf(QString::fromLatin1(fields[c]));
-        worksheet_write_string(sheet, 0, lxw_col_t(c), fields[c], nullptr);
+        worksheet_write_string(sheet, 0, lxw_col_t(c), titles[c], nullptr);
     }
     for (int r = 0; r < rows.rowCount(); ++r) {
         for (int c = 0; c < 16; ++c) {
             const QVariant value = rows.value(r, columns.at(c));
-            if (numeric[c])
+            if (numeric[c]) {
                 worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), value.toDouble(), nullptr);
-            else
-                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), value.toString().toUtf8().constData(),
-                                       nullptr);
+            } else if (const QString text = value.toString(); !text.trimmed().isEmpty()) {
+                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), text.toUtf8().constData(), nullptr);
+            }
         }
     }
     workbook_close(workbook);
+}
+
+// The rows after a stock count: every third held one piece more, weighing 1.5 more.
+DataTable counted(DataTable rows)
+{
+    const int quantity = rows.columnOf(u"sl"_s);
+    const int weight = rows.columnOf(u"zzl"_s);
+    for (int r = 0; r < rows.rowCount(); r += 3) {
+        QVariantList &row = rows.rows()[r];
+        row[quantity] = row.at(quantity).toDouble() + 1;
+        row[weight] = row.at(weight).toDouble() + 1.5;
+    }
+    return rows;
+}
+
+// The ids, counts and weights the import wrote into the stock rows the sheet names.
+Bench::Tally written(const Db &db, const QList<Bench::ScannedCell> &cells)
+{
+    Bench::Tally tally;
+    for (const Bench::ScannedCell &cell : cells) {
+        if (cell.row == 1 || cell.column != 1)
+            continue;
+        QSqlQuery q = db.query(u"select AutoID, sl, zzl from kcInfo where AutoID = ?"_s, {int(cell.number)});
+        if (!q.next())
+            continue;
+        for (int c = 0; c < 3; ++c)
+            tally.add(q.value(c), c);
+        ++tally.rows;
+    }
+    return tally;
+}
+
+// The ids, counts and weights the sheet holds below its titles.
+Bench::Tally inSheet(const QList<Bench::ScannedCell> &cells)
+{
+    Bench::Tally tally;
+    for (const Bench::ScannedCell &cell : cells) {
+        if (cell.row == 1)
+            continue;
+        const int position = cell.column == 1 ? 0 : cell.column == 10 ? 1 : cell.column == 13 ? 2 : -1;
+        if (position == 0)
+            ++tally.rows;
+        if (position >= 0)
+            tally.add(cell.number, position);
+    }
+    return tally;
 }
 
 // The best of three runs, in milliseconds.
@@ -150,21 +163,16 @@ double best(const std::function<void()> &run)
     return ms;
 }
 
-void result(const char *operation, double program, double bare, const char *goal)
-{
-    std::printf("RESULT|%s|%.1f|%.1f|%s\n", operation, program, bare, goal);
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    bool shop = false;
+    bool own = false;
     std::unique_ptr<Db> db;
     try {
-        db = openShop(dir, shop);
+        db = Bench::openShop(dir.path(), generate, &own);
     } catch (const DbError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 0;
@@ -178,30 +186,41 @@ int main(int argc, char *argv[])
     if (!error.isEmpty())
         std::fprintf(stderr, "export: %s\n", qPrintable(error));
     const double bareWriteMs = best([&] { bareWrite(bareSheet, rows); });
+    std::printf("%d profile stock rows (%s, %s), best of 3 runs\n", int(rows.rowCount()),
+                db->engine() == Engine::PostgreSQL ? "PostgreSQL" : "SQLite", own ? "own data" : "generated shop");
+    Bench::result(u"stock export %1 rows"_s.arg(rows.rowCount()), exportMs, bareWriteMs, u"<=2x"_s,
+                  Bench::sameCells(u"stock export"_s, sheet, bareSheet));
 
+    // What a person imports: the sheet of a stock count, in the export's own form.
+    const QString countSheet = dir.filePath(u"counted.xlsx"_s);
+    error = StockSheet::exportRows(countSheet, true, false, counted(rows));
+    if (!error.isEmpty())
+        std::fprintf(stderr, "export: %s\n", qPrintable(error));
+    QList<Bench::ScannedCell> figures;
+    Bench::scanXlsx(countSheet, {1, 10, 13}, &figures);
     StockImportResult imported;
-    const double importMs = best([&] {
+    Bench::Tally wrote;
+    double importMs = 1e12;
+    for (int run = 0; run < 3; ++run) {
         // Rolled back, so that every run, and the shop, starts from the same values.
         Transaction keep(*db);
-        imported = StockSheet::importRows(*db, {sheet, 2, rowCount, 1, 10, 13});
-    });
+        importMs = std::min(importMs, Bench::bestMs(1, [&] {
+            imported = StockSheet::importRows(*db, {countSheet, 2, rowCount, 1, 10, 13});
+        }));
+        wrote = written(*db, figures);
+    }
     if (!imported.ok())
         std::fprintf(stderr, "import: %s\n", qPrintable(imported.refusal));
     // The cells the import reads: the titles it checks, the id, quantity and weight.
     Bench::Tally scanned;
-    const double readMs = best([&] { scanned = Bench::scanXlsx(sheet, {1, 2, 5, 10, 13}).value_or(Bench::Tally()); });
+    const double readMs =
+        best([&] { scanned = Bench::scanXlsx(countSheet, {1, 2, 5, 10, 13}).value_or(Bench::Tally()); });
+    Bench::Check check = Bench::check(u"stock import"_s, wrote, inSheet(figures));
     // Its title row aside.
-    if (scanned.rows - 1 != imported.rows)
+    if (scanned.rows - 1 != imported.rows) {
         std::printf("the import took %d rows, the plain reading found %d\n", imported.rows, scanned.rows - 1);
-
-    std::printf("%d profile stock rows (%s, %s), best of 3 runs:\n", int(rows.rowCount()),
-                db->engine() == Engine::PostgreSQL ? "PostgreSQL" : "SQLite",
-                shop ? "generated shop" : "own data");
-    std::printf("  export:            %8.1f ms = %.2fx libxlsxwriter writing the same cells (%.1f ms; goal <= 2x)\n",
-                exportMs, exportMs / bareWriteMs, bareWriteMs);
-    std::printf("  import (%5d rows): %8.1f ms = %.2fx libzip and an XML scan reading it (%.1f ms; goal <= 3x)\n",
-                imported.rows, importMs, importMs / readMs, readMs);
-    result("stock export 10000 rows", exportMs, bareWriteMs, "<=2x");
-    result("stock import 10000 rows", importMs, readMs, "<=3x");
+        check = Bench::Check::Differs;
+    }
+    Bench::result(u"stock import %1 rows"_s.arg(imported.rows), importMs, readMs, u"<=3x"_s, check);
     return 0;
 }

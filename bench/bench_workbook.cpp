@@ -2,8 +2,8 @@
 // least the libraries need to read the same file (libzip and an XML stream reader,
 // every cell kept); the import against that reading, where it should cost no more than
 // three times as much, and against the bare inserts (one statement a row in one
-// transaction). Into
-// fresh SQLite files, or into the shop the environment names, every run rolled back.
+// transaction); the products each writes are compared. Into fresh SQLite files, or
+// into the shop the environment names, every run rolled back.
 
 #include "BenchSupport.h"
 #include "Db.h"
@@ -83,6 +83,14 @@ std::unique_ptr<Db> freshDatabase(const QString &file)
     return Db::open(config);
 }
 
+// The products an import wrote: those after the given id, every column it fills.
+Bench::Tally productsWritten(const Db &db, int afterId)
+{
+    return Bench::rowsTally(db, u"select xcdm, pm, gg, bh, ys, bzfs, dw, kcdw, bzdw, dbzzs, mz, xlID, xl, kcsl, MaxSL, "
+                                "MinSL, lsdj from cpInfo where AutoID > ? order by AutoID"_s,
+                            {afterId});
+}
+
 // The best of three runs, in seconds.
 double best(const std::function<void()> &run)
 {
@@ -139,27 +147,41 @@ int main(int argc, char *argv[])
             std::unique_ptr<Db> db = Db::open(*shop);
             const int series = db->scalar(u"select min(AutoID) from xlInfo where xl = 1"_s).toInt();
             NullProgress progress;
-            const double import = Bench::bestMs(3, [&] {
+            const int lastProduct = db->scalar(u"select coalesce(max(AutoID), 0) from cpInfo"_s).toInt();
+            double import = 1e18, bare = 1e18;
+            Bench::Tally imported, inserted;
+            for (int run = 0; run < 3; ++run) {
+                // Rolled back, so the shop keeps its products.
                 Transaction outer(*db);
-                WorkbookReader reader;
-                reader.open(sheetFile);
-                ProductImport::insert(*db, ProductImport::readRows(reader, ProductImportLayout(), nullptr), series, 1,
-                                      progress);
-            });
-            const double bare = Bench::bestMs(3, [&] {
+                import = std::min(import, Bench::bestMs(1, [&] {
+                    WorkbookReader reader;
+                    reader.open(sheetFile);
+                    ProductImport::insert(*db, ProductImport::readRows(reader, ProductImportLayout(), nullptr), series,
+                                          1, progress);
+                }));
+                imported = productsWritten(*db, lastProduct);
+            }
+            for (int run = 0; run < 3; ++run) {
                 Transaction outer(*db);
-                for (const ImportedProduct &p : std::as_const(products)) {
-                    db->exec(u"insert into cpInfo (xcdm, pm, gg, bh, ys, bzfs, dw, kcdw, bzdw, dbzzs, mz, xlID, xl, kcsl, "
-                             "MaxSL, MinSL, lsdj) values (?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, ?, 1, 0, ?, ?, ?)"_s,
-                             {p.xcdm, p.pm, p.gg, p.bh, p.ys, p.bzfs, p.dw, p.dbzzs, p.mz, series, int(p.MaxSL),
-                              int(p.MinSL), p.lsdj});
-                }
-            });
+                bare = std::min(bare, Bench::bestMs(1, [&] {
+                    Transaction tx(*db);
+                    for (const ImportedProduct &p : std::as_const(products)) {
+                        db->exec(u"insert into cpInfo (xcdm, pm, gg, bh, ys, bzfs, dw, kcdw, bzdw, dbzzs, mz, xlID, "
+                                 "xl, kcsl, MaxSL, MinSL, lsdj) values (?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, ?, 1, 0, ?, "
+                                 "?, ?)"_s,
+                                 {p.xcdm, p.pm, p.gg, p.bh, p.ys, p.bzfs, p.dw, p.dbzzs, p.mz, series, int(p.MaxSL),
+                                  int(p.MinSL), p.lsdj});
+                    }
+                    tx.commit();
+                }));
+                inserted = productsWritten(*db, lastProduct);
+            }
+            const Bench::Check written = Bench::check(u"product sheet import"_s, imported, inserted);
             Bench::result(u"product sheet import, %1 rows, against the libraries reading the sheet"_s.arg(rowCount),
-                          import, reading * 1000, u"<=3x"_s);
+                          import, reading * 1000, u"<=3x"_s, written);
             // The import reads and inserts: its floor is both.
             Bench::result(u"product sheet import, %1 rows, against the libraries reading it and bare inserts"_s.arg(rowCount),
-                          import, reading * 1000 + bare);
+                          import, reading * 1000 + bare, u"<=2x"_s, written);
         } catch (const DbError &e) {
             std::fprintf(stderr, "%s\n", qPrintable(e.text()));
             return 1;
@@ -185,6 +207,8 @@ int main(int argc, char *argv[])
                               1, 1, progress);
     });
 
+    DbConfig bareConfig;
+    bareConfig.file = bareFiles.first();
     run = 0;
     const double bare = best([&] {
         {
@@ -207,14 +231,16 @@ int main(int argc, char *argv[])
         QSqlDatabase::removeDatabase(u"bare"_s);
     });
 
+    const Bench::Check written = Bench::check(u"product sheet import"_s, productsWritten(*importDbs.front(), 0),
+                                              productsWritten(*Db::open(bareConfig), 0));
     std::printf("product sheet of %d rows (.xlsx), best of 3 runs on SQLite:\n", rowCount);
     std::printf("  libzip and an XML scan reading it: %.3f s\n", reading);
     std::printf("  bare inserts:       %.3f s\n", bare);
     std::printf("  import (read+save): %.3f s = %.2fx the reading (goal <= 3x), %.2fx the bare inserts\n", import,
                 import / reading, import / bare);
     Bench::result(u"product sheet import, %1 rows, against the libraries reading the sheet"_s.arg(rowCount),
-                  import * 1000, reading * 1000, u"<=3x"_s);
+                  import * 1000, reading * 1000, u"<=3x"_s, written);
     Bench::result(u"product sheet import, %1 rows, against the libraries reading it and bare inserts"_s.arg(rowCount),
-                  import * 1000, (reading + bare) * 1000);
+                  import * 1000, (reading + bare) * 1000, u"<=2x"_s, written);
     return 0;
 }

@@ -6,8 +6,8 @@
 # way, as a cluster under build/bench-shop/, started for the run. PLDR_BENCH_ONLY=regex
 # runs only the bench programs whose names match. Each bench_* program in
 # build/bench/bin is run with PLDR_BENCH_SHOP (SQLite file) or PLDR_BENCH_SHOP_PG
-# (connection string) set, and its RESULT lines are collected. A missed goal is
-# shown in the table; it never makes the run fail.
+# (connection string) set, and its RESULT lines are collected. A missed goal, and a
+# result that differs from its floor's, are shown in the table; neither makes the run fail.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 size=${1:-small}
@@ -76,21 +76,23 @@ for program in "$bin"/bench_*; do
     grep '^RESULT|' "$logs/$name.out" | sed "s/^RESULT|/$name|/" >>"$results" || true
     if [ "$status" -ne 0 ]; then
         sed 's/^/   /' "$logs/$name.err" | tail -n 5
-        echo "$name|(the program failed with status $status)|||" >>"$results"
+        echo "$name|(the program failed with status $status)||||" >>"$results"
     fi
 done
 
 echo
 echo "Benchmarks on a $size shop, $engine, seed $seed; $(date '+%Y-%m-%d %H:%M'), $(nproc) cores"
 # The operation comes last: its names mix scripts of different widths.
+# The result column: whether the program gave what its floor gave ("-": not compared).
 awk -F'|' '
-    BEGIN { printf "%12s %12s %8s %-6s %-7s %s\n", "program ms", "bare ms", "ratio", "goal", "", "operation" }
-    $3 == "" { printf "%12s %12s %8s %-6s %-7s %s: %s\n", "-", "-", "-", "-", "", $1, $2; next }
+    BEGIN { printf "%12s %12s %8s %-6s %-7s %-7s %s\n", "program ms", "bare ms", "ratio", "goal", "", "result", "operation" }
+    $3 == "" { printf "%12s %12s %8s %-6s %-7s %-7s %s: %s\n", "-", "-", "-", "-", "", "-", $1, $2; next }
     {
         ratio = $4 > 0 ? $3 / $4 : 0
         limit = $5
         sub(/^<=/, "", limit)
         sub(/x$/, "", limit)
         mark = (limit + 0 > 0 && ratio > limit + 0) ? "missed" : ""
-        printf "%12.1f %12.1f %8.2f %-6s %-7s %s\n", $3, $4, ratio, $5, mark, $2
+        checked = $6 == "" ? "-" : $6
+        printf "%12.1f %12.1f %8.2f %-6s %-7s %-7s %s\n", $3, $4, ratio, $5, mark, checked, $2
     }' "$results"

@@ -7,12 +7,16 @@
 #include <QSqlRecord>
 #include <QSqlResult>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
+#include <string>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -20,6 +24,59 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QAtomicInt connectionCounter;
+
+// The system's time zone, looked up again only when TZ changes. A local QDateTime asks
+// the C library for the zone each time one is made, which reads the zone file's status
+// every time and costs more than the rest of a listed row; the same wall time in the
+// system zone is the same instant and shows alike. Invalid when the zone is unknown.
+const QTimeZone &systemZone()
+{
+    // TZ when the zone was looked up; nothing inside when TZ was not set.
+    thread_local std::optional<std::optional<std::string>> lookedUpFor;
+    thread_local QTimeZone zone;
+    const char *tz = std::getenv("TZ");
+    const std::optional<std::string> now = tz ? std::optional<std::string>(tz) : std::nullopt;
+    if (!lookedUpFor || *lookedUpFor != now) {
+        zone = QTimeZone::systemTimeZone();
+        lookedUpFor = now;
+    }
+    return zone;
+}
+
+// A stored wall time as the program shows it, in the system zone.
+QDateTime wallTime(const QDate &date, const QTime &time)
+{
+    const QTimeZone &zone = systemZone();
+    return zone.isValid() ? QDateTime(date, time, zone) : QDateTime(date, time);
+}
+
+// "yyyy-MM-dd?HH:mm:ss", with "." and one to three digits of the second after it, in the
+// system zone; nothing for any other text. separator: 'T' in the text values are bound
+// as, ' ' in PostgreSQL's.
+std::optional<QDateTime> storedWallTime(const QString &text, char16_t separator)
+{
+    const qsizetype size = text.size();
+    if (size < 19 || size == 20 || size > 23 || text.at(4) != u'-' || text.at(7) != u'-' || text.at(10) != separator
+        || text.at(13) != u':' || text.at(16) != u':' || (size > 19 && text.at(19) != u'.'))
+        return std::nullopt;
+    const int year = storedDigits(text, 0, 4);
+    const int month = storedDigits(text, 5, 2);
+    const int day = storedDigits(text, 8, 2);
+    const int hour = storedDigits(text, 11, 2);
+    const int minute = storedDigits(text, 14, 2);
+    const int second = storedDigits(text, 17, 2);
+    int ms = 0;
+    if (size > 19) {
+        // A fraction of a second: ".5" is 500 ms.
+        ms = storedDigits(text, 20, int(size - 20));
+        for (qsizetype digits = size - 20; ms >= 0 && digits < 3; ++digits)
+            ms *= 10;
+    }
+    if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || ms < 0
+        || !QDate::isValid(year, month, day) || !QTime::isValid(hour, minute, second, ms))
+        return std::nullopt;
+    return wallTime(QDate(year, month, day), QTime(hour, minute, second, ms));
+}
 
 // The server's own reason follows these, so that the user can tell a restart from a
 // refused login; the next command reconnects, so the user is told to go on.
@@ -315,6 +372,9 @@ QVariant PgResult::data(int field)
         return QTime::fromString(QString::fromLatin1(text), Qt::ISODate);
     case QMetaType::QDateTime: {
         QString stamp = QString::fromLatin1(text);
+        // A timestamp without a zone, the form every date column has.
+        if (const std::optional<QDateTime> wall = storedWallTime(stamp, u' '))
+            return *wall;
         if (stamp.size() > 10 && stamp.at(10) == u' ')
             stamp[10] = u'T';
         // "+08" is not an ISO offset; "+08:00" is.
@@ -567,29 +627,15 @@ QDateTime dbDateTime(const QVariant &value)
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime();
     if (value.typeId() == QMetaType::QDate)
-        return QDateTime(value.toDate(), QTime(0, 0));
+        return wallTime(value.toDate(), QTime(0, 0));
     const QString text = value.toString().trimmed();
     if (text.isEmpty())
         return {};
     // The form values are bound in ("yyyy-MM-ddTHH:mm:ss.zzz") is read without the
     // general parser, which costs more than the rest of a listed row.
-    const QStringView v(text);
-    const auto digits = [&](qsizetype from, qsizetype count) {
-        for (qsizetype i = from; i < from + count; ++i) {
-            if (!v.at(i).isDigit())
-                return false;
-        }
-        return true;
-    };
-    if ((v.size() == 19 || (v.size() == 23 && v.at(19) == u'.' && digits(20, 3))) && digits(0, 4)
-        && v.at(4) == u'-' && digits(5, 2) && v.at(7) == u'-' && digits(8, 2) && v.at(10) == u'T'
-        && digits(11, 2) && v.at(13) == u':' && digits(14, 2) && v.at(16) == u':' && digits(17, 2)) {
-        const QDate date(v.left(4).toInt(), v.mid(5, 2).toInt(), v.mid(8, 2).toInt());
-        const QTime time(v.mid(11, 2).toInt(), v.mid(14, 2).toInt(), v.mid(17, 2).toInt(),
-                         v.size() == 23 ? v.mid(20, 3).toInt() : 0);
-        if (date.isValid() && time.isValid())
-            return QDateTime(date, time);
-    }
+    if (text.size() == 19 || text.size() == 23)
+        if (const std::optional<QDateTime> wall = storedWallTime(text, u'T'))
+            return *wall;
     QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!dt.isValid())
         dt = QDateTime(QDate::fromString(text.left(10), Qt::ISODate), QTime(0, 0));

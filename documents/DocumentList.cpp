@@ -5,45 +5,7 @@
 #include "DocumentStates.h"
 #include "DocumentStore.h"
 
-#include <QTimeZone>
-
 using namespace Qt::StringLiterals;
-
-namespace {
-
-// The stored time of a listed document. SQLite gives the text it was bound as
-// ("yyyy-MM-ddTHH:mm:ss.zzz"); a local QDateTime asks the C library for the zone each
-// time one is made, which cost more than the rest of the row, so that text is read
-// in the system zone, looked up once. The time shown and the instant are the same.
-class StoredTime
-{
-public:
-    QVariant operator()(const QVariant &value) const
-    {
-        if (value.typeId() == QMetaType::QString && m_zone.isValid()) {
-            const QString text = value.toString();
-            if (text.size() == 19 || (text.size() == 23 && text.at(19) == u'.')) {
-                const int year = storedDigits(text, 0, 4);
-                const int month = storedDigits(text, 5, 2);
-                const int day = storedDigits(text, 8, 2);
-                const int hour = storedDigits(text, 11, 2);
-                const int minute = storedDigits(text, 14, 2);
-                const int second = storedDigits(text, 17, 2);
-                const int ms = text.size() == 23 ? storedDigits(text, 20, 3) : 0;
-                if (text.at(4) == u'-' && text.at(7) == u'-' && text.at(10) == u'T' && text.at(13) == u':'
-                    && text.at(16) == u':' && year >= 0 && QDate::isValid(year, month, day)
-                    && QTime::isValid(hour, minute, second, ms))
-                    return QDateTime(QDate(year, month, day), QTime(hour, minute, second, ms), m_zone);
-            }
-        }
-        return dbDateTime(value);
-    }
-
-private:
-    QTimeZone m_zone = QTimeZone::systemTimeZone();
-};
-
-} // namespace
 
 DocumentListFilter DocumentListFilter::defaultFor(DocumentKind kind, const QDate &today)
 {
@@ -104,9 +66,8 @@ DataTable DocumentList::load(const DocumentListFilter &filter) const
     QSqlQuery q = m_db.queryPlannedForValues(sql, params);
     DataTable table = DataTable::fromQuery(q);
     // SQLite gives dates as text; the grid shows them as dates either way.
-    const StoredTime storedTime;
     for (QVariantList &row : table.rows())
-        row[2] = storedTime(row[2]);
+        row[2] = dbDateTime(row[2]);
     for (int c = 0; c < k.listLabels.size() && c < table.columnCount(); ++c)
         table.setLabel(c, k.listLabels[c]);
     return table;

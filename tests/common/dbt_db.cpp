@@ -7,6 +7,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -22,6 +24,8 @@ private slots:
     void transactionRollsBackUnlessCommitted();
     void nestedGuardFailureRollsBackTheWhole();
     void datesAreBoundAsValues();
+    void storedTimesKeepTheirOwnValues_data();
+    void storedTimesKeepTheirOwnValues();
     void namesCompareWithoutCaseAndLikeIsEscaped();
     void valuesOfEveryKindRoundTrip();
     void errorsCarryTheDatabaseText();
@@ -137,6 +141,60 @@ void TestDbLayer::datesAreBoundAsValues()
     }
     QCOMPARE(found, (QStringList{u"first"_s, u"date only"_s, u"last"_s}));
     QCOMPARE(dbDate(db.scalar(u"select CostDate from Cost where CostType = ?"_s, {u"date only"_s})), day.addDays(1));
+}
+
+void TestDbLayer::storedTimesKeepTheirOwnValues_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::newRow("without summer time") << QByteArray("Asia/Shanghai");
+    // Summer time from 2024-03-31 02:00 to 2024-10-27 03:00.
+    QTest::newRow("with summer time") << QByteArray("Europe/Berlin");
+}
+
+// Times are read in the system zone, looked up once; each row still shows its own wall
+// time and date, equals the time a caller makes of them and sorts in time order, on
+// either side of a change to or from summer time.
+void TestDbLayer::storedTimesKeepTheirOwnValues()
+{
+    QFETCH(QByteArray, zone);
+    const QByteArray before = qgetenv("TZ");
+    auto restore = qScopeGuard([&] {
+        qputenv("TZ", before);
+        tzset();
+    });
+    qputenv("TZ", zone);
+    tzset();
+
+    TestDb t(TestDb::Layout::Current);
+    Db &db = t.db();
+    const QList<QDateTime> times{
+        QDateTime(QDate(2024, 1, 15), QTime(8, 0)),
+        QDateTime(QDate(2024, 3, 30), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(2024, 3, 31), QTime(1, 30)),
+        QDateTime(QDate(2024, 3, 31), QTime(3, 30)),
+        QDateTime(QDate(2024, 6, 1), QTime(12, 0, 0, 120)),
+        QDateTime(QDate(2024, 10, 27), QTime(1, 30)),
+        QDateTime(QDate(2024, 10, 27), QTime(3, 30)),
+        QDateTime(QDate(2024, 12, 31), QTime(23, 0)),
+    };
+    for (const QDateTime &at : times)
+        db.exec(u"insert into Cost (CostType, CostDate) values ('t', ?)"_s, {at});
+
+    QList<QDateTime> read;
+    QSqlQuery q = db.query(u"select CostDate from Cost order by AutoID"_s);
+    while (q.next()) {
+        const QDateTime at = times.at(read.size());
+        read << dbDateTime(q.value(0));
+        QCOMPARE(read.last().timeSpec(), Qt::TimeZone);
+        QCOMPARE(read.last().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s), at.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s));
+        QCOMPARE(read.last(), at);
+        QCOMPARE(read.last().toMSecsSinceEpoch(), at.toMSecsSinceEpoch());
+        QCOMPARE(dbDate(q.value(0)), at.date());
+    }
+    QCOMPARE(read.size(), times.size());
+    QVERIFY(std::is_sorted(read.cbegin(), read.cend()));
+    QCOMPARE(read.at(3).toMSecsSinceEpoch() - read.at(2).toMSecsSinceEpoch(),
+             qint64(zone == "Europe/Berlin" ? 3600 : 7200) * 1000);
 }
 
 void TestDbLayer::namesCompareWithoutCaseAndLikeIsEscaped()

@@ -4,6 +4,7 @@
 #include "Db.h"
 #include "ExecuteDocument.h"
 #include "Messages.h"
+#include "PointsExchange.h"
 #include "Progress.h"
 #include "Settlement.h"
 #include "Transaction.h"
@@ -11,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -320,6 +322,14 @@ void ShopGenerator::execute()
     const int step = std::max(1, int(m_documents.size()) / 20);
     QElapsedTimer timer;
     timer.start();
+    // Exchanges fall between the documents, so each spends the points its customer has by then.
+    const QList<PointsExchangeVisit> visits = pointsExchangeVisits();
+    qsizetype nextVisit = 0;
+    int exchanges = 0;
+    const auto exchangeUntil = [&](const QDateTime &when) {
+        for (; nextVisit < visits.size() && visits.at(nextVisit).when < when; ++nextVisit)
+            exchanges += exchangePoints(app, visits.at(nextVisit)) ? 1 : 0;
+    };
     std::unique_ptr<Transaction> batch;
     for (qsizetype i = 0; i < m_documents.size(); ++i) {
         if (!batch)
@@ -328,6 +338,7 @@ void ShopGenerator::execute()
         // In date order: the rest stay unexecuted too.
         if (m_unexecutedFrom.isValid() && doc.when.date() >= m_unexecutedFrom)
             break;
+        exchangeUntil(doc.when);
         const DocumentKind kind = doc.kind == 0 ? DocumentKind::Purchase
                                   : doc.kind == 1 ? DocumentKind::Sales
                                                   : DocumentKind::Transfer;
@@ -341,9 +352,55 @@ void ShopGenerator::execute()
             say("  executed %lld of %lld (%.0f a second)\n", qlonglong(i + 1), qlonglong(m_documents.size()),
                 (i + 1) / (timer.nsecsElapsed() / 1e9));
     }
-    if (batch)
-        batch->commit();
-    say("  stock rows: %d\n", app.db().scalar(u"select count(*) from kcInfo"_s).toInt());
+    if (!batch)
+        batch = std::make_unique<Transaction>(app.db());
+    exchangeUntil(m_unexecutedFrom.isValid() ? QDateTime(m_unexecutedFrom, QTime(0, 0))
+                                             : QDateTime(m_firstDay.addMonths(m_size.months), QTime(0, 0)));
+    batch->commit();
+    say("  stock rows: %d, points exchanges: %d\n", app.db().scalar(u"select count(*) from kcInfo"_s).toInt(),
+        exchanges);
+}
+
+QList<ShopGenerator::PointsExchangeVisit> ShopGenerator::pointsExchangeVisits() const
+{
+    QRandomGenerator random(m_seed + 3);
+    // One customer in three collects points and comes to spend them every few months,
+    // after the first month, when there are points to spend.
+    const QDate from = m_firstDay.addMonths(1);
+    const int days = int(from.daysTo(m_firstDay.addMonths(m_size.months)));
+    QList<PointsExchangeVisit> visits;
+    if (days <= 0)
+        return visits;
+    for (int customer = 1; customer <= m_size.customers; ++customer) {
+        if (random.bounded(3) != 0)
+            continue;
+        const int count = 1 + int(random.bounded(m_size.months / 3 + 1));
+        for (int v = 0; v < count; ++v)
+            visits.append({QDateTime(from.addDays(int(random.bounded(days))), QTime(0, 0)), customer,
+                           0.3 + random.bounded(0.7), int(random.bounded(3))});
+    }
+    std::stable_sort(visits.begin(), visits.end(),
+                     [](const PointsExchangeVisit &a, const PointsExchangeVisit &b) { return a.when < b.when; });
+    return visits;
+}
+
+bool ShopGenerator::exchangePoints(AppContext &app, const PointsExchangeVisit &visit)
+{
+    const std::optional<double> moneyPerPoint = app.pointsRule().moneyPerPoint;
+    if (!moneyPerPoint)
+        return false;
+    PointsExchange exchange(app.db());
+    // Points go in hundreds; a customer with fewer than five hundred keeps collecting.
+    const double available = exchange.availablePoints(visit.customerId);
+    if (available < 500)
+        return false;
+    const double points = std::floor(available * visit.share / 100) * 100;
+    if (points <= 0)
+        return false;
+    static const QStringList remarks{u"兑换现金"_s, u"兑换礼品"_s, u"抵扣货款"_s};
+    exchange.exchange(visit.customerId, exchange.customerName(visit.customerId), visit.when, points,
+                      PointsExchange::money(points, *moneyPerPoint), remarks.at(visit.remark));
+    return true;
 }
 
 void ShopGenerator::settle()

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+class AppContext;
 class Db;
 
 // The size of a generated shop.
@@ -31,7 +32,8 @@ struct ShopSize
 
 // Fills an empty database (the schema made, no products yet) with a shop: master data,
 // documents and lines by bulk inserts, then every document executed in date order
-// through the program's own execution, then the settlements, one document at a time.
+// through the program's own execution, with the customers' points exchanges between
+// them, then the settlements, one document at a time.
 // The same seed and first day give the same shop. Progress goes to standard output.
 // Throws DbError.
 class ShopGenerator
@@ -57,9 +59,22 @@ private:
         bool isReturn = false;
     };
 
+    // A customer's visit to exchange points: the share of the points then available
+    // that is exchanged, and which remark the exchange gets.
+    struct PointsExchangeVisit
+    {
+        QDateTime when;
+        int customerId = 0;
+        double share = 0;
+        int remark = 0;
+    };
+
     void masterData();
     void documents();
     void execute();
+    QList<PointsExchangeVisit> pointsExchangeVisits() const;
+    // Exchanges through the program's own rule; false when the customer has too few points.
+    static bool exchangePoints(AppContext &app, const PointsExchangeVisit &visit);
     void settle();
     void resetSequences();
 
