@@ -288,6 +288,14 @@ private slots:
     void cutBarsComingBackKeepAPrice();
 
 private:
+    // One database for the cases of a table, emptied for each (Fixture::reset).
+    Fixture &shared(double kgPerPoint)
+    {
+        if (!m_shared)
+            m_shared = std::make_unique<Fixture>();
+        m_shared->reset(kgPerPoint);
+        return *m_shared;
+    }
     std::unique_ptr<Fixture> m_shared;
 };
 
@@ -434,10 +442,7 @@ void TestExecute::execution()
     QFETCH(double, balance);
     QFETCH(double, points);
 
-    if (!m_shared)
-        m_shared = std::make_unique<Fixture>();
-    Fixture &f = *m_shared;
-    f.reset(kgPerPoint);
+    Fixture &f = shared(kgPerPoint);
     for (const QString &row : before)
         f.addStock(row);
     const int id = f.addDocument(kind, isReturn, lines, rate, freight);
@@ -733,10 +738,7 @@ void TestExecute::randomSequencesKeepAPrice_data()
 void TestExecute::randomSequencesKeepAPrice()
 {
     QFETCH(quint32, seed);
-    if (!m_shared)
-        m_shared = std::make_unique<Fixture>();
-    Fixture &f = *m_shared;
-    f.reset(10);
+    Fixture &f = shared(10);
     QRandomGenerator random(seed);
     QHash<QString, double> highest;
     const QString productNames[] = {u"P"_s, u"Q"_s, u"H"_s};
@@ -819,10 +821,7 @@ void TestExecute::cutBarsComingBackKeepAPrice_data()
 void TestExecute::cutBarsComingBackKeepAPrice()
 {
     QFETCH(QStringList, steps);
-    if (!m_shared)
-        m_shared = std::make_unique<Fixture>();
-    Fixture &f = *m_shared;
-    f.reset(10);
+    Fixture &f = shared(10);
     double highest = 0;
     for (const QString &step : std::as_const(steps)) {
         const QString what = step.section(u' ', 0, 0);
