@@ -10,6 +10,7 @@
 #include "NewDbPassFrm.h"
 #include "PassEditFrm.h"
 #include "PickLists.h"
+#include "ReportSession.h"
 #include "ReSystemFrm.h"
 #include "Reminders.h"
 #include "SchemaCreator.h"
@@ -252,6 +253,9 @@ TMainF::TMainF(AppContext &app, QWidget *parent)
     connect(m_ui->RzToolButton5, &QAction::triggered, this, &TMainF::RzToolButton5Click);
     createMenuCommands();
     createStatusPanes();
+    QStatusBar *statusBar = m_ui->RzStatusBar1;
+    connect(&m_app.reportSession(), &ReportSession::printed, statusBar,
+            [statusBar](const QString &where) { statusBar->showMessage(where); });
     m_ui->mdiArea->installEventFilter(this);
     setBackground(builtInBackground());
 }

@@ -16,6 +16,15 @@
 #include <cstdio>
 #include <optional>
 
+#ifdef Q_OS_UNIX
+#include <sys/file.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace DatabaseCopy {
@@ -44,6 +53,27 @@ void replaceFile(const QString &from, const QString &to)
         throw DbError(u"无法写入文件[%1]"_s.arg(shownPath(to)));
 }
 
+// What a backup is written under until it is complete: the file's name, this mark and
+// six letters or digits.
+const QString temporaryMark = u".pldr-tmp-"_s;
+
+// Temporary backups that a backup killed in the middle left in the folder. One that
+// another backup is still writing is locked by it, and stays.
+void removeLeftovers(const QString &file)
+{
+    static const QRegularExpression leftover(QRegularExpression::escape(temporaryMark) + u"[A-Za-z0-9]{6}$"_s);
+    for (const QFileInfo &entry : QFileInfo(file).absoluteDir().entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (!leftover.match(entry.fileName()).hasMatch())
+            continue;
+#ifdef Q_OS_UNIX
+        QFile temp(entry.filePath());
+        if (!temp.open(QIODevice::ReadOnly) || flock(temp.handle(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+#endif
+        QFile::remove(entry.filePath());
+    }
+}
+
 // Runs a PostgreSQL client program on the connection's server; the connection's
 // settings and password go in its environment, never on its command line.
 QByteArray runClient(const DbConfig &config, const QString &program, const QStringList &arguments)
@@ -57,6 +87,17 @@ QByteArray runClient(const DbConfig &config, const QString &program, const QStri
     env.insert(u"PGCONNECT_TIMEOUT"_s, u"10"_s);
     QProcess process;
     process.setProcessEnvironment(env);
+#ifdef Q_OS_LINUX
+    // Ends with the program, however that ends: nobody would wait for it, and a dump
+    // would go on filling a file nobody removes.
+    const pid_t parent = getpid();
+    process.setChildProcessModifier([parent] {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The program may have ended before the line above.
+        if (getppid() != parent)
+            _exit(1);
+    });
+#endif
     process.start(program, QStringList{u"--no-password"_s} + arguments);
     if (!process.waitForStarted())
         throw DbError(u"无法运行%1: %2"_s.arg(program, process.errorString()));
@@ -216,11 +257,18 @@ void backup(const Db &db, const QString &file)
     // start. Both writers fill the empty file they are given and keep its mode, and
     // SQLite gives its journal the same mode: nothing is readable by others while it
     // is written, and the user's file is replaced only by a complete backup. The
-    // temporary file is removed on failure.
-    QTemporaryFile temp(file + u".XXXXXX"_s);
+    // temporary file is removed on failure, and by a later backup when the program
+    // was killed first.
+    removeLeftovers(file);
+    QTemporaryFile temp(file + temporaryMark + u"XXXXXX"_s);
     if (!temp.open())
         throw DbError(u"无法写入文件[%1]: %2"_s.arg(shownPath(file), temp.errorString()));
+#ifdef Q_OS_UNIX
+    // Kept open and locked while it is written; the lock ends with the process.
+    flock(temp.handle(), LOCK_EX);
+#else
     temp.close();
+#endif
     if (db.engine() == Engine::SQLite) {
         // Read through the connection, so what the write-ahead log holds is included.
         db.exec(u"VACUUM INTO ?"_s, {temp.fileName()});

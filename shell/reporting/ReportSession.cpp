@@ -3,8 +3,11 @@
 #include "InputNameFrm.h"
 #include "ReportTemplate.h"
 
+#include <QDir>
 #include <QPrintDialog>
 #include <QPrinter>
+
+using namespace Qt::StringLiterals;
 
 ReportSession::ReportSession(Messages &messages)
     : m_messages(messages)
@@ -29,11 +32,18 @@ QPrinter &ReportSession::printer()
 
 QString ReportSession::print(const QString &templateHtml, const ReportData &data, QWidget *parent)
 {
-    if (!m_printDialogShown) {
+    // Printed at once, a report would silently replace the file the last one went to.
+    if (!m_printDialogShown || !printer().outputFileName().isEmpty()) {
         QPrintDialog dialog(&printer(), parent);
         if (dialog.exec() != QDialog::Accepted)
             return {};
         m_printDialogShown = true;
     }
-    return ReportTemplate::print(templateHtml, data, printer());
+    const QString error = ReportTemplate::print(templateHtml, data, printer());
+    if (error.isEmpty()) {
+        const QString target = printer().outputFileName();
+        emit printed(target.isEmpty() ? u"报表已打印到打印机[%1]"_s.arg(printer().printerName())
+                                      : u"报表已打印到文件[%1]"_s.arg(QDir::toNativeSeparators(target)));
+    }
+    return error;
 }

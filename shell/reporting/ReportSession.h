@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 
 #include <memory>
@@ -12,21 +13,26 @@ struct ReportData;
 
 // What the report template manager keeps from one print request to the next for
 // the rest of the run: the name prompt with its last answer, and the printer with
-// the settings chosen in the print dialog, which is shown only for the first print.
-class ReportSession
+// the settings chosen in the print dialog, which is shown only for the first print
+// to a printer.
+class ReportSession : public QObject
 {
+    Q_OBJECT
 public:
     explicit ReportSession(Messages &messages);
-    ~ReportSession();
+    ~ReportSession() override;
 
     TInputNameF &inputName();
     QPrinter &printer();
-    bool printDialogShown() const { return m_printDialogShown; }
-    void setPrintDialogShown(bool shown) { m_printDialogShown = shown; }
 
-    // Prints the filled template: through the print dialog the first time, at once
-    // after that. Returns an empty text when printed or cancelled, else why it failed.
+    // Prints the filled template: through the print dialog the first time and whenever
+    // the output goes to a file, else at once. Returns an empty text when printed or
+    // cancelled, else why it failed.
     QString print(const QString &templateHtml, const ReportData &data, QWidget *parent);
+
+signals:
+    // After each print, where it went, as a text for the status bar.
+    void printed(const QString &where);
 
 private:
     Messages &m_messages;

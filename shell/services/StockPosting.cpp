@@ -89,6 +89,11 @@ void StockRow::receive(bool profile, double quantityIn, double weightIn, double 
                                      unitPrice);
 }
 
+void StockRow::issue(bool profile, double quantityOut, double weightOut)
+{
+    move(-quantityOut, -weightOut, -unitValue(profile) * (profile ? weightOut : quantityOut));
+}
+
 StockPosting::StockPosting(const Db &db)
     : m_db(db)
 {
@@ -294,7 +299,7 @@ void StockPosting::postSale(int warehouseId, const StockLine &line, bool isRetur
             row->receive(false, line.quantity, 0, row->quantity == 0 ? line.price : unit);
         } else {
             const bool empty = row->quantity == 0;
-            row->move(-line.quantity, 0, -unit * line.quantity);
+            row->issue(false, line.quantity, 0);
             if (empty)
                 row->value = 0;
         }
@@ -318,10 +323,12 @@ void StockPosting::postSale(int warehouseId, const StockLine &line, bool isRetur
     }
     if (isReturn) {
         row->receive(true, line.quantity, wholeBarsWeight, unit);
+        // The pieces were cut from bars of their own price: taken out at these bars'
+        // value, they would leave the row's other pieces at a value that is no price.
         if (remainder)
-            remainder->move(-line.quantity, -remainderTheoreticalWeight, -unit * remainderTheoreticalWeight);
+            remainder->issue(true, line.quantity, remainderTheoreticalWeight);
     } else {
-        row->move(-line.quantity, -wholeBarsWeight, -unit * wholeBarsWeight);
+        row->issue(true, line.quantity, wholeBarsWeight);
         if (remainder)
             remainder->receive(true, line.quantity, remainderTheoreticalWeight, unit);
     }

@@ -63,6 +63,8 @@ struct StockRow
     // Goods coming in at unitPrice per kilogram (profile) or piece (hardware), valued
     // as StockValue::afterReceipt says.
     void receive(bool profile, double quantityIn, double weightIn, double unitPrice);
+    // Goods leaving at the row's own unit value, whatever row they came from.
+    void issue(bool profile, double quantityOut, double weightOut);
 };
 
 // A document line as it moves stock. Which rules apply is the caller's to say: a
@@ -115,7 +117,8 @@ public:
     void postPurchase(int warehouseId, const StockLine &line, bool isReturn);
     // A sales line out of the warehouse at the row's unit value, or back on a return.
     // Bars cut shorter leave whole and their remainder comes back as pieces of the
-    // remaining length, at the same value per kilogram.
+    // remaining length, at the same value per kilogram; on a return the pieces leave
+    // their row at its own value per kilogram.
     void postSale(int warehouseId, const StockLine &line, bool isReturn);
     // Transfer lines from one warehouse to the other: the value travels at the
     // source's unit value before the transfer, and every row touched is weighed anew

@@ -5,6 +5,7 @@
 #include "UserPasswords.h"
 #include "VanishedRow.h"
 
+#include <QHash>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +24,12 @@ bool UserStore::isHiddenName(const QString &name)
 {
     // Compared here, not in SQL: the column ignores case and these two names do not.
     return name == u"admin"_s || name == u"velmora"_s;
+}
+
+bool UserStore::isReservedName(const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    return trimmed.compare(u"admin"_s, Qt::CaseInsensitive) == 0 || trimmed.compare(u"velmora"_s, Qt::CaseInsensitive) == 0;
 }
 
 QList<UserRow> UserStore::load() const
@@ -69,9 +76,6 @@ UserSaveResult UserStore::save(const QList<UserRow> &rows, const QList<UserRow> 
         const QString &name = rows[r].name;
         if (name.trimmed().isEmpty())
             return refused(r, u"用户名不能为空"_s);
-        // A user renamed to a service account would vanish from the list for good.
-        if (isHiddenName(name.trimmed()))
-            return refused(r, u"用户名[%1]为系统保留,不能使用"_s.arg(name));
         const QString key = name.toCaseFolded();
         if (seen.contains(key))
             return refused(r, nameTaken(name));
@@ -92,6 +96,18 @@ UserSaveResult UserStore::save(const QList<UserRow> &rows, const QList<UserRow> 
     // lock of the whole database already.
     if (m_db.engine() == Engine::PostgreSQL)
         m_db.query(u"select pg_advisory_xact_lock(cast(? as bigint))"_s, {userListLock});
+    // A user renamed to a service account would vanish from the list for good, or in
+    // another letter case be logged in as one. A user stored under such a name before
+    // they were refused keeps it.
+    QHash<int, QString> storedReserved;
+    QSqlQuery reserved =
+        m_db.query(u"select AutoID, uname from userInfo where uname = ? or uname = ?"_s, {u"admin"_s, u"velmora"_s});
+    while (reserved.next())
+        storedReserved.insert(reserved.value(0).toInt(), reserved.value(1).toString());
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (isReservedName(rows[r].name) && storedReserved.value(rows[r].id) != rows[r].name)
+            return refused(r, u"用户名[%1]为系统保留,不能使用"_s.arg(rows[r].name));
+    }
     // The stored row decides, not the text now in the list: without the built-in user
     // nobody could be given the right to keep users again.
     QSet<int> managerIds;

@@ -35,6 +35,9 @@ public:
     static QString managerName();
     // The service accounts the list never shows (exact names, case counts).
     static bool isHiddenName(const QString &name);
+    // A service account's name in any letter case, as the login finds it: no user
+    // takes one.
+    static bool isReservedName(const QString &name);
 
     // Every user but the service accounts "admin" and "velmora", by id.
     QList<UserRow> load() const;
@@ -42,7 +45,8 @@ public:
     // Inserts the rows with id -1, each with a hash of newUserPassword, updates the
     // others (their passwords left alone) and deletes the deleted users, all in one
     // transaction. Nothing is written when a login name is empty, another user has it
-    // in any letter case, it is a service account's name, or the stored built-in user
+    // in any letter case, it is a service account's name in any letter case (a stored
+    // user keeps the one it has), or the stored built-in user
     // would be deleted or renamed; nor when a user to update or delete was deleted on
     // another workstation meanwhile, which throws VanishedRow.
     UserSaveResult save(const QList<UserRow> &rows, const QList<UserRow> &deleted,

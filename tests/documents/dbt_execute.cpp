@@ -342,8 +342,18 @@ private slots:
     void sellingBelowZeroAndBuyingBackKeepsThePrice();
     void randomSequencesKeepAPrice_data();
     void randomSequencesKeepAPrice();
+    void cutBarsComingBackKeepAPrice_data();
+    void cutBarsComingBackKeepAPrice();
 
 private:
+    // One database for the cases of a table, emptied for each (Fixture::reset).
+    Fixture &shared(double kgPerPoint)
+    {
+        if (!m_shared)
+            m_shared = std::make_unique<Fixture>();
+        m_shared->reset(kgPerPoint);
+        return *m_shared;
+    }
     std::unique_ptr<Fixture> m_shared;
 };
 
@@ -490,10 +500,7 @@ void TestExecute::execution()
     QFETCH(double, balance);
     QFETCH(double, points);
 
-    if (!m_shared)
-        m_shared = std::make_unique<Fixture>();
-    Fixture &f = *m_shared;
-    f.reset(kgPerPoint);
+    Fixture &f = shared(kgPerPoint);
     for (const QString &row : before)
         f.addStock(row);
     const int id = f.addDocument(kind, isReturn, lines, rate, freight);
@@ -857,10 +864,7 @@ void TestExecute::randomSequencesKeepAPrice_data()
 void TestExecute::randomSequencesKeepAPrice()
 {
     QFETCH(quint32, seed);
-    if (!m_shared)
-        m_shared = std::make_unique<Fixture>();
-    Fixture &f = *m_shared;
-    f.reset(10);
+    Fixture &f = shared(10);
     QRandomGenerator random(seed);
     QHash<QString, double> highest;
     const QString productNames[] = {u"P"_s, u"Q"_s, u"H"_s};
@@ -911,6 +915,53 @@ void TestExecute::randomSequencesKeepAPrice()
                      qPrintable(u"%1: %2 at %3, highest price %4"_s.arg(what, it.key())
                                     .arg(it.value())
                                     .arg(highest.value(it.key()))));
+        }
+    }
+}
+
+void TestExecute::cutBarsComingBackKeepAPrice_data()
+{
+    // Each step "purchase|sale|return|transfer" and a line; all in warehouse 1, a
+    // transfer to warehouse 2. The weights are the bars' own: a 6000 bar of P weighs
+    // 9 kg, its 4000 sold 6 kg and the 2000 left 3 kg.
+    QTest::addColumn<QStringList>("steps");
+    const QString cut3 = u"sale P n=3 dj=30 w=18 l=6000 s=4000"_s;
+    const QString back2 = u"return P n=2 dj=30 w=12 l=6000 s=4000"_s;
+    QTest::newRow("off-cuts cheaper than the bars they come back to")
+        << QStringList{u"purchase P n=3 dj=10 w=27 l=6000"_s, cut3, u"purchase P n=2 dj=40 w=18 l=6000"_s, back2,
+                       u"transfer P n=1 l=2000"_s, u"sale P n=4 dj=30 w=36 l=6000 s=6000"_s};
+    QTest::newRow("off-cuts dearer than the bars they come back to")
+        << QStringList{u"purchase P n=3 dj=40 w=27 l=6000"_s, cut3, u"purchase P n=2 dj=10 w=18 l=6000"_s, back2,
+                       u"transfer P n=3 l=6000"_s, cut3};
+    // One off-cut is left where two come back; the row goes below zero at its own price.
+    QTest::newRow("more off-cuts back than the row holds")
+        << QStringList{u"purchase P n=3 dj=10 w=27 l=6000"_s, cut3, u"transfer P n=2 l=2000"_s,
+                       u"purchase P n=2 dj=40 w=18 l=6000"_s, back2, u"purchase P n=1 dj=40 w=9 l=6000"_s,
+                       u"sale P n=1 dj=30 w=6 l=6000 s=4000"_s};
+    QTest::newRow("off-cuts back where none are")
+        << QStringList{u"purchase P n=2 dj=40 w=18 l=6000"_s, back2, u"purchase P n=1 dj=10 w=9 l=6000"_s, cut3};
+}
+
+// Bars cut in a sale and brought back: after each step every row's value per kilogram
+// lies between 0 and the highest price the product was bought at.
+void TestExecute::cutBarsComingBackKeepAPrice()
+{
+    QFETCH(QStringList, steps);
+    Fixture &f = shared(10);
+    double highest = 0;
+    for (const QString &step : std::as_const(steps)) {
+        const QString what = step.section(u' ', 0, 0);
+        const QString line = step.section(u' ', 1);
+        const QString kind = what == u"return"_s ? u"sale"_s : what;
+        if (kind == u"purchase"_s)
+            highest = std::max(highest, line.section(u"dj="_s, 1).section(u' ', 0, 0).toDouble());
+        f.messages.answers = {true};
+        const int id = f.addDocument(kind, what == u"return"_s, {line});
+        QVERIFY2(ExecuteDocument(f.app).execute(kindOf(kind), id), qPrintable(step));
+        const QHash<QString, double> after = f.unitValues();
+        for (auto it = after.cbegin(); it != after.cend(); ++it) {
+            QVERIFY2(it.value() > -0.001 && it.value() < highest + 0.001,
+                     qPrintable(u"%1: %2 at %3 (%4)"_s.arg(step, it.key()).arg(it.value()).arg(f.stock().join(u", "_s))));
         }
     }
 }

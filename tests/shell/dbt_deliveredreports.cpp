@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
@@ -273,7 +274,6 @@ void TestDeliveredReports::everyFolderPrintsWhatItsWindowHandsOver()
     QCOMPARE(s.app.paths().prepareUserFolders(), QString());
     const QString out = pdfFolder(s);
     QVERIFY(QDir().mkpath(out));
-    s.app.reportSession().setPrintDialogShown(true);
     QPrinter &printer = s.app.reportSession().printer();
     printer.setOutputFormat(QPrinter::PdfFormat);
 
@@ -287,6 +287,8 @@ void TestDeliveredReports::everyFolderPrintsWhatItsWindowHandsOver()
             p.templates << name;
             p.pdfs << out + folder + u'-' + name + u".pdf"_s;
             printer.setOutputFileName(p.pdfs.last());
+            // A print to a file asks where each time; the file name set stays.
+            whenModal<QPrintDialog>([](QPrintDialog *dialog) { static_cast<QDialog *>(dialog)->accept(); });
             click(form, u"RzToolButton1"_s);
         }
         printed = p;

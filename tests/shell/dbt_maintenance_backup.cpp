@@ -1,5 +1,6 @@
 #include "AppContext.h"
 #include "AppFixture.h"
+#include "DatabaseCopy.h"
 #include "Db.h"
 #include "ModalDriver.h"
 #include "SjkFrm.h"
@@ -14,11 +15,16 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <atomic>
 #include <thread>
+
+#include <csignal>
+#include <sys/file.h>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +63,35 @@ struct Fixture : AppFixture
 
 using Icon = Messages::Icon;
 
+const QString workerSwitch = u"--backup-worker"_s;
+
+// Runs this test program as the program that backs up the PostgreSQL database named
+// on the command line into the file named after it.
+int runWorker(const QStringList &args)
+{
+    DbConfig config = TestDb::postgresServer();
+    config.database = args.at(2);
+    try {
+        DatabaseCopy::backup(*Db::open(config), args.at(3));
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 1;
+    }
+    return 0;
+}
+
+// True while the process runs; one that ended but was not reaped yet counts as ended.
+bool running(qint64 pid)
+{
+    QFile stat(u"/proc/%1/stat"_s.arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    // The state follows the command name's closing parenthesis.
+    const qsizetype close = text.lastIndexOf(')');
+    return close >= 0 && close + 2 < text.size() && text.at(close + 2) != 'Z' && text.at(close + 2) != 'X';
+}
+
 } // namespace
 
 class TestMaintenanceBackup : public QObject
@@ -74,6 +109,8 @@ private slots:
     void restoreRefusesWhatIsNotABackup();
     void restoreWhileAnotherClientIsConnected();
     void backupIsNeverReadableByOthersAndTouchesNoOtherFile();
+    void leftoversOfKilledBackupsGoAtTheNextBackup();
+    void killedProgramLeavesNoDumpRunning();
 };
 
 void TestMaintenanceBackup::setUpByCommand_data()
@@ -315,5 +352,78 @@ void TestMaintenanceBackup::backupIsNeverReadableByOthersAndTouchesNoOtherFile()
              (QStringList{u"备份五"_s, u"备份五.part"_s}));
 }
 
-QTEST_MAIN(TestMaintenanceBackup)
+// A program killed while it wrote a backup left its temporary file; the next backup
+// into the folder removes such files, and only such files.
+void TestMaintenanceBackup::leftoversOfKilledBackupsGoAtTheNextBackup()
+{
+    Fixture f;
+    const QStringList leftovers = {u"备份六.pldr-tmp-a1B2c3"_s, u"备份一.pldr-tmp-ZZ0099"_s};
+    const QStringList kept = {u"备份六.part"_s, u"备份六.a1B2c3"_s, u"备份六.pldr-tmp-a1B"_s,
+                              u"备份六.pldr-tmp-a1B2c3.bak"_s,
+                              u"旧/备份六.pldr-tmp-a1B2c3"_s, u"备份七.pldr-tmp-Busy99"_s};
+    for (const QString &name : leftovers + kept)
+        writeFile(f.backupFile(name), "x");
+    // Another backup is still writing this one.
+    QFile busy(f.backupFile(u"备份七.pldr-tmp-Busy99"_s));
+    QVERIFY(busy.open(QIODevice::ReadOnly));
+    QCOMPARE(flock(busy.handle(), LOCK_EX), 0);
+
+    f.run(TSjkF::Mode::Backup, u"备份六"_s);
+    QCOMPARE(f.messages.texts(), QStringList{u"备份数据库成功！"_s});
+    for (const QString &name : leftovers)
+        QVERIFY2(!QFile::exists(f.backupFile(name)), qPrintable(name));
+    for (const QString &name : kept)
+        QCOMPARE(readFile(f.backupFile(name)), QByteArray("x"));
+}
+
+// The program is killed while pg_dump writes the backup: pg_dump ends with it. The
+// pg_dump found first on the path is a stand-in that tells its process id and waits.
+void TestMaintenanceBackup::killedProgramLeavesNoDumpRunning()
+{
+    Fixture f;
+    if (f.app.db().engine() != Engine::PostgreSQL)
+        QSKIP("SQLite writes its backup itself, without another program");
+    QTemporaryDir bin;
+    const QString pidFile = bin.filePath(u"pid"_s);
+    writeFile(bin.filePath(u"pg_dump"_s), "#!/bin/sh\necho $$ > \"$STAND_IN_PID\"\nexec sleep 120\n");
+    QVERIFY(QFile::setPermissions(bin.filePath(u"pg_dump"_s), QFile::ReadOwner | QFile::ExeOwner));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(u"PATH"_s, bin.path() + u':' + env.value(u"PATH"_s));
+    env.insert(u"STAND_IN_PID"_s, pidFile);
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedChannels);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {workerSwitch, f.app.db().config().database, f.backupFile(u"备份八"_s)});
+    QTRY_VERIFY_WITH_TIMEOUT(!readFile(pidFile).trimmed().isEmpty(), 30000);
+    const qint64 dump = readFile(pidFile).trimmed().toLongLong();
+    const auto stopDump = qScopeGuard([dump] {
+        if (running(dump))
+            ::kill(pid_t(dump), SIGKILL);
+    });
+    QVERIFY(running(dump));
+
+    ::kill(pid_t(program.processId()), SIGKILL);
+    QVERIFY(program.waitForFinished(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!running(dump), 5000);
+
+    // What the killed program was writing goes at the next backup.
+    const QStringList left = QDir(f.app.paths().BackupPath).entryList(QDir::Files | QDir::Hidden);
+    QCOMPARE(left.size(), 1);
+    QVERIFY2(left.first().startsWith(u"备份八."_s), qPrintable(left.first()));
+    f.run(TSjkF::Mode::Backup, u"备份八"_s);
+    QCOMPARE(f.messages.texts(), QStringList{u"备份数据库成功！"_s});
+    QCOMPARE(QDir(f.app.paths().BackupPath).entryList(QDir::Files | QDir::Hidden), QStringList{u"备份八"_s});
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (app.arguments().value(1) == workerSwitch)
+        return runWorker(app.arguments());
+    TestMaintenanceBackup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "dbt_maintenance_backup.moc"

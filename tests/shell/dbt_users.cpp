@@ -186,6 +186,7 @@ private slots:
     void gridEditsLikeASpreadsheet();
     void typedNamesStopAtTheirLimits();
     void builtInUserStaysUnderAnotherName();
+    void userStoredUnderAServiceNameKeepsIt();
     void passwordChange_data();
     void passwordChange();
     void userDeletedMeanwhile_data();
@@ -339,13 +340,19 @@ void TestUsers::loginNamesAreRequiredAndUniqueWithoutCase_data()
     QTest::newRow("renamed onto another") << QString() << QStringList{u"经理"_s, u"李四"_s, u"李四"_s}
                                           << u"用户名[李四]已存在"_s << 2;
     QTest::newRow("hidden service account") << QString() << shown + QStringList{u"ADMIN"_s}
-                                            << u"用户名[ADMIN]已存在"_s << 3;
+                                            << u"用户名[ADMIN]为系统保留,不能使用"_s << 3;
     QTest::newRow("built-in user renamed") << QString() << QStringList{u"boss"_s, u"Zhang"_s, u"李四"_s}
                                            << u"用户[经理]不能改名!"_s << 0;
     QTest::newRow("renamed to a service account") << QString() << QStringList{u"经理"_s, u"velmora"_s, u"李四"_s}
                                                   << u"用户名[velmora]为系统保留,不能使用"_s << 1;
     QTest::newRow("new service account") << QString() << shown + QStringList{u"admin"_s}
                                          << u"用户名[admin]为系统保留,不能使用"_s << 3;
+    QTest::newRow("new service account in capitals") << QString() << shown + QStringList{u"VELMORA"_s}
+                                                     << u"用户名[VELMORA]为系统保留,不能使用"_s << 3;
+    QTest::newRow("renamed to a service account in another case")
+        << QString() << QStringList{u"经理"_s, u"Admin"_s, u"李四"_s} << u"用户名[Admin]为系统保留,不能使用"_s << 1;
+    QTest::newRow("new service account among blanks") << QString() << shown + QStringList{u" Velmora "_s}
+                                                      << u"用户名[ Velmora ]为系统保留,不能使用"_s << 3;
     QTest::newRow("names swapped") << QString() << QStringList{u"经理"_s, u"李四"_s, u"Zhang"_s} << QString() << -1;
     QTest::newRow("name of a user deleted in the same save")
         << u"Zhang"_s << QStringList{u"经理"_s, u"李四"_s, u"ZHANG"_s} << QString() << -1;
@@ -469,6 +476,20 @@ void TestUsers::builtInUserStaysUnderAnotherName()
     const UserSaveResult result = UserStore(f.t.db()).save({}, {UserRow{manager, u"经理"_s, {}, {}}}, u"647"_s);
     QCOMPARE(result.refusal, u"用户[经理]不能删除!"_s);
     QCOMPARE(f.userId(u"经理"_s), manager);
+}
+
+// Stored before such names were refused, a user named like a service account in
+// another letter case is kept and the list still saves.
+void TestUsers::userStoredUnderAServiceNameKeepsIt()
+{
+    Fixture f;
+    f.addUser(u"Velmora"_s);
+    TUserInfoF list(f.app);
+    list.show();
+    QCOMPARE(shownNames(&list), (QStringList{u"经理"_s, u"Velmora"_s}));
+    click(&list, u"btnSave"_s);
+    QCOMPARE(f.messages.texts(), QStringList{u"用户信息保存成功!"_s});
+    QCOMPARE(f.t.db().scalar(u"select count(*) from userInfo where uname = ?"_s, {u"Velmora"_s}).toInt(), 1);
 }
 
 void TestUsers::passwordChange_data()

@@ -1,5 +1,6 @@
 #include "AppContext.h"
 #include "InputNameFrm.h"
+#include "MainFrm.h"
 #include "ModalDriver.h"
 #include "OpenedFiles.h"
 #include "Progress.h"
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrintDialog>
@@ -193,7 +195,7 @@ private slots:
     void exportWritesNumbersAndDoesNotSort();
     void exportKeepsCellTypesApartFromText();
     void exportTellsWhereTheFileIsWhenNothingOpensIt();
-    void printShowsTheDialogOnce();
+    void printAsksBeforeEveryFile();
     void designerInsertsFieldsAndSaves();
     void designerAsksBeforeDroppingEdits();
     void escapeCloses();
@@ -767,38 +769,59 @@ void TestReport::exportTellsWhereTheFileIsWhenNothingOpensIt()
     QVERIFY2(f.messages.texts().value(0).contains(file), qPrintable(f.messages.texts().value(0)));
 }
 
-void TestReport::printShowsTheDialogOnce()
+// A print to a file asks where to each time, rather than write over the last one;
+// the main window's status bar says where each print went.
+void TestReport::printAsksBeforeEveryFile()
 {
     Fixture f;
-    f.addTemplate(u"A4"_s, u"<p>{{RMDBDataSet1.dwmc}}</p>"_s);
+    TMainF mainF(f.app);
+    const QStatusBar *status = mainF.findChild<QStatusBar *>(u"RzStatusBar1"_s);
+    f.addTemplate(u"成本"_s, u"<p>成本清单</p>"_s);
+    f.addTemplate(u"采购"_s, u"<p>采购查询</p>"_s);
     const std::unique_ptr<TReportFormF> form = f.open();
-    const QString pdf = f.dir.filePath(u"print.pdf"_s);
+    const QString cost = f.dir.filePath(u"cost.pdf"_s);
     QPrinter &printer = f.app.reportSession().printer();
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
+    printer.setOutputFileName(cost);
 
     int dialogs = 0;
-    whenModal<QPrintDialog>([&](QPrintDialog *dialog) {
-        ++dialogs;
-        dialog->reject();
-    });
+    const auto answer = [&](bool accept, const QString &file = {}) {
+        whenModal<QPrintDialog>([&dialogs, accept, file](QPrintDialog *dialog) {
+            ++dialogs;
+            if (!file.isEmpty()) {
+                auto *name = dialog->findChild<QLineEdit *>(u"filename"_s);
+                QVERIFY(name);
+                name->selectAll();
+                QTest::keyClicks(name, file);
+            }
+            if (accept)
+                static_cast<QDialog *>(dialog)->accept();
+            else
+                dialog->reject();
+        });
+    };
+    focus(*form, u"成本"_s);
+    answer(false);
     click(*form, "RzToolButton1");
     QCOMPARE(dialogs, 1);
-    QVERIFY(!QFile::exists(pdf));
+    QVERIFY(!QFile::exists(cost));
+    QCOMPARE(status->currentMessage(), QString());
 
-    whenModal<QPrintDialog>([&](QPrintDialog *dialog) {
-        ++dialogs;
-        static_cast<QDialog *>(dialog)->accept();
-    });
+    answer(true);
     click(*form, "RzToolButton1");
     QCOMPARE(dialogs, 2);
-    QVERIFY(QFile::exists(pdf));
-    QFile::remove(pdf);
+    QCOMPARE(pdfPages(cost), QStringList{u"成本清单第1页/共1页"_s});
+    QCOMPARE(status->currentMessage(), u"报表已打印到文件[%1]"_s.arg(QDir::toNativeSeparators(cost)));
 
-    // From now on the report goes to the printer at once.
+    // The next report is asked for again, and goes where the user now says.
+    const QString purchases = f.dir.filePath(u"purchases.pdf"_s);
+    focus(*form, u"采购"_s);
+    answer(true, purchases);
     click(*form, "RzToolButton1");
-    QCOMPARE(dialogs, 2);
-    QVERIFY(QFile::exists(pdf));
+    QCOMPARE(dialogs, 3);
+    QCOMPARE(pdfPages(cost), QStringList{u"成本清单第1页/共1页"_s});
+    QCOMPARE(pdfPages(purchases), QStringList{u"采购查询第1页/共1页"_s});
+    QCOMPARE(status->currentMessage(), u"报表已打印到文件[%1]"_s.arg(QDir::toNativeSeparators(purchases)));
     QVERIFY(f.messages.entries.isEmpty());
 }
 
