@@ -1,6 +1,7 @@
 #include "UserStore.h"
 
 #include "Db.h"
+#include "TextLimits.h"
 #include "Transaction.h"
 #include "UserPasswords.h"
 #include "VanishedRow.h"
@@ -65,6 +66,10 @@ UserSaveResult UserStore::save(const QList<UserRow> &rows, const QList<UserRow> 
         const QString &name = rows[r].name;
         if (name.trimmed().isEmpty())
             return refused(r, u"用户名不能为空"_s);
+        for (const auto &[column, text] : {std::pair{u"uname", name}, std::pair{u"utruename", rows[r].trueName}}) {
+            if (const QString tooLong = TextLimits::overLong(u"userInfo", column, text); !tooLong.isEmpty())
+                return refused(r, tooLong);
+        }
         // A user renamed to a service account would vanish from the list for good.
         if (isHiddenName(name.trimmed()))
             return refused(r, u"用户名[%1]为系统保留,不能使用"_s.arg(name));
@@ -131,6 +136,7 @@ std::optional<QString> UserStore::storedPassword(int userId) const
 
 void UserStore::setPassword(int userId, const QString &userName, const QString &password) const
 {
+    TextLimits::requireFits(u"userInfo", u"upass", password);
     VanishedRow::unlessChanged(
         m_db.exec(u"update userInfo set upass = ? where AutoID = ?"_s, {UserPasswords::store(password), userId}),
         u"用户"_s, userName);
