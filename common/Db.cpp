@@ -150,19 +150,22 @@ bool isIdentifierChar(QChar c)
     return c.isLetterOrNumber() || c == u'_' || c == u'$';
 }
 
-// The statement with its "?" placeholders numbered $1, $2 … for the server; a "?"
-// inside a string, a quoted name, a comment or dollar-quoted text is left alone.
-QString numberedPlaceholders(const QString &sql, qsizetype &count)
+// What a stretch of a statement's text is.
+enum class Piece { Code, Quoted, Placeholder };
+
+// Walks the statement and hands each stretch to visit: code a character at a time, a
+// string, quoted name, comment or dollar-quoted text whole (a "?" there is no
+// placeholder), and each placeholder.
+template <class Visit>
+void scanStatement(const QString &sql, Visit &&visit)
 {
-    QString out;
-    out.reserve(sql.size() + 8);
-    count = 0;
     const qsizetype size = sql.size();
     const auto at = [&](qsizetype i) { return i < size ? sql.at(i) : QChar(); };
     qsizetype i = 0;
     while (i < size) {
         const QChar c = sql.at(i);
         qsizetype end = i + 1;
+        Piece piece = Piece::Quoted;
         if (c == u'\'') {
             // E'…' strings take backslash escapes.
             const bool escapes = i > 0 && (sql.at(i - 1) == u'E' || sql.at(i - 1) == u'e')
@@ -209,17 +212,122 @@ QString numberedPlaceholders(const QString &sql, qsizetype &count)
                 const QString tag = sql.mid(i, tagEnd - i + 1);
                 const qsizetype close = sql.indexOf(tag, tagEnd + 1);
                 end = close < 0 ? size : close + tag.size();
+            } else {
+                piece = Piece::Code;
             }
-        } else if (c == u'?') {
-            out += u'$' + QString::number(++count);
-            i = end;
-            continue;
+        } else {
+            piece = c == u'?' ? Piece::Placeholder : Piece::Code;
         }
         end = qMin(end, size);
-        out += QStringView(sql).sliced(i, end - i);
+        visit(piece, QStringView(sql).sliced(i, end - i));
         i = end;
     }
+}
+
+// The statement with its "?" placeholders numbered $1, $2 … for the server; a "?"
+// inside a string, a quoted name, a comment or dollar-quoted text is left alone.
+QString numberedPlaceholders(const QString &sql, qsizetype &count)
+{
+    QString out;
+    out.reserve(sql.size() + 8);
+    count = 0;
+    scanStatement(sql, [&](Piece piece, QStringView text) {
+        if (piece == Piece::Placeholder)
+            out += u'$' + QString::number(++count);
+        else
+            out += text;
+    });
     return out;
+}
+
+// The column each placeholder writes, as far as the statement's text says: the
+// columns of "insert into t (a, b) values (?, ?)" and of "set a = ?, b = round(b + ?, 4)";
+// empty for any other placeholder.
+QStringList placeholderColumns(const QString &sql)
+{
+    // Words, single marks and placeholders ("?"), without what is quoted.
+    QStringList tokens;
+    bool inWord = false;
+    scanStatement(sql, [&](Piece piece, QStringView text) {
+        const bool wordChar = piece == Piece::Code && isIdentifierChar(text.front());
+        if (wordChar && inWord)
+            tokens.last() += text;
+        else if (wordChar || piece == Piece::Placeholder || (piece == Piece::Code && !text.front().isSpace()))
+            tokens << text.toString();
+        inWord = wordChar;
+    });
+    const auto is = [&](qsizetype i, QStringView word) {
+        return i >= 0 && i < tokens.size() && tokens.at(i).compare(word, Qt::CaseInsensitive) == 0;
+    };
+    QStringList columns;
+    QStringList listed;      // an insert's column list
+    qsizetype item = 0;      // the place in a values list
+    QString target;          // the column a "set" assigns
+    enum class Part { Other, InsertColumns, Values, Set } part = Part::Other;
+    int depth = 0;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const QString &t = tokens.at(i);
+        if (t == u"("_s) {
+            ++depth;
+            if (part == Part::Values && depth == 1)
+                item = 0;
+            continue;
+        }
+        if (t == u")"_s) {
+            depth = std::max(0, depth - 1);
+            continue;
+        }
+        if (t == u"?"_s) {
+            columns << (part == Part::Values ? listed.value(item) : part == Part::Set ? target : QString());
+            continue;
+        }
+        if (is(i, u"into") && part == Part::Other && is(i + 2, u"(")) {
+            part = Part::InsertColumns;
+            listed.clear();
+            i += 2;
+            depth = 1;
+        } else if (part == Part::InsertColumns) {
+            if (depth == 1 && t != u","_s)
+                listed << t;
+            else if (depth == 0)
+                part = is(i, u"values") ? Part::Values : Part::Other;
+        } else if (part == Part::Values) {
+            if (depth == 1 && t == u","_s)
+                ++item;
+            else if (depth == 0 && t != u","_s)
+                part = Part::Other;
+        } else if (depth == 0 && is(i, u"set")) {
+            part = Part::Set;
+            target.clear();
+        } else if (part == Part::Set && depth == 0) {
+            if (t == u","_s)
+                target.clear();
+            else if (is(i + 1, u"=") && (is(i - 1, u"set") || is(i - 1, u",")))
+                target = t;
+            else if (is(i, u"where") || is(i, u"from") || is(i, u"returning"))
+                part = Part::Other;
+        }
+    }
+    return columns;
+}
+
+// A number neither engine can hold as what it is: SQLite stores NaN as NULL, PostgreSQL
+// a NaN or infinite balance that every sum then carries. Refused whoever sent it,
+// naming the column, or the placeholder's place where the statement does not say.
+void refuseNonFinite(const QString &sql, const QVariantList &params)
+{
+    for (qsizetype i = 0; i < params.size(); ++i) {
+        const QVariant &value = params.at(i);
+        if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::Float)
+            continue;
+        const double number = value.toDouble();
+        if (std::isfinite(number))
+            continue;
+        const QString column = placeholderColumns(sql).value(i);
+        const QString where = column.isEmpty() ? u"第%1个参数"_s.arg(i + 1) : u"列 %1 "_s.arg(column);
+        const QString shown = std::isnan(number) ? u"NaN"_s : number > 0 ? u"inf"_s : u"-inf"_s;
+        throw DbError(u"SQL 参数无效:%1的值是 %2,不是有限的数字,没有执行"_s.arg(where, shown));
+    }
 }
 
 // Values sent apart from the statement text, in the server's text form; the types
@@ -426,17 +534,11 @@ PgParams pgParams(const QVariantList &bound)
                 data = QByteArray::number(value.toULongLong());
                 break;
             case QMetaType::Double:
-            case QMetaType::Float: {
-                const double number = value.toDouble();
+            case QMetaType::Float:
+                // Finite: refuseNonFinite() turned away the others.
                 type = numericOid;
-                if (std::isnan(number))
-                    data = "NaN";
-                else if (std::isinf(number))
-                    data = number > 0 ? "Infinity" : "-Infinity";
-                else
-                    data = QString::number(number, 'g', QLocale::FloatingPointShortest).toLatin1();
+                data = QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest).toLatin1();
                 break;
-            }
             case QMetaType::QByteArray:
                 type = byteaOid;
                 format = 1;
@@ -896,6 +998,7 @@ QSqlQuery Db::postgresQuery(const QString &sql, const QVariantList &params, bool
 
 QSqlQuery Db::query(const QString &sql, const QVariantList &params) const
 {
+    refuseNonFinite(sql, params);
     reopenIfLost();
     if (params.isEmpty() && changesSchema(sql))
         m_statements->forgetAll();
@@ -908,6 +1011,7 @@ QSqlQuery Db::queryPlannedForValues(const QString &sql, const QVariantList &para
 {
     if (engine() != Engine::PostgreSQL || params.isEmpty())
         return query(sql, params);
+    refuseNonFinite(sql, params);
     reopenIfLost();
     return postgresQuery(sql, params, false);
 }

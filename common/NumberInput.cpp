@@ -43,8 +43,9 @@ Reading read(const QString &text)
         return {Reading::Kind::Invalid, 0};
     bool ok = false;
     const double value = t.toDouble(&ok);
+    // Plain digits that do not convert are beyond a double, too large or too small ("1e-400").
     if (!ok)
-        return {std::isinf(value) ? Reading::Kind::OutOfRange : Reading::Kind::Invalid, 0};
+        return {Reading::Kind::OutOfRange, 0};
     return checked(value);
 }
 
@@ -122,6 +123,17 @@ std::optional<double> field(const QVariant &value, const QString &fieldName, QSt
     if (message)
         *message = refusal(fieldName, value, r.kind);
     return std::nullopt;
+}
+
+QString cellName(int row, int column, const QString &label)
+{
+    return u"第%1行第%2列(%3)"_s.arg(row).arg(column).arg(label);
+}
+
+std::optional<double> cell(const WorkbookReader &sheet, int row, int column, const QString &label, QString *message,
+                           std::optional<double> blankValue)
+{
+    return field(cellValue(sheet.cell(row, column)), cellName(row, column, label), message, blankValue);
 }
 
 } // namespace NumberInput

@@ -6,6 +6,7 @@
 #include <optional>
 
 struct WorkbookCell;
+class WorkbookReader;
 
 // Numbers that come from a person or a workbook, read one way everywhere: a plain
 // decimal (sign, digits, one point, an optional exponent) that is finite and fits the
@@ -46,5 +47,11 @@ std::optional<double> field(const QString &text, const QString &fieldName, QStri
                             std::optional<double> blankValue = 0.0);
 std::optional<double> field(const QVariant &value, const QString &fieldName, QString *message,
                             std::optional<double> blankValue = 0.0);
+
+// A sheet's cell as field() reads it, named by its row, column and label, counted from 1
+// as in Excel: "第3行第10列(米重)".
+QString cellName(int row, int column, const QString &label);
+std::optional<double> cell(const WorkbookReader &sheet, int row, int column, const QString &label, QString *message,
+                           std::optional<double> blankValue = 0.0);
 
 } // namespace NumberInput

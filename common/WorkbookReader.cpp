@@ -1,5 +1,6 @@
 #include "WorkbookReader.h"
 
+#include "NumberInput.h"
 #include "XlsWorkbook.h"
 
 #include <QBitArray>
@@ -46,7 +47,7 @@ const QString notWorkbook = u"不是Excel工作簿"_s;
 const QString encrypted = u"文件设有密码，请先在Excel中取消密码"_s;
 const QString noSheet = u"工作簿中没有工作表"_s;
 const QString tooMuch = u"要读取的数据超过100万个单元格或1600万个字符，请分成几个文件导入"_s;
-const QString xlsTooLarge = u"这个.xls文件太大，请在Excel中另存为.xlsx文件后再导入"_s;
+const QString saveAsXlsx = u"，请在Excel中另存为.xlsx文件后再导入"_s;
 
 quint64 keyOf(int row, int column)
 {
@@ -553,8 +554,12 @@ QString readSheetXml(PartXml &part, CellSink &sink, const QBitArray *blankString
         } else {
             bool ok = false;
             cell.number = value.toDouble(&ok);
-            if (!ok)
+            if (!ok) {
+                // A number written beyond what a double holds ("1e309") is no damage to the file.
+                if (NumberInput::read(value).kind == NumberInput::Reading::Kind::OutOfRange)
+                    return u"第%1行第%2列的数字%3超出了能表示的范围"_s.arg(row).arg(column).arg(value.trimmed());
                 return damaged;
+            }
             cell.kind = WorkbookCell::Kind::Number;
         }
         if (decides)
@@ -782,11 +787,17 @@ QString readXls(WorkbookReader &reader, const QString &fileName, WorkbookReader:
                 const WorkbookReader::Range &range)
 {
     // The library takes the memory the file asks for before it can be asked anything.
+    // Each refusal names the limit it hit: a small file may declare a range of millions of cells.
     if (QFileInfo(fileName).size() > maxXlsFileSize)
-        return xlsTooLarge;
+        return u"这个.xls文件超过了能读取的%1MB"_s.arg(maxXlsFileSize / (1024 * 1024)) + saveAsXlsx;
     const XlsFacts facts = readXlsFacts(fileName);
-    if (facts.declaredCells > maxXlsCells || facts.declaredStrings > maxXlsStrings)
-        return xlsTooLarge;
+    if (facts.declaredCells > maxXlsCells)
+        return u"工作表声明的区域共有%1个单元格（空白的也算在内，最大的一张为%2行×%3列），超过了.xls文件能读取的%4个"_s
+                   .arg(facts.declaredCells).arg(facts.largestRows).arg(facts.largestColumns).arg(maxXlsCells)
+               + saveAsXlsx;
+    if (facts.declaredStrings > maxXlsStrings)
+        return u"共享字符串表声明了%1个字符串，超过了.xls文件能读取的%2个"_s.arg(facts.declaredStrings).arg(maxXlsStrings)
+               + saveAsXlsx;
 
     const QByteArray path = QFile::encodeName(fileName);
     const void *handle = nullptr;

@@ -192,14 +192,15 @@ XlsFacts readXlsFacts(const QString &fileName)
                 activeTab = qFromLittleEndian<quint16>(data + 10);
             else if (type == 0x00FC && available >= 8)
                 facts.declaredStrings = qFromLittleEndian<quint32>(data + 4);
-        } else if (type == 0x0200) {
+        } else if (type == 0x0200 && available >= 10) {
             // DIMENSION: the row and column after the last; 32-bit rows from BIFF8 on.
-            if (available >= 14) {
-                facts.declaredCells +=
-                    qint64(qFromLittleEndian<quint32>(data + 4)) * qFromLittleEndian<quint16>(data + 10);
-            } else if (available >= 10) {
-                facts.declaredCells +=
-                    qint64(qFromLittleEndian<quint16>(data + 2)) * qFromLittleEndian<quint16>(data + 6);
+            const bool biff8 = available >= 14;
+            const qint64 rows = biff8 ? qFromLittleEndian<quint32>(data + 4) : qFromLittleEndian<quint16>(data + 2);
+            const qint64 columns = qFromLittleEndian<quint16>(data + (biff8 ? 10 : 6));
+            facts.declaredCells += rows * columns;
+            if (rows * columns > facts.largestRows * facts.largestColumns) {
+                facts.largestRows = rows;
+                facts.largestColumns = columns;
             }
         }
     }

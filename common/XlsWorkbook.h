@@ -15,6 +15,9 @@ struct XlsFacts
     // The cells of the ranges the sheets declare, all sheets together: the library
     // holds that many cells in memory, filled or not.
     qint64 declaredCells = 0;
+    // The rows and columns of the largest of those ranges.
+    qint64 largestRows = 0;
+    qint64 largestColumns = 0;
     // The strings the shared-string table declares, which the library makes room for.
     qint64 declaredStrings = 0;
 };

@@ -128,7 +128,7 @@ void postPurchase(const Db &db, const Header &header, const QList<Line> &lines)
     }
     stock.write();
     const double total = DocumentTotals::purchaseTotal(values);
-    db.exec(u"update gysInfo set zhje = coalesce(zhje, 0) + ? where AutoID = ?"_s,
+    db.exec(u"update gysInfo set zhje = round(coalesce(zhje, 0) + ?, 4) where AutoID = ?"_s,
             {Money::round(header.isReturn ? -total : total), header.partyId});
 }
 
@@ -150,7 +150,7 @@ void postSale(const Db &db, const Header &header, const QList<Line> &lines, doub
     const double total = DocumentTotals::salesTotal(values, header.rate, header.freight);
     // Points are collected like the balance is paid off: a sale earns them, a return takes them back.
     const double sign = header.isReturn ? 1 : -1;
-    db.exec(u"update KeHuInfo set zhje = coalesce(zhje, 0) + ?, jf = coalesce(jf, 0) + ? where AutoID = ?"_s,
+    db.exec(u"update KeHuInfo set zhje = round(coalesce(zhje, 0) + ?, 4), jf = coalesce(jf, 0) + ? where AutoID = ?"_s,
             {Money::round(sign * total), -sign * points, header.partyId});
 }
 

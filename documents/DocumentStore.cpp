@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "DocumentStates.h"
+#include "TextLimits.h"
 #include "Transaction.h"
 #include "VanishedRow.h"
 
@@ -125,6 +126,18 @@ QStringList DocumentStore::loadLines(int documentId, const QString &number, cons
 DocumentSaveResult DocumentStore::save(int documentId, const QString &number, const HeaderValues &header,
                                        const LineColumns &lineColumns, const DocumentLines &lines)
 {
+    const auto requireFits = [](const QString &table, const QStringList &columns, const QVariantList &values) {
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            if (values.value(i).typeId() == QMetaType::QString)
+                TextLimits::requireFits(table, columns.at(i), values.at(i).toString());
+        }
+    };
+    requireFits(m_info.headerTable, header.columns, header.values);
+    requireFits(m_info.headerTable, header.newColumns, header.newValues);
+    for (const QList<DocumentLine> *grid : {&lines.profiles, &lines.hardware}) {
+        for (const DocumentLine &line : *grid)
+            TextLimits::requireFits(m_info.lineTable, u"bz", line.remark);
+    }
     DocumentSaveResult result;
     Transaction tx(m_db);
     if (documentId > 0) {

@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "Money.h"
+#include "TextLimits.h"
 #include "VanishedRow.h"
 
 using namespace Qt::StringLiterals;
@@ -52,6 +53,7 @@ std::optional<CostRow> OtherCosts::row(int id) const
 
 int OtherCosts::save(const CostRow &row)
 {
+    TextLimits::requireFits(u"Cost", {{u"CostType", row.name}, {u"remark", row.remark}});
     const QVariantList values{row.name, row.date, Money::round(row.amount), row.userName, row.remark};
     if (row.id == 0)
         return m_db.insert(u"insert into Cost (CostType, CostDate, Amount, UserName, remark) values (?, ?, ?, ?, ?)"_s,

@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "Money.h"
+#include "TextLimits.h"
 #include "Transaction.h"
 #include "VanishedRow.h"
 
@@ -44,6 +45,7 @@ double PointsExchange::availablePoints(int customerId) const
 int PointsExchange::exchange(int customerId, const QString &customerName, const QDateTime &date, double points,
                              double moneyPaid, const QString &remark)
 {
+    TextLimits::requireFits(u"jfdh", u"bz", remark);
     Transaction tx(m_db);
     const int id = m_db.insert(u"insert into jfdh (khid, khmc, dhrq, dhjf, dqdhje, bz) values (?, ?, ?, ?, ?, ?)"_s,
                                {customerId, customerName, date, points, Money::round(moneyPaid), remark});

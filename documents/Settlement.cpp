@@ -6,6 +6,7 @@
 #include "DocumentStates.h"
 #include "DocumentTotals.h"
 #include "Money.h"
+#include "TextLimits.h"
 #include "Transaction.h"
 #include "VanishedRow.h"
 
@@ -217,6 +218,7 @@ double Settlement::openAmount(const QString &type, int orderId) const
 
 SettlementResult Settlement::confirm(const SettlementPayment &payment)
 {
+    TextLimits::requireFits(u"jsInfo", u"bz", payment.remark);
     const DocumentKindInfo &t = tablesOf(payment.type);
     SettlementResult result;
     Transaction tx(m_db);
@@ -264,7 +266,7 @@ SettlementResult Settlement::confirm(const SettlementPayment &payment)
     // Returns move the other way. Discounts move nothing.
     const bool raise = payment.type == SettlementType::PurchaseReturn || payment.type == SettlementType::SalesOrder;
     // The table comes from the kind table and the sign is chosen here; values are bound.
-    const int moved = m_db.exec(u"update %1 set zhje = coalesce(zhje, 0) %2 ? where AutoID = ?"_s
+    const int moved = m_db.exec(u"update %1 set zhje = round(coalesce(zhje, 0) %2 ?, 4) where AutoID = ?"_s
                                     .arg(t.partyTable, raise ? u"+"_s : u"-"_s),
                                 {amount, party});
     VanishedRow::unlessChanged(moved, SettlementType::isPurchase(payment.type) ? u"供应商"_s : u"客户"_s);

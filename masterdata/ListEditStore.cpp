@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "PartyStore.h"
+#include "TextLimits.h"
 #include "Transaction.h"
 #include "VanishedRow.h"
 
@@ -48,6 +49,10 @@ QList<int> ListEditStore::save(const QList<ListEditRow> &rows, const QList<ListE
         + marks.join(u", "_s) + u")"_s;
     const QString updateSql = u"update "_s + m_table + u" set "_s + sets.join(u", "_s) + u" where AutoID = ?"_s;
 
+    for (const ListEditRow &row : rows) {
+        for (int c = 0; c < m_columns.size(); ++c)
+            TextLimits::requireFits(m_table, m_columns[c], row.values.value(c));
+    }
     QList<int> ids;
     Transaction tx(m_db);
     for (const ListEditRow &row : rows) {

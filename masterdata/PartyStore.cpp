@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "Money.h"
+#include "TextLimits.h"
 #include "VanishedRow.h"
 
 #include <QStringList>
@@ -69,6 +70,7 @@ std::optional<SupplierFields> PartyStore::supplier(int id) const
 
 int PartyStore::addSupplier(const SupplierFields &f) const
 {
+    TextLimits::requireFits(u"gysInfo", {{u"gysmc", f.gysmc}, {u"lxr", f.lxr}, {u"lxdh", f.lxdh}, {u"lxdz", f.lxdz}});
     return m_db.insert(u"insert into gysInfo (gysmc, lxr, lxdh, lxdz, zhje) values (?, ?, ?, ?, ?)"_s,
                        {storedText(f.gysmc), storedText(f.lxr), storedText(f.lxdh), storedText(f.lxdz),
                         Money::round(f.zhje)});
@@ -154,6 +156,8 @@ bool PartyStore::IsZjmDuplicate(const QString &zjm, std::optional<int> ownId) co
 
 int PartyStore::addCustomer(const CustomerFields &f) const
 {
+    TextLimits::requireFits(u"KeHuInfo", {{u"dwmc", f.dwmc}, {u"zjm", f.zjm}, {u"jlr", f.jlr}, {u"lxr", f.lxr},
+                                          {u"lxdh", f.lxdh}, {u"cz", f.cz}, {u"sj", f.sj}, {u"yx", f.yx}});
     return m_db.insert(u"insert into KeHuInfo (dwmc, zjm, jlr, lxr, lxdh, cz, sj, yx, zhje, AccountDate) "
                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
                        {storedText(f.dwmc), storedText(f.zjm), storedText(f.jlr), storedText(f.lxr),
@@ -199,6 +203,8 @@ bool PartyStore::update(const QString &table, int id, const QVariantMap &changes
     QStringList sets;
     QVariantList params;
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        if (it.value().typeId() == QMetaType::QString)
+            TextLimits::requireFits(table, it.key(), it.value().toString());
         sets << it.key() + u" = ?"_s;
         params << it.value();
     }

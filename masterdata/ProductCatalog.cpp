@@ -3,6 +3,7 @@
 #include "DataTable.h"
 #include "Db.h"
 #include "Money.h"
+#include "TextLimits.h"
 #include "Transaction.h"
 #include "VanishedRow.h"
 
@@ -109,6 +110,7 @@ std::optional<ProductValues> ProductCatalog::product(int id) const
 
 int ProductCatalog::saveMaker(const MakerRow &row)
 {
+    TextLimits::requireFits(u"cjInfo", {{u"cjmc", row.cjmc}, {u"dh", row.dh}, {u"dz", row.dz}, {u"bz", row.bz}});
     const QVariantList values{row.cjmc, nullIfEmpty(row.dh), nullIfEmpty(row.dz), nullIfEmpty(row.bz), row.lx};
     if (row.AutoID <= 0)
         return m_db.insert(u"insert into cjInfo (cjmc, dh, dz, bz, lx) values (?, ?, ?, ?, ?)"_s, values);
@@ -120,6 +122,7 @@ int ProductCatalog::saveMaker(const MakerRow &row)
 
 int ProductCatalog::saveSeries(const SeriesRow &row)
 {
+    TextLimits::requireFits(u"xlInfo", {{u"xlmc", row.xlmc}, {u"bz", row.bz}});
     const QVariantList values{row.xlmc, nullIfEmpty(row.bz), row.cjInfoId, row.xl};
     if (row.AutoID <= 0)
         return m_db.insert(u"insert into xlInfo (xlmc, bz, cjInfoId, xl) values (?, ?, ?, ?)"_s, values);
@@ -131,6 +134,8 @@ int ProductCatalog::saveSeries(const SeriesRow &row)
 
 int ProductCatalog::saveProduct(const ProductValues &row)
 {
+    TextLimits::requireFits(u"cpInfo", {{u"xcdm", row.xcdm}, {u"pm", row.pm}, {u"gg", row.gg}, {u"bh", row.bh},
+                                        {u"ys", row.ys}, {u"bzfs", row.bzfs}, {u"dw", row.dw}});
     const QVariant price = row.lsdj.isNull() ? QVariant(0.0) : QVariant(Money::round(row.lsdj.toDouble()));
     const QVariantList values{
         nullIfEmpty(row.xcdm), row.pm, nullIfEmpty(row.gg), nullIfEmpty(row.bh), nullIfEmpty(row.ys),
@@ -197,6 +202,7 @@ DataTable ProductCatalog::productsOfSeries(int seriesId) const
 
 int ProductCatalog::copySeries(int seriesId, const QString &seriesName, int targetMakerId, const QString &newName)
 {
+    TextLimits::requireFits(u"xlInfo", u"xlmc", newName);
     // Series and products stand or fall together: a failed product copy leaves no empty series.
     Transaction tx(m_db);
     // Locked until the copy is written, so the products copied are those of a series that is still there.

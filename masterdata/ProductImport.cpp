@@ -33,7 +33,7 @@ QList<ImportedProduct> ProductImport::readRows(const WorkbookReader &sheet, cons
     QList<ImportedProduct> products;
     const auto refuse = [&](int row, const NumberCell &cell) {
         if (error)
-            *error = NumberInput::refusal(u"第%1行第%2列(%3)"_s.arg(row).arg(cell.column).arg(QString::fromUtf8(cell.name)),
+            *error = NumberInput::refusal(NumberInput::cellName(row, cell.column, QString::fromUtf8(cell.name)),
                                           NumberInput::cellValue(sheet.cell(row, cell.column)),
                                           NumberInput::Reading::Kind::OutOfRange);
         return QList<ImportedProduct>();
@@ -76,11 +76,16 @@ QList<ImportedProduct> ProductImport::readRows(const WorkbookReader &sheet, cons
                                     {"库存上限", layout.MaxSL, &upper},   {"库存下限", layout.MinSL, &lower},
                                     {"零售单价", layout.lsdj, &p.lsdj}};
         for (const NumberCell &cell : cells) {
-            const NumberInput::Reading r = NumberInput::read(NumberInput::cellValue(sheet.cell(row, cell.column)));
-            // A cell that holds no number counts as 0; one too large for the database is refused.
-            if (r.kind == NumberInput::Reading::Kind::OutOfRange)
-                return refuse(row, cell);
-            *cell.value = r.isNumber() ? r.value : 0;
+            // An empty cell counts as 0; "1,000", "20元" or NaN is refused, not read as 0.
+            QString refusal;
+            const std::optional<double> value =
+                NumberInput::cell(sheet, row, cell.column, QString::fromUtf8(cell.name), &refusal);
+            if (!value) {
+                if (error)
+                    *error = refusal;
+                return {};
+            }
+            *cell.value = *value;
         }
         if (std::fabs(p.lsdj) >= maxPrice)
             return refuse(row, cells[4]);
@@ -111,6 +116,8 @@ void ProductImport::insert(Db &db, const QList<ImportedProduct> &products, int s
         const ImportedProduct &p = products.at(i);
         progress.UpdateMessage(u"导入产品信息...[%1]"_s.arg(i + 1));
         try {
+            TextLimits::requireFits(u"cpInfo", {{u"xcdm", p.xcdm}, {u"pm", p.pm}, {u"gg", p.gg}, {u"bh", p.bh},
+                                                {u"ys", p.ys}, {u"bzfs", p.bzfs}, {u"dw", p.dw}});
             db.exec(sql, {p.xcdm, p.pm, p.gg, p.bh, p.ys, p.bzfs, p.dw, p.dbzzs, p.mz, seriesId, kind,
                           int(p.MaxSL), int(p.MinSL), Money::round(p.lsdj)});
         } catch (const DbError &e) {

@@ -35,14 +35,15 @@ struct ImportedProduct
     qint64 MaxSL = 0, MinSL = 0;
 };
 
-// Appends the products of a sheet to cpInfo, all into one series. A number cell that
-// is not a number counts as 0; a row the database cannot hold fails the whole import.
+// Appends the products of a sheet to cpInfo, all into one series. An empty number cell
+// counts as 0; a row the database cannot hold fails the whole import.
 class ProductImport
 {
 public:
     // The rows from the first data row down to the first whose trimmed name is empty.
-    // A number the columns cannot hold, or a text longer than its column takes, is an
-    // error naming its row and column; the text is returned through error and no rows are.
+    // A number cell that holds no plain number or one the columns cannot hold, or a text
+    // longer than its column takes, is an error naming its row and column; the text is
+    // returned through error and no rows are.
     static QList<ImportedProduct> readRows(const WorkbookReader &sheet, const ProductImportLayout &layout,
                                            QString *error);
     // Inserts every product in one transaction; a refused row throws DbError naming

@@ -2,6 +2,7 @@
 
 #include "DataTable.h"
 #include "Db.h"
+#include "NumberInput.h"
 #include "StockPosting.h"
 #include "StockSheet.h"
 #include "Transaction.h"
@@ -10,21 +11,6 @@
 using namespace Qt::StringLiterals;
 
 namespace StockCorrection {
-
-namespace {
-
-bool number(const QVariant &value, double *out)
-{
-    if (value.isNull()) {
-        *out = 0;
-        return true;
-    }
-    bool ok = false;
-    *out = value.toDouble(&ok);
-    return ok;
-}
-
-} // namespace
 
 Changes changedRows(const DataTable &loaded, const DataTable &edited)
 {
@@ -38,14 +24,23 @@ Changes changedRows(const DataTable &loaded, const DataTable &edited)
         StockCorrectionRow row;
         row.kcid = id.toInt();
         row.number = edited.value(r, QString::fromLatin1(F::xh)).toInt();
-        number(loaded.value(r, QString::fromLatin1(F::sl)), &row.loadedQuantity);
-        number(loaded.value(r, QString::fromLatin1(F::zzl)), &row.loadedWeight);
-        if (!number(edited.value(r, QString::fromLatin1(F::sl)), &row.quantity)
-            || !number(edited.value(r, QString::fromLatin1(F::zzl)), &row.weight)) {
-            changes.refusal = u"第%1行的库存数量或实际重量不是数字,没有更新任何数据"_s.arg(row.number);
+        // An empty cell is listed as 0; what was listed is read as it was.
+        row.loadedQuantity = loaded.value(r, QString::fromLatin1(F::sl)).toDouble();
+        row.loadedWeight = loaded.value(r, QString::fromLatin1(F::zzl)).toDouble();
+        // Whoever filled the table, "nan", "inf" or "1,000" never reach the stock.
+        const auto read = [&](const char *field, const QString &label) {
+            return NumberInput::field(edited.value(r, QString::fromLatin1(field)), u"第%1行%2"_s.arg(row.number).arg(label),
+                                      &changes.refusal);
+        };
+        const std::optional<double> quantity = read(F::sl, u"库存数量"_s);
+        const std::optional<double> weight = quantity ? read(F::zzl, u"实际重量"_s) : std::nullopt;
+        if (!quantity || !weight) {
+            changes.refusal += u"没有更新任何数据"_s;
             changes.rows.clear();
             return changes;
         }
+        row.quantity = *quantity;
+        row.weight = *weight;
         if (row.quantity != row.loadedQuantity || row.weight != row.loadedWeight)
             changes.rows << row;
     }

@@ -133,8 +133,7 @@ QString readRows(const WorkbookReader &reader, const StockImportParams &params, 
             return rowRefusal(r, u"ID“%1”不是库存记录的编号"_s.arg(idText));
         QString refusal;
         const auto number = [&](int column, const QString &name) {
-            return NumberInput::field(NumberInput::cellValue(reader.cell(r, column)),
-                                      u"第%1行第%2列(%3)"_s.arg(r).arg(column).arg(name), &refusal, std::nullopt);
+            return NumberInput::cell(reader, r, column, name, &refusal, std::nullopt);
         };
         const std::optional<double> quantity = number(params.quantityColumn, quantityTitle);
         if (!quantity)

@@ -1,6 +1,7 @@
 #include "UserStore.h"
 
 #include "Db.h"
+#include "TextLimits.h"
 #include "Transaction.h"
 #include "UserPasswords.h"
 #include "VanishedRow.h"
@@ -76,6 +77,10 @@ UserSaveResult UserStore::save(const QList<UserRow> &rows, const QList<UserRow> 
         const QString &name = rows[r].name;
         if (name.trimmed().isEmpty())
             return refused(r, u"用户名不能为空"_s);
+        for (const auto &[column, text] : {std::pair{u"uname", name}, std::pair{u"utruename", rows[r].trueName}}) {
+            if (const QString tooLong = TextLimits::overLong(u"userInfo", column, text); !tooLong.isEmpty())
+                return refused(r, tooLong);
+        }
         const QString key = name.toCaseFolded();
         if (seen.contains(key))
             return refused(r, nameTaken(name));
@@ -165,6 +170,7 @@ std::optional<QString> UserStore::storedPassword(int userId) const
 bool UserStore::setPassword(int userId, const QString &userName, const QString &password,
                             const QString &replaced) const
 {
+    TextLimits::requireFits(u"userInfo", u"upass", password);
     if (m_db.exec(u"update userInfo set upass = ? where AutoID = ? and upass = ?"_s,
                   {UserPasswords::store(password), userId, replaced})
         == 1)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,8 @@ private slots:
     void emptyDatesAreNull_data();
     void emptyDatesAreNull();
     void textWithNulCharacter();
+    void nonFiniteNumbersAreRefused_data();
+    void nonFiniteNumbersAreRefused();
     void lostConnectionIsReopenedOnTheNextCommand();
     void lostConnectionFailsTheTransaction();
     void aRefusedReconnectSaysSoAndTheNextCommandTriesAgain();
@@ -339,6 +342,59 @@ void TestDbLayer::emptyDatesAreNull()
     } catch (const DbError &e) {
         QFAIL(qPrintable(e.text()));
     }
+}
+
+void TestDbLayer::nonFiniteNumbersAreRefused_data()
+{
+    QTest::addColumn<QString>("sql");        // %1: the customer's id
+    QTest::addColumn<QVariantList>("params");
+    QTest::addColumn<QString>("named");      // what the refusal names
+    QTest::addColumn<bool>("planned");       // run through queryPlannedForValues()
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    QTest::newRow("insert") << u"insert into KeHuInfo (dwmc, zhje) values (?, ?)"_s << QVariantList{u"乙"_s, nan}
+                            << u"列 zhje 的值是 NaN"_s << false;
+    QTest::newRow("insert, quoted text and a function before it")
+        << u"insert into KeHuInfo (dwmc, jf, zhje) values ('a?,', round(?, 2), ?)"_s << QVariantList{1.0, -inf}
+        << u"列 zhje 的值是 -inf"_s << false;
+    QTest::newRow("insert of several rows") << u"insert into KeHuInfo (dwmc, zhje) values (?, ?), (?, ?)"_s
+                                            << QVariantList{u"乙"_s, 1.0, u"丙"_s, inf} << u"列 zhje 的值是 inf"_s
+                                            << false;
+    QTest::newRow("sum") << u"update KeHuInfo set zhje = round(coalesce(zhje, 0) + ?, 4) where AutoID = %1"_s
+                         << QVariantList{inf} << u"列 zhje 的值是 inf"_s << false;
+    QTest::newRow("second column") << u"update KeHuInfo set zhje = ?, jf = coalesce(jf, 0) + ? where AutoID = %1"_s
+                                   << QVariantList{1.0, float(nan)} << u"列 jf 的值是 NaN"_s << false;
+    QTest::newRow("condition") << u"update KeHuInfo set zhje = 1 where zhje < ?"_s << QVariantList{inf}
+                               << u"第1个参数的值是 inf"_s << false;
+    QTest::newRow("planned for its values") << u"select count(*) from KeHuInfo where AutoID = %1 and zhje > ?"_s
+                                            << QVariantList{-inf} << u"第1个参数的值是 -inf"_s << true;
+}
+
+// Whatever the caller, no NaN or infinity reaches a table or a comparison.
+void TestDbLayer::nonFiniteNumbersAreRefused()
+{
+    QFETCH(QString, sql);
+    QFETCH(QVariantList, params);
+    QFETCH(QString, named);
+    QFETCH(bool, planned);
+    TestDb t(TestDb::Layout::Current);
+    Db &db = t.db();
+    const int id = db.insert(u"insert into KeHuInfo (dwmc, zhje, jf) values ('甲', 5, 2)"_s);
+    const QString statement = sql.contains(u"%1"_s) ? sql.arg(id) : sql;
+    try {
+        if (planned)
+            db.queryPlannedForValues(statement, params);
+        else
+            db.exec(statement, params);
+        QFAIL("a non-finite number was taken");
+    } catch (const DbError &e) {
+        QVERIFY2(e.text().contains(named), qPrintable(e.text()));
+    }
+    QCOMPARE(db.scalar(u"select count(*) from KeHuInfo"_s).toInt(), 1);
+    QSqlQuery q = db.query(u"select zhje, jf from KeHuInfo"_s);
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toDouble(), 5.0);
+    QCOMPARE(q.value(1).toDouble(), 2.0);
 }
 
 void TestDbLayer::textWithNulCharacter()

@@ -138,6 +138,7 @@ void TestCommon::numberInput_data()
     QTest::newRow("-inf") << QVariant(u"-inf"_s) << int(Kind::Invalid) << 0.0;
     QTest::newRow("INF") << QVariant(u"INF"_s) << int(Kind::Invalid) << 0.0;
     QTest::newRow("1e309") << QVariant(u"1e309"_s) << int(Kind::OutOfRange) << 0.0;
+    QTest::newRow("1e-400") << QVariant(u"1e-400"_s) << int(Kind::OutOfRange) << 0.0;
     QTest::newRow("1e15") << QVariant(u"1e15"_s) << int(Kind::OutOfRange) << 0.0;
     QTest::newRow("thousands") << QVariant(u"1,000"_s) << int(Kind::Invalid) << 0.0;
     QTest::newRow("unit") << QVariant(u"20元"_s) << int(Kind::Invalid) << 0.0;

@@ -283,8 +283,11 @@ void TestWorkbookLimits::hostileFilesReadInBoundedMemory_data()
         qToLittleEndian<quint16>(256, xls.data() + at + 14);
         writeFile(path(u"wide.xls"_s), xls);
     }
-    QTest::newRow("an .xls sheet declaring every cell") << path(u"wide.xls"_s) << everything() << QPoint() << false
-                                                        << u"这个.xls文件太大，请在Excel中另存为.xlsx文件后再导入"_s;
+    // A file of 5.6 KB: what is refused is the range it declares, and the refusal says so.
+    QTest::newRow("an .xls sheet declaring every cell")
+        << path(u"wide.xls"_s) << everything() << QPoint() << false
+        << u"工作表声明的区域共有16777217个单元格（空白的也算在内，最大的一张为65536行×256列），"
+           "超过了.xls文件能读取的2097152个，请在Excel中另存为.xlsx文件后再导入"_s;
 }
 
 void TestWorkbookLimits::hostileFilesReadInBoundedMemory()

@@ -1,5 +1,6 @@
 #include "TestFiles.h"
 #include "WorkbookReader.h"
+#include "XlsxSheet.h"
 #include "XlsxWriter.h"
 
 #include <QTemporaryDir>
@@ -133,6 +134,11 @@ void TestWorkbookReader::initTestCase()
     const QByteArray xls = readFile(fixture(u"workbook.xls"_s));
     writeFile(path(u"truncated.xls"_s), xls.left(1536));
     QDir().mkpath(path(u"folder.xlsx"_s));
+    // Numbers beyond a double, written as a hand-made file may hold them.
+    for (const auto &[name, number] : {std::pair{u"huge.xlsx"_s, u"1e309"_s}, std::pair{u"tiny.xlsx"_s, u"-1e-400"_s}}) {
+        writeInlineWorkbook(path(name));
+        QVERIFY(setXlsxNumbers(path(name), {{u"C2"_s, number}}));
+    }
 }
 
 void TestWorkbookReader::cells_data()
@@ -238,6 +244,8 @@ void TestWorkbookReader::failures_data()
     QTest::newRow("truncated zip") << path(u"truncated.xlsx"_s) << u"文件已损坏或不完整"_s;
     QTest::newRow("damaged zip data") << path(u"garbled.xlsx"_s) << u"文件已损坏或不完整"_s;
     QTest::newRow("truncated xls") << path(u"truncated.xls"_s) << u"文件已损坏或不完整"_s;
+    QTest::newRow("number too large") << path(u"huge.xlsx"_s) << u"第2行第3列的数字1e309超出了能表示的范围"_s;
+    QTest::newRow("number too small") << path(u"tiny.xlsx"_s) << u"第2行第3列的数字-1e-400超出了能表示的范围"_s;
 }
 
 void TestWorkbookReader::failures()

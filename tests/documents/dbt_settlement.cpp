@@ -1,3 +1,4 @@
+#include "DocumentExecution.h"
 #include "DocumentWindows.h"
 #include "JieSuanFrm.h"
 #include "JsEditFrm.h"
@@ -138,6 +139,8 @@ private slots:
     void halfCentsStayOffTheAccount();
     void twoWorkstationsSettleOneDocument();
     void halfCentsAfterAnotherWorkstationPaid();
+    void aSettledAccountHoldsNothing_data();
+    void aSettledAccountHoldsNothing();
     void badAmountsAreRefused_data();
     void badAmountsAreRefused();
     void reminderOpensTheDueCustomersOrders();
@@ -337,6 +340,55 @@ void TestSettlement::twoWorkstationsSettleOneDocument()
 // The dialog offered the open amount before another workstation paid part of it; the
 // settlement reads the open amount again once it holds the document, refuses, and the
 // amount offered next, paid, leaves nothing on the account.
+void TestSettlement::aSettledAccountHoldsNothing_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<double>("price");       // of one kilogram, the document's only line
+    QTest::addColumn<QList<double>>("payments");
+    QTest::newRow("sale of 356.28 paid 200 + 156.28") << u"销售订单"_s << 356.28 << QList<double>{200, 156.28};
+    QTest::newRow("purchase of 0.3 paid 0.1 + 0.2") << u"采购订单"_s << 0.3 << QList<double>{0.1, 0.2};
+    QTest::newRow("sale of 0.3 paid 0.1 + 0.2") << u"销售订单"_s << 0.3 << QList<double>{0.1, 0.2};
+}
+
+// Executed and then paid off in parts: the account holds exactly 0 on either engine,
+// with no binary leftover for a balance test to take for money owed.
+void TestSettlement::aSettledAccountHoldsNothing()
+{
+    QFETCH(QString, type);
+    QFETCH(double, price);
+    QFETCH(QList<double>, payments);
+    MoneyFixture f;
+    const bool purchase = SettlementType::isPurchase(type);
+    const int party = purchase ? f.supplier(u"乙厂"_s) : f.customer(u"甲公司"_s);
+    const int product = f.profile(u"窗框"_s, 1);
+    const int warehouse = f.warehouse(u"一号仓"_s);
+    const QDateTime now = QDateTime::currentDateTime();
+    const int id = purchase
+        ? f.db().insert(u"insert into rkd_m (rkbh, rksj, ckId, gysId, zxzt, jszt, isth) "
+                        "values ('R1', ?, ?, ?, '未执行', '未结算', 0)"_s, {now, warehouse, party})
+        : f.db().insert(u"insert into xsd_m (xsbh, xsrq, ckId, khId, yf, bzshl, isth, zxzt, jszt) "
+                        "values ('X1', ?, ?, ?, 0, 0, 0, '未执行', '未结算')"_s, {now, warehouse, party});
+    if (purchase)
+        f.db().exec(u"insert into rkd_c (rkdId, cpId, lx, rksl, dj, sjzl, xccd) values (?, ?, 1, 1, ?, 1, 6000)"_s,
+                    {id, product, price});
+    else
+        f.db().exec(u"insert into xsd_c (xsdId, cpId, lx, xssl, dj, sjzl, xccd, xscd, bzshl) "
+                    "values (?, ?, 1, 1, ?, 1, 6000, 6000, 0)"_s, {id, product, price});
+    QCOMPARE(DocumentExecution(f.app.db(), 10.0).execute(purchase ? DocumentKind::Purchase : DocumentKind::Sales, id),
+             DocumentExecution::Outcome::Executed);
+    Settlement settlement(f.app.db());
+    for (double paid : payments) {
+        const SettlementResult result = settlement.confirm(payment(type, id, settlement.openAmount(type, id), paid));
+        QVERIFY2(result.refusal.isEmpty(), qPrintable(result.refusal));
+    }
+    QCOMPARE(f.text(u"select jszt from %1 where AutoID = ?"_s.arg(purchase ? u"rkd_m"_s : u"xsd_m"_s), {id}),
+             u"已结算"_s);
+    // Compared exactly: QCOMPARE would take 2.8e-14 for 0.
+    const double balance =
+        f.number(u"select zhje from %1 where AutoID = ?"_s.arg(purchase ? u"gysInfo"_s : u"KeHuInfo"_s), {party});
+    QVERIFY2(balance == 0, qPrintable(QString::number(balance, 'g', 17)));
+}
+
 void TestSettlement::halfCentsAfterAnotherWorkstationPaid()
 {
     MoneyFixture f;

@@ -116,7 +116,7 @@ void TestProductImport::importsRowsUpToFirstBlankName()
     const QString file = f.writeSheet({
         {QVariant(), 1001.0, u" 铝方管 "_s, u"20x20"_s, u"1.2"_s, u"白"_s, u"捆"_s, u"支"_s, 6.0, 0.45, 100.0, 10.0, 12.5},
         {QVariant(), u"A-2"_s, u"角铝"_s, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
-         u"12,5"_s, u"abc"_s, u"7.9"_s, QVariant(), u" 3.25 "_s},
+         QVariant(), QVariant(), u"7.9"_s, QVariant(), u" 3.25 "_s},
         {QVariant(), QVariant(), u"合页"_s},
         {QVariant(), u"X"_s, u"  "_s},
         {QVariant(), u"Y"_s, u"不导入"_s},
@@ -146,7 +146,7 @@ void TestProductImport::importsRowsUpToFirstBlankName()
     QCOMPARE(row(), (QStringList{u"1001"_s, u"铝方管"_s, u"20x20"_s, u"1.2"_s, u"白"_s, u"捆"_s, u"支"_s, QString(),
                                  QString(), u"6"_s, u"0.45"_s, s, u"1"_s, u"0"_s, u"100"_s, u"10"_s, u"12.5"_s}));
     QVERIFY(q.next());
-    // A number cell that is not a number counts as 0.
+    // An empty number cell counts as 0; a number written as text is read.
     QCOMPARE(row(), (QStringList{u"A-2"_s, u"角铝"_s, QString(), QString(), QString(), QString(), QString(), QString(),
                                  QString(), u"0"_s, u"0"_s, s, u"1"_s, u"0"_s, u"7"_s, u"0"_s, u"3.25"_s}));
     QVERIFY(q.next());
@@ -203,10 +203,20 @@ void TestProductImport::numberCells_data()
     QTest::addColumn<QVariant>("cell");
     QTest::addColumn<QString>("stored");   // mz/lsdj/dbzzs of the product; empty: refused
     QTest::addColumn<QString>("refusal");
-    // A cell that holds no number counts 0, a number cell as much as one that holds text.
-    QTest::newRow("NaN metre weight") << 9 << QVariant(std::nan("")) << u"0/1/6"_s << QString();
-    QTest::newRow("-INF price") << 12 << QVariant(-HUGE_VAL) << u"0.45/0/6"_s << QString();
-    QTest::newRow("INF as text") << 8 << QVariant(u"INF"_s) << u"0.45/1/0"_s << QString();
+    // An empty cell counts 0; anything else that is no plain number is refused, a
+    // number cell as much as one that holds text.
+    QTest::newRow("empty metre weight") << 9 << QVariant() << u"0/1/6"_s << QString();
+    QTest::newRow("NaN metre weight") << 9 << QVariant(std::nan("")) << QString()
+                                      << u"第2行第10列(米重)[nan]不是有效的数字!"_s;
+    QTest::newRow("-INF price") << 12 << QVariant(-HUGE_VAL) << QString()
+                                << u"第2行第13列(零售单价)[-inf]不是有效的数字!"_s;
+    QTest::newRow("INF as text") << 8 << QVariant(u"INF"_s) << QString() << u"第2行第9列(单包支数)[INF]不是有效的数字!"_s;
+    QTest::newRow("thousands separator") << 10 << QVariant(u"1,000"_s) << QString()
+                                         << u"第2行第11列(库存上限)[1,000]不是有效的数字!"_s;
+    QTest::newRow("price with its unit") << 12 << QVariant(u"20元"_s) << QString()
+                                         << u"第2行第13列(零售单价)[20元]不是有效的数字!"_s;
+    QTest::newRow("decimal comma") << 9 << QVariant(u"0,45"_s) << QString()
+                                   << u"第2行第10列(米重)[0,45]不是有效的数字!"_s;
     QTest::newRow("1e308 metre weight") << 9 << QVariant(1e308) << QString()
                                         << u"第2行第10列(米重)[1e+308]超出允许的范围!"_s;
 }

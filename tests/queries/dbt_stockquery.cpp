@@ -7,6 +7,7 @@
 #include "ModalDriver.h"
 #include "QueryShop.h"
 #include "QueryWindows.h"
+#include "StockCorrection.h"
 #include "StockQuery.h"
 #include "StockSheet.h"
 #include "TestDb.h"
@@ -19,6 +20,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+
+#include <cmath>
 
 // The stock list, its correction and the stock-row chooser, over a small shop.
 class TestStockQuery : public QObject
@@ -35,6 +38,8 @@ private slots:
     void correctionWritesOnlyChangedRows();
     void typedCorrectionsAreNumbers_data();
     void typedCorrectionsAreNumbers();
+    void correctionsFromAnyCallerAreNumbers_data();
+    void correctionsFromAnyCallerAreNumbers();
     void rowChangedMeanwhileStopsTheWholeCorrection();
     void recountFromBelowZeroKeepsTheRowsPrice_data();
     void recountFromBelowZeroKeepsTheRowsPrice();
@@ -376,6 +381,39 @@ void TestStockQuery::typedCorrectionsAreNumbers()
     f.messages.answers = {true};
     click(&w, u"btnCalc"_s);
     QCOMPARE(f.stored(id), (QVariantList{stored, 70.0}));
+}
+
+void TestStockQuery::correctionsFromAnyCallerAreNumbers_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("refusal");  // %1 the row as listed
+    QTest::newRow("nan") << u"sl"_s << QVariant(u"nan"_s) << u"第%1行库存数量[nan]不是有效的数字!"_s;
+    QTest::newRow("inf") << u"sl"_s << QVariant(u"inf"_s) << u"第%1行库存数量[inf]不是有效的数字!"_s;
+    QTest::newRow("-inf weight") << u"zzl"_s << QVariant(u"-inf"_s) << u"第%1行实际重量[-inf]不是有效的数字!"_s;
+    QTest::newRow("NaN number") << u"zzl"_s << QVariant(std::nan("")) << u"第%1行实际重量[nan]不是有效的数字!"_s;
+    QTest::newRow("thousands separator") << u"sl"_s << QVariant(u"1,000"_s) << u"第%1行库存数量[1,000]不是有效的数字!"_s;
+}
+
+// The list's own cells take numbers only; the rule takes a table from any caller.
+void TestStockQuery::correctionsFromAnyCallerAreNumbers()
+{
+    QFETCH(QString, field);
+    QFETCH(QVariant, value);
+    QFETCH(QString, refusal);
+    Fixture f;
+    const int id = f.ids[u"p1A6"_s];
+    const DataTable loaded = StockQuery::rows(f.app.db(), StockFilter{});
+    DataTable edited = loaded;
+    const int row = rowOf(edited, id);
+    edited.rows()[row][edited.columnOf(u"sl"_s)] = 12.0;
+    edited.rows()[row][edited.columnOf(field)] = value;
+    const StockCorrection::Changes changes = StockCorrection::changedRows(loaded, edited);
+    if (changes.refusal.isEmpty())
+        StockCorrection::write(f.t.db(), changes.rows);
+    QCOMPARE(changes.refusal, refusal.arg(edited.value(row, u"xh"_s).toInt()) + u"没有更新任何数据"_s);
+    QVERIFY(changes.rows.isEmpty());
+    QCOMPARE(f.stored(id), (QVariantList{10.0, 70.0}));
 }
 
 void TestStockQuery::rowChangedMeanwhileStopsTheWholeCorrection()
