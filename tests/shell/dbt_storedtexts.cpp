@@ -10,7 +10,6 @@
 #include "ProductImport.h"
 #include "PurchaseStore.h"
 #include "RecordingProgress.h"
-#include "SalesStore.h"
 #include "Settlement.h"
 #include "TestDb.h"
 #include "UserStore.h"
@@ -72,6 +71,18 @@ struct Shop
         db.exec(u"insert into xsd_c (xsdId, cpId, lx, xssl, dj, sjzl, xccd, xscd, bzshl) "
                 "values (?, ?, 1, 1, 100, 1, 6000, 6000, 0)"_s,
                 {sale, product});
+    }
+
+    PurchaseHeader purchase() const
+    {
+        PurchaseHeader h;
+        h.rkbh = u"R1"_s;
+        h.rksj = QDateTime::currentDateTime();
+        h.ckId = warehouse;
+        h.gysId = supplier;
+        h.zxzt = u"未执行"_s;
+        h.jszt = u"未结算"_s;
+        return h;
     }
 
     DocumentLines oneLine(const QString &remark) const
@@ -140,25 +151,12 @@ const QHash<QString, Write> &writes()
              return QString();
          }},
         {u"purchase header"_s, [](Shop &s, int n) {
-             PurchaseHeader h;
-             h.rkbh = u"R1"_s;
-             h.rksj = QDateTime::currentDateTime();
-             h.ckId = s.warehouse;
-             h.gysId = s.supplier;
+             PurchaseHeader h = s.purchase();
              h.czr = text(n);
-             h.zxzt = u"未执行"_s;
-             h.jszt = u"未结算"_s;
              return PurchaseStore(s.db).save(h, s.oneLine({})).refusal;
          }},
         {u"purchase line"_s, [](Shop &s, int n) {
-             PurchaseHeader h;
-             h.rkbh = u"R1"_s;
-             h.rksj = QDateTime::currentDateTime();
-             h.ckId = s.warehouse;
-             h.gysId = s.supplier;
-             h.zxzt = u"未执行"_s;
-             h.jszt = u"未结算"_s;
-             return PurchaseStore(s.db).save(h, s.oneLine(text(n))).refusal;
+             return PurchaseStore(s.db).save(s.purchase(), s.oneLine(text(n))).refusal;
          }},
         {u"settlement"_s, [](Shop &s, int n) {
              SettlementPayment p;
