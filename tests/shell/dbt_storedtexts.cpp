@@ -181,7 +181,8 @@ const QHash<QString, Write> &writes()
              return UserStore(s.db).save({{s.user, u"李四"_s, text(n), QDate()}}, {}, u"123"_s).refusal;
          }},
         {u"password"_s, [](Shop &s, int n) {
-             UserStore(s.db).setPassword(s.user, u"李四"_s, text(n));
+             const UserStore store(s.db);
+             store.setPassword(s.user, u"李四"_s, text(n), store.storedPassword(s.user).value_or(QString()));
              return QString();
          }},
     };
