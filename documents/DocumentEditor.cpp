@@ -11,6 +11,7 @@
 #include "NumberInput.h"
 #include "PurchaseStore.h"
 #include "VanishedRow.h"
+#include "WindowRegistry.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -233,8 +234,8 @@ void DocumentEditor::unreadable(const DbError &error)
 
 void DocumentEditor::startEditing()
 {
-    if (!m_lines.profiles.isEmpty() || !m_lines.hardware.isEmpty())
-        ShowTotal();
+    // A document without lines is worth its freight, so its total is shown too.
+    ShowTotal();
     if (viewing()) {
         DocumentEditing::showReadOnly(*m_form.header, {m_form.profiles, m_form.hardware});
         m_form.save->setEnabled(false);
@@ -543,6 +544,26 @@ void DocumentEditor::focusLine(DataGrid *grid, int row, const QString &column)
     grid->setFocus();
 }
 
+bool DocumentEditor::enterMovesOn(ProductKind kind, const QModelIndex &current)
+{
+    if (viewing())
+        return false;
+    DataGrid *view = grid(kind);
+    const int row = view->sourceRow(current.row());
+    const QString column = model(kind)->columnAt(current.column()).name;
+    const QString quantity = kind == ProductKind::Profile ? u"rksl"_s : u"sl"_s;
+    calcLine(kind, row);
+    if (column == quantity) {
+        focusLine(view, row, u"dj"_s);
+        return true;
+    }
+    if (column == u"dj"_s && row + 1 < model(kind)->rowCount()) {
+        focusLine(view, row + 1, quantity);
+        return true;
+    }
+    return false;
+}
+
 QString DocumentEditor::focusedColumn(DataGrid *grid) const
 {
     const QModelIndex current = grid->currentIndex();
@@ -553,6 +574,10 @@ QString DocumentEditor::focusedColumn(DataGrid *grid) const
 
 void DocumentEditor::reject()
 {
+    // The close box and the main window's close leave the cell editor open: what it
+    // holds was typed and counts. A refused number keeps the editor open for its message.
+    if (!editingFinished())
+        return;
     const bool modified = !viewing() && savedState() != m_savedState;
     if (DocumentEditing::mayClose(m_app.messages(), m_kind.noun, modified, [this] { btnSaveClick(); }))
         QDialog::reject();
@@ -650,6 +675,7 @@ void DocumentEditor::saved(const QString &number, const QString &takenNumber, co
     m_form.number->setText(number);
     if (!takenNumber.isEmpty())
         m_app.messages().info(m_texts.numberName + u"[%1]已被其他单据使用,本单已保存为[%2]!"_s.arg(takenNumber, number));
+    m_app.windows().announceDocumentsChanged(m_kind.list);
     m_app.messages().info(m_kind.noun + u"保存成功!"_s);
     accept();
 }

@@ -158,6 +158,10 @@ protected:
     // leaves the field as it was.
     void showName(QLineEdit *field, const std::function<QString(const Lookups &)> &lookUp) const;
     void focusLine(DataGrid *grid, int row, const QString &column);
+    // Enter in a line grid: the line is recomputed, and the focus goes from the
+    // quantity to the price and from the price to the next line's quantity. False
+    // when the key was not used.
+    bool enterMovesOn(ProductKind kind, const QModelIndex &current);
     // The name of the grid's current column; empty without a current cell.
     QString focusedColumn(DataGrid *grid) const;
     DataGrid *grid(ProductKind kind) const;

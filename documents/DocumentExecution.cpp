@@ -134,8 +134,7 @@ void postPurchase(const Db &db, const Header &header, const QList<Line> &lines)
 
 void postSale(const Db &db, const Header &header, const QList<Line> &lines, double kgPerPoint)
 {
-    if (lines.isEmpty())
-        return;
+    // A sale without lines moves no stock, but its freight is owed all the same.
     StockPosting stock(db);
     loadRows(stock, lines, {header.warehouseId});
     QList<LineValues> values;

@@ -36,6 +36,7 @@ struct DocumentKindInfo
     int numberingKey;           // the kind's key of the numbering lock
     QString (DocumentNumbers::*newNumber)(const QDate &today) const;
     WindowKind editor;
+    WindowKind list;
     QString executeRight;       // empty: executing asks no right
     QString executedRefusal;    // %1 is the number
     QString executeQuestion;

@@ -14,6 +14,7 @@
 #include "VanishedRow.h"
 
 #include <QMdiSubWindow>
+#include <QScopedValueRollback>
 #include <QShowEvent>
 #include <QTimer>
 
@@ -57,6 +58,7 @@ DocumentListFrm::DocumentListFrm(AppContext &app, DocumentKind kind, QWidget *pa
     m_ui->setupUi(this);
     setUpForm();
     connect(&m_app.windows(), &WindowRegistry::registrationsChanged, this, &DocumentListFrm::updateCommands);
+    connect(&m_app.windows(), &WindowRegistry::documentsChanged, this, &DocumentListFrm::documentsChanged);
     updateCommands();
 }
 
@@ -164,6 +166,7 @@ bool DocumentListFrm::LoadList(const DocumentListFilter &filter)
             progress.emplace(m_app.progress(), u"查询数据中，请稍候..."_s);
         DataTable table = DocumentList(m_app.db(), m_kind).load(filter);
         m_model->setTable(std::move(table));
+        m_filter = filter;
     } catch (const DbError &e) {
         showFailure(m_app.messages(), e, failedText());
         return false;
@@ -237,8 +240,27 @@ void DocumentListFrm::afterChange()
     loadDefault();
 }
 
+void DocumentListFrm::documentsChanged(WindowKind list)
+{
+    if (list != m_info.list || m_changing || !m_filter)
+        return;
+    DataGrid *grid = m_ui->cxTreeList1;
+    const int column = grid->currentIndex().column();
+    const QVariant focused = focusedValue(u"AutoID"_s);
+    if (!LoadList(*m_filter) || focused.isNull())
+        return;
+    // The person stays at the document they were at, where it is still listed.
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        if (m_model->table().value(grid->sourceRow(row), u"AutoID"_s) == focused) {
+            grid->setCurrentIndex(grid->model()->index(row, column));
+            break;
+        }
+    }
+}
+
 void DocumentListFrm::btnAddClick()
 {
+    const QScopedValueRollback changing(m_changing, true);
     const QDate today = QDate::currentDate();
     WindowRequest request;
     try {
@@ -262,6 +284,7 @@ void DocumentListFrm::btnAddClick()
 
 void DocumentListFrm::btnEditClick()
 {
+    const QScopedValueRollback changing(m_changing, true);
     const int row = focusedRow();
     if (row < 0)
         return;
@@ -287,6 +310,7 @@ void DocumentListFrm::btnViewClick()
 
 void DocumentListFrm::btnDelClick()
 {
+    const QScopedValueRollback changing(m_changing, true);
     const int row = focusedRow();
     if (row < 0)
         return;
@@ -301,6 +325,8 @@ void DocumentListFrm::btnDelClick()
         const QString refusal = DocumentList(m_app.db(), m_kind).remove(focusedValue(u"AutoID"_s).toInt(), number);
         if (!refusal.isEmpty())
             m_app.messages().warn(refusal);
+        else
+            m_app.windows().announceDocumentsChanged(m_info.list);
     } catch (const VanishedRow &e) {
         // The list reloads below, without the document.
         showFailure(m_app.messages(), e);
@@ -313,6 +339,7 @@ void DocumentListFrm::btnDelClick()
 
 void DocumentListFrm::btnExecClick()
 {
+    const QScopedValueRollback changing(m_changing, true);
     const int id = focusedRow() < 0 ? 0 : focusedValue(u"AutoID"_s).toInt();
     ExecuteDocument(m_app).execute(m_kind, id, [this] {
         if (!m_info.listsByMonth) {

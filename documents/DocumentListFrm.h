@@ -45,6 +45,8 @@ private:
     bool loadDefault();
     QString failedText() const;
     void afterChange();
+    // Documents of the kind changed in another window: the list reloads as it was.
+    void documentsChanged(WindowKind list);
     void btnAddClick();
     void btnEditClick();
     void btnViewClick();
@@ -60,6 +62,10 @@ private:
     const DocumentKindInfo &m_info;
     std::unique_ptr<Ui::DocumentListFrm> m_ui;
     bool m_shown = false;
+    // The filter of the rows shown, once there are some.
+    std::optional<DocumentListFilter> m_filter;
+    // While the list changes documents itself it reloads afterwards on its own terms.
+    bool m_changing = false;
     DataTableModel *m_model = nullptr;
     // The date filter of this kind's pair (the form holds the transfer's and the others').
     QCheckBox *m_ckDate = nullptr;

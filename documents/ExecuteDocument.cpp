@@ -4,6 +4,7 @@
 #include "DocumentExecution.h"
 #include "Messages.h"
 #include "VanishedRow.h"
+#include "WindowRegistry.h"
 
 using namespace Qt::StringLiterals;
 
@@ -55,6 +56,7 @@ bool ExecuteDocument::execute(DocumentKind kind, int documentId, const std::func
         showFailure(messages, e);
         return false;
     }
+    m_app.windows().announceDocumentsChanged(info.list);
     try {
         if (refresh)
             refresh();

@@ -4,6 +4,7 @@
 #include "DataGrid.h"
 #include "DataTableModel.h"
 #include "Db.h"
+#include "DocumentKindInfo.h"
 #include "DocumentStates.h"
 #include "JsEditFrm.h"
 #include "Lookups.h"
@@ -319,8 +320,11 @@ void TJieSuanF::btnAddClick()
     }
     LoadSettlements(m_orderId);
     btnSearchClick();
+    if (!booked)
+        return;
+    const DocumentKind kind = SettlementType::isPurchase(m_docType) ? DocumentKind::Purchase : DocumentKind::Sales;
+    m_app.windows().announceDocumentsChanged(DocumentKindInfo::of(kind).list);
     // Said once the lists behind show the payment.
-    if (booked)
-        m_app.messages().info(booked->settled ? u"结算成功,此订单已结清!"_s
-                                              : u"结算成功,未结算金额为[%1]!"_s.arg(QString::number(booked->remaining, 'f', 2)));
+    m_app.messages().info(booked->settled ? u"结算成功,此订单已结清!"_s
+                                          : u"结算成功,未结算金额为[%1]!"_s.arg(QString::number(booked->remaining, 'f', 2)));
 }

@@ -57,7 +57,7 @@ TRkdEditF::TRkdEditF(AppContext &app, const WindowRequest &request, QWidget *own
     setUpForm(formOf(ui), 15);
     for (const ProductKind kind : {ProductKind::Profile, ProductKind::Hardware}) {
         GridEnterKey::install(grid(kind),
-                              [this, kind](const QModelIndex &current) { return gridEnter(kind, current); });
+                              [this, kind](const QModelIndex &current) { return enterMovesOn(kind, current); });
     }
     chooseWith(ui.btnCk, app.choosers().warehouse, u"仓库选择-入库单"_s, [this](int id) { SetWarehouse(id); });
     chooseWith(ui.btnGys, app.choosers().supplier, u"供应商选择"_s, [this](int id) { SetSupplier(id); });
@@ -110,27 +110,6 @@ void TRkdEditF::spreadWeight(double actualTotal)
 double TRkdEditF::documentTotal() const
 {
     return LineMath::purchaseEditorTotal(m_lines, LineMath::actualTotalOf(m_ui->edtEditYf->text()));
-}
-
-bool TRkdEditF::gridEnter(ProductKind kind, const QModelIndex &current)
-{
-    if (viewing())
-        return false;
-    DataGrid *view = grid(kind);
-    const int row = view->sourceRow(current.row());
-    const QString column = model(kind)->columnAt(current.column()).name;
-    const QString quantity = kind == ProductKind::Profile ? u"rksl"_s : u"sl"_s;
-    calcLine(kind, row);
-    // Enter goes from the quantity to the price, and from the price to the next line's quantity.
-    if (column == quantity) {
-        focusLine(view, row, u"dj"_s);
-        return true;
-    }
-    if (column == u"dj"_s && row + 1 < model(kind)->rowCount()) {
-        focusLine(view, row + 1, quantity);
-        return true;
-    }
-    return false;
 }
 
 QVariantList TRkdEditF::savedState() const

@@ -25,7 +25,6 @@ public slots:
     void SetSupplier(int id);
 
 private:
-    bool gridEnter(ProductKind kind, const QModelIndex &current);
     QVariantList savedState() const override;
     void btnSaveClick() override;
     void computeLine(ProductKind kind, int row) override;

@@ -111,6 +111,9 @@ void TXsdEditF::setUpHeader()
     setUpForm(formOf(ui), 15);
 
     GridEnterKey::install(ui.cxTreeList1, [this](const QModelIndex &current) { return profileEnter(current); });
+    GridEnterKey::install(ui.cxTreeList2, [this](const QModelIndex &current) {
+        return enterMovesOn(ProductKind::Hardware, current);
+    });
     // A line the warehouse has no stock for is drawn red; one not looked up yet is not.
     ui.cxTreeList1->setRowColorRule([this](const QAbstractItemModel &, int row) {
         const DocumentLine &line = m_lines.profiles.at(row);
@@ -121,6 +124,13 @@ void TXsdEditF::setUpHeader()
     chooseWith(ui.btnGys, choosers.customer, u"客户选择-销售单"_s, [this](int id) { SetCustomer(id); });
     connect(ui.RzSeparator1, &QToolButton::clicked, ui.PanelShow, &QWidget::hide);
     connect(ui.RzSeparator2, &QToolButton::clicked, ui.PanelShow2, &QWidget::hide);
+    // The stock panels above the grids keep their place while hidden: one showing up
+    // must not move the rows under the mouse.
+    for (QWidget *panel : {ui.PanelShow, ui.PanelShow2}) {
+        QSizePolicy policy = panel->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        panel->setSizePolicy(policy);
+    }
     connect(ui.EditYf, &QLineEdit::editingFinished, this, &TXsdEditF::ShowTotal);
     connect(ui.cxTreeList1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &TXsdEditF::profileFocusChanged);

@@ -100,6 +100,11 @@ std::optional<int> WindowRegistry::exec(WindowKind kind, const WindowRequest &re
     return dialog->exec();
 }
 
+void WindowRegistry::announceDocumentsChanged(WindowKind list)
+{
+    emit documentsChanged(list);
+}
+
 bool WindowRegistry::openMdiChild(WindowKind kind, const ChildFactory &factory, const WindowRequest &request)
 {
     if (!m_area)

@@ -105,8 +105,13 @@ public:
     // an MDI child QDialog::Accepted once it is shown.
     std::optional<int> exec(WindowKind kind, const WindowRequest &request, QWidget *owner = nullptr);
 
+    // Says that stored documents shown in the list of that kind were saved, executed,
+    // settled or deleted, so that an open list shows them anew.
+    void announceDocumentsChanged(WindowKind list);
+
 signals:
     void registrationsChanged();
+    void documentsChanged(WindowKind list);
 
 private:
     struct Entry

@@ -216,14 +216,11 @@ QVariant DataGrid::summary(int column, int firstSourceRow, int endSourceRow) con
         return m_columns.value(column).footerFormat;
     if (kind != Footer::Sum || !sourceModel())
         return {};
-    double sum = 0;
+    DisplayFormat::ColumnSum sum;
     const QAbstractItemModel &model = *sourceModel();
-    for (int row = firstSourceRow; row < endSourceRow; ++row) {
-        double value = 0;
-        if (DisplayFormat::toNumber(model.index(row, column).data(Qt::EditRole), &value))
-            sum += value;
-    }
-    return sum;
+    for (int row = firstSourceRow; row < endSourceRow; ++row)
+        sum.add(model.index(row, column).data(Qt::EditRole));
+    return sum.value();
 }
 
 QVariant DataGrid::footerValue(int column) const

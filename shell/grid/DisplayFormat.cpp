@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace Qt::StringLiterals;
@@ -15,6 +16,22 @@ namespace {
 bool isPlaceholder(QChar c)
 {
     return c == u'0' || c == u'#' || c == u',' || c == u'.';
+}
+
+// The decimals of the plain text of a number: up to fifteen significant digits, as
+// text() shows it.
+int plainDecimals(double value)
+{
+    if (value == 0 || !std::isfinite(value))
+        return 0;
+    // Half a unit of the last significant digit shown; anything smaller is not seen.
+    const double unseen = 0.5 * std::pow(10.0, std::floor(std::log10(std::fabs(value))) - 14);
+    double scale = 1;
+    for (int decimals = 0; decimals < 15; ++decimals, scale *= 10) {
+        if (std::fabs(std::round(value * scale) / scale - value) < unseen)
+            return decimals;
+    }
+    return 15;
 }
 
 QString groupThousands(const QString &digits)
@@ -115,6 +132,20 @@ bool toNumber(const QVariant &value, double *number)
     if (ok)
         *number = d;
     return ok;
+}
+
+void ColumnSum::add(const QVariant &value)
+{
+    double d = 0;
+    if (!toNumber(value, &d))
+        return;
+    m_sum += d;
+    m_decimals = std::max(m_decimals, plainDecimals(d));
+}
+
+double ColumnSum::value() const
+{
+    return Money::round(m_sum, m_decimals);
 }
 
 QString text(const QVariant &value, const QString &pattern)

@@ -23,4 +23,19 @@ QString text(const QVariant &value, const QString &pattern = {});
 // True for values of a numeric type (not texts that happen to read as numbers).
 bool isNumeric(const QVariant &value);
 
+// Adds up the numbers of a column for a footer. The sum keeps no more decimals than
+// the values added show as plain text, so what adding binary fractions leaves over
+// (90937.8900000001 for a column of two-decimal weights) is never shown.
+class ColumnSum
+{
+public:
+    // Values that are no number (null, text) add nothing.
+    void add(const QVariant &value);
+    double value() const;
+
+private:
+    double m_sum = 0;
+    int m_decimals = 0;
+};
+
 } // namespace DisplayFormat

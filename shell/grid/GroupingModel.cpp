@@ -171,13 +171,10 @@ QList<int> GroupingModel::sourceRows(const QModelIndex &index) const
 
 double GroupingModel::groupSum(const QModelIndex &groupIndex, int column) const
 {
-    double sum = 0;
-    for (int r : node(groupIndex)->rows) {
-        double v = 0;
-        if (DisplayFormat::toNumber(m_source->index(r, column).data(Qt::EditRole), &v))
-            sum += v;
-    }
-    return sum;
+    DisplayFormat::ColumnSum sum;
+    for (int r : node(groupIndex)->rows)
+        sum.add(m_source->index(r, column).data(Qt::EditRole));
+    return sum.value();
 }
 
 QModelIndex GroupingModel::index(int row, int column, const QModelIndex &parent) const

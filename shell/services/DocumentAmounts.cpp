@@ -43,15 +43,15 @@ double DocumentAmounts::GetPurchaseOrderAmount(int documentId) const
 
 double DocumentAmounts::GetSalesOrderAmount(int documentId) const
 {
-    QSqlQuery q = m_db.query(u"select count(*), sum(case when xsd_c.lx = 1 "
+    // A document without lines is worth its freight, as DocumentTotals values it.
+    QSqlQuery q = m_db.query(u"select coalesce(sum(case when xsd_c.lx = 1 "
                              "then coalesce(xsd_c.dj * xsd_c.sjzl * (1 + xsd_c.bzshl), 0) "
-                             "else coalesce(xsd_c.dj * xsd_c.xssl, 0) end), max(xsd_m.yf) "
-                             "from xsd_c join xsd_m on xsd_m.AutoID = xsd_c.xsdId where xsd_m.AutoID = ?"_s,
+                             "else coalesce(xsd_c.dj * xsd_c.xssl, 0) end), 0), max(xsd_m.yf) "
+                             "from xsd_m left join xsd_c on xsd_c.xsdId = xsd_m.AutoID where xsd_m.AutoID = ?"_s,
                              {documentId});
-    // A document without lines is worth nothing, its freight included.
-    if (!q.next() || q.value(0).toInt() == 0)
+    if (!q.next())
         return 0;
-    return q.value(1).toDouble() + q.value(2).toDouble();
+    return q.value(0).toDouble() + q.value(1).toDouble();
 }
 
 double DocumentAmounts::GetSettledAmount(int documentId) const

@@ -17,7 +17,8 @@ public:
     // others; freight is not included. 0 without lines.
     double GetPurchaseOrderAmount(int documentId) const;
     // Price times actual weight times (1 + the line's packing loss rate) for profile
-    // lines, price times quantity for the others, plus the freight. 0 without lines.
+    // lines, price times quantity for the others, plus the freight (all of it
+    // without lines). 0 when there is no such document.
     double GetSalesOrderAmount(int documentId) const;
     // What the settlement records of the purchase document add up to.
     double GetSettledAmount(int documentId) const;

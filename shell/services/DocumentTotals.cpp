@@ -29,8 +29,6 @@ double salesLineAmount(const LineValues &line)
 
 double salesTotal(const QList<LineValues> &lines, double documentRate, double freight)
 {
-    if (lines.isEmpty())
-        return 0;
     double total = 0;
     for (const LineValues &line : lines)
         total += salesLineAmount(line);

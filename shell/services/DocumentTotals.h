@@ -26,8 +26,8 @@ double purchaseTotal(const QList<LineValues> &lines);
 // Price times actual weight times (1 + the line's rate) for a profile line, price
 // times quantity for a hardware line, nothing for any other kind.
 double salesLineAmount(const LineValues &line);
-// The line amounts times (1 + the document's rate), plus the freight; a document
-// without lines is worth nothing, its freight included.
+// The line amounts times (1 + the document's rate), plus the freight. A document
+// without lines is worth its freight: the customer owes the delivery all the same.
 double salesTotal(const QList<LineValues> &lines, double documentRate, double freight);
 
 } // namespace DocumentTotals

@@ -34,12 +34,11 @@ QString purchaseOrderAmountSql(const QString &documentIdExpr)
 
 QString salesOrderAmountSql(const QString &documentIdExpr, const QString &freightExpr)
 {
-    // The sum over no lines is null, and so is the whole: a document without lines
-    // is worth nothing, its freight included.
-    return u"coalesce((select sum(case when sf_l.lx = 1 "
+    // A document without lines is worth its freight.
+    return u"(coalesce((select sum(case when sf_l.lx = 1 "
            "then coalesce(sf_l.dj * cast(sf_l.sjzl as numeric) * (1 + sf_l.bzshl), 0) "
            "else coalesce(sf_l.dj * cast(sf_l.xssl as numeric), 0) end) "
-           "from xsd_c sf_l where sf_l.xsdId = %1) + coalesce(%2, 0), 0)"_s
+           "from xsd_c sf_l where sf_l.xsdId = %1), 0) + coalesce(%2, 0))"_s
         .arg(documentIdExpr, freightExpr);
 }
 

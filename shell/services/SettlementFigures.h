@@ -26,7 +26,7 @@ QString settlementType(Side side, bool isReturn);
 // A scalar expression equal to DocumentAmounts::GetPurchaseOrderAmount of the document.
 QString purchaseOrderAmountSql(const QString &documentIdExpr);
 // A scalar expression equal to DocumentAmounts::GetSalesOrderAmount of the document:
-// the line amounts plus the freight, 0 without lines.
+// the line amounts plus the freight.
 QString salesOrderAmountSql(const QString &documentIdExpr, const QString &freightExpr);
 
 // Of the document's settlements under its own type: the amount settled (0 without

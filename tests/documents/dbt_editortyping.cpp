@@ -3,7 +3,9 @@
 #include "DataGrid.h"
 #include "DbdEditFrm.h"
 #include "DocumentFixture.h"
+#include "DocumentWindows.h"
 #include "MainFrm.h"
+#include "ModalDriver.h"
 #include "PurchaseStore.h"
 #include "RkdEditFrm.h"
 #include "SalesStore.h"
@@ -18,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -290,6 +293,14 @@ private slots:
     void headerNumbersAreRead();
     void closingAsksAboutUnsavedChanges_data();
     void closingAsksAboutUnsavedChanges();
+    void cellBeingTypedCountsOnClosing_data();
+    void cellBeingTypedCountsOnClosing();
+    void quittingAsksTheOpenEditorFirst_data();
+    void quittingAsksTheOpenEditorFirst();
+    void enterGoesFromQuantityToPrice_data();
+    void enterGoesFromQuantityToPrice();
+    void stockPanelLeavesTheRowsInPlace_data();
+    void stockPanelLeavesTheRowsInPlace();
     void viewModeIsReadOnly_data();
     void viewModeIsReadOnly();
     void mainWindowAsksItsWindowsFirst();
@@ -566,6 +577,198 @@ void TestEditorTyping::closingAsksAboutUnsavedChanges()
     }
     if (!closes && answer == Messages::Answer::Yes)
         QCOMPARE(f.messages.texts().value(1), u"型材[A1名]的入库数量为0,请填写!"_s);
+}
+
+void TestEditorTyping::cellBeingTypedCountsOnClosing_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<Messages::Answer>("answer");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<double>("shown");     // the cell's value afterwards
+    QTest::addColumn<double>("stored");
+
+    using A = Messages::Answer;
+    QTest::newRow("purchase, close box, save") << Kind::Purchase << u"close box"_s << A::Yes << true << true << 7.0
+                                               << 7.0;
+    QTest::newRow("sales, close box, cancel") << Kind::Sales << u"close box"_s << A::Cancel << true << false << 7.0
+                                              << 2.5125;
+    QTest::newRow("transfer, close box, don't save") << Kind::Transfer << u"close box"_s << A::No << true << true
+                                                     << 7.0 << 2.5125;
+    QTest::newRow("sales, 关闭, save") << Kind::Sales << u"关闭"_s << A::Yes << true << true << 7.0 << 7.0;
+    // Esc in the cell takes the typing back, as in any grid; the next Esc closes.
+    QTest::newRow("transfer, Esc twice") << Kind::Transfer << u"Esc"_s << A::Cancel << false << true << 2.5125
+                                         << 2.5125;
+    // A number refused on the way keeps the window open to say so.
+    QTest::newRow("purchase, close box, letters") << Kind::Purchase << u"close box"_s << A::Yes << false << false
+                                                  << 2.5125 << 2.5125;
+}
+
+// F2 in a quantity cell, a digit typed, and the window closed without leaving the cell.
+void TestEditorTyping::cellBeingTypedCountsOnClosing()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, how);
+    QFETCH(Messages::Answer, answer);
+    QFETCH(bool, asked);
+    QFETCH(bool, closes);
+    QFETCH(double, shown);
+    QFETCH(double, stored);
+    Fixture f;
+    const std::unique_ptr<QDialog> editor = f.open(kind, WindowRequest::edit(f.store(kind)));
+    showActive(*editor);
+    auto *g = editor->findChild<DataGrid *>(u"cxTreeList1"_s);
+    const QString quantity = kind == Kind::Purchase ? u"入库数量"_s : u"数量"_s;
+    g->setFocus();
+    g->setCurrentIndex(g->model()->index(0, columnOf(g->model(), quantity)));
+    QTest::keyClick(g, Qt::Key_F2);
+    QVERIFY(editing(g));
+    const bool letters = QByteArray(QTest::currentDataTag()).endsWith("letters");
+    typeText(QApplication::focusWidget(), letters ? u"abc"_s : u"7"_s);
+    f.messages.clear();
+    f.messages.choices = {answer};
+    if (how == u"close box"_s) {
+        editor->close();
+    } else if (how == u"关闭"_s) {
+        QTest::mouseClick(editor->findChild<QPushButton *>(u"btnClose"_s), Qt::LeftButton);
+    } else {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(editor->isVisible());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+
+    const QString question = QString::fromUtf8(kindName(kind)) + u"已修改，是否保存？"_s;
+    if (letters)
+        QTRY_COMPARE(f.messages.texts(), QStringList{quantity + u"[abc]不是有效的数字!"_s});
+    else
+        QCOMPARE(f.messages.texts().value(0), asked ? question : QString());
+    QCOMPARE(editor->isVisible(), !closes);
+    QCOMPARE(value(g, 0, quantity), shown);
+    QCOMPARE(f.stored(kind, u"cxTreeList1"_s, quantity), stored);
+}
+
+void TestEditorTyping::quittingAsksTheOpenEditorFirst_data()
+{
+    QTest::addColumn<WindowKind>("window");
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("purchase") << WindowKind::PurchaseEditor << Kind::Purchase;
+    QTest::newRow("sales") << WindowKind::SalesEditor << Kind::Sales;
+    QTest::newRow("transfer") << WindowKind::TransferEditor << Kind::Transfer;
+}
+
+// The main window takes no close while a modal editor is open; the program quitting
+// (its windows closed for the end of the session) reaches the editor first.
+void TestEditorTyping::quittingAsksTheOpenEditorFirst()
+{
+    QFETCH(WindowKind, window);
+    QFETCH(Kind, kind);
+    Fixture f;
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    TMainF mainF(f.app);
+    registerDocumentWindows(f.app);
+    mainF.show();
+    const int id = f.store(kind);
+    const QString quantity = kind == Kind::Purchase ? u"入库数量"_s : u"数量"_s;
+    f.messages.choices = {Messages::Answer::Yes};
+    bool typed = false;
+    whenModal<DocumentEditor>([&](DocumentEditor *editor) {
+        editor->activateWindow();
+        QTest::qWaitForWindowActive(editor);
+        auto *g = editor->findChild<DataGrid *>(u"cxTreeList1"_s);
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(0, columnOf(g->model(), quantity)));
+        QTest::keyClick(g, Qt::Key_F2);
+        if (QWidget *cell = g->indexWidget(g->currentIndex())) {
+            typeText(cell, u"7"_s);
+            typed = true;
+        }
+        QApplication::closeAllWindows();
+    });
+    QVERIFY(f.app.windows().exec(window, WindowRequest::edit(id)).has_value());
+    QVERIFY(typed);
+    QCOMPARE(f.messages.texts().value(0), QString::fromUtf8(kindName(kind)) + u"已修改，是否保存？"_s);
+    QCOMPARE(f.stored(kind, u"cxTreeList1"_s, quantity), 7.0);
+    QVERIFY(!mainF.isVisible());
+}
+
+void TestEditorTyping::enterGoesFromQuantityToPrice_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<int>("nextRow");   // where the second Enter leaves the cursor
+    QTest::addColumn<QString>("nextColumn");
+    QTest::newRow("purchase hardware") << Kind::Purchase << u"cxTreeList2"_s << 1 << u"数量"_s;
+    QTest::newRow("sales hardware") << Kind::Sales << u"cxTreeList2"_s << 1 << u"数量"_s;
+    // The sales profile grid goes on from the quantity only.
+    QTest::newRow("sales profiles") << Kind::Sales << u"cxTreeList1"_s << 0 << u"单价"_s;
+}
+
+// "10 Enter 5 Enter" types a quantity and a price.
+void TestEditorTyping::enterGoesFromQuantityToPrice()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, grid);
+    QFETCH(int, nextRow);
+    QFETCH(QString, nextColumn);
+    Fixture f;
+    const std::unique_ptr<QDialog> editor = f.open(kind, WindowRequest::edit(f.store(kind)));
+    showActive(*editor);
+    if (grid == u"cxTreeList2"_s)
+        editor->findChild<QTabWidget *>(u"RzPageControl1"_s)->setCurrentIndex(1);
+    auto *g = editor->findChild<DataGrid *>(grid);
+    const QString quantity = kind == Kind::Purchase && grid == u"cxTreeList1"_s ? u"入库数量"_s : u"数量"_s;
+    typeIntoCell(g, g->model()->index(0, columnOf(g->model(), quantity)), u"10"_s);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_COMPARE(g->currentIndex().column(), columnOf(g->model(), u"单价"_s));
+    QTest::keyClick(g, '5');
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!editing(g));
+    QTRY_COMPARE(value(g, 0, u"单价"_s), 5.0);
+    QCOMPARE(value(g, 0, quantity), 10.0);
+    QTRY_COMPARE(g->currentIndex().row(), nextRow);
+    QCOMPARE(g->currentIndex().column(), columnOf(g->model(), nextColumn));
+    QVERIFY(!editor->grab().isNull());
+}
+
+void TestEditorTyping::stockPanelLeavesTheRowsInPlace_data()
+{
+    QTest::addColumn<QString>("grid");
+    QTest::addColumn<QString>("panel");
+    QTest::newRow("profiles") << u"cxTreeList1"_s << u"PanelShow"_s;
+    QTest::newRow("hardware") << u"cxTreeList2"_s << u"PanelShow2"_s;
+}
+
+// The sales editor's stock panel appears over the grid when the quantity is clicked;
+// the rows stay where they were, so the next click lands on the row aimed at.
+void TestEditorTyping::stockPanelLeavesTheRowsInPlace()
+{
+    QFETCH(QString, grid);
+    QFETCH(QString, panel);
+    Fixture f;
+    const std::unique_ptr<QDialog> editor = f.open(Kind::Sales, WindowRequest::edit(f.store(Kind::Sales)));
+    showActive(*editor);
+    if (grid == u"cxTreeList2"_s)
+        editor->findChild<QTabWidget *>(u"RzPageControl1"_s)->setCurrentIndex(1);
+    auto *g = editor->findChild<DataGrid *>(grid);
+    auto *stock = editor->findChild<QWidget *>(panel);
+    const auto rowAt = [&](const QString &caption) {
+        const QRect cell = g->visualRect(g->model()->index(0, columnOf(g->model(), caption)));
+        return QRect(g->viewport()->mapTo(editor.get(), cell.topLeft()), cell.size());
+    };
+    const auto click = [&](const QString &caption) {
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {},
+                          g->visualRect(g->model()->index(0, columnOf(g->model(), caption))).center());
+    };
+    click(u"单价"_s);
+    QVERIFY(!stock->isVisible());
+    QVERIFY(!editor->grab().isNull());
+    const QRect before = rowAt(u"数量"_s);
+    click(u"数量"_s);
+    QTRY_VERIFY(stock->isVisible());
+    QVERIFY(!editor->grab().isNull());
+    QCOMPARE(rowAt(u"数量"_s), before);
+    QCOMPARE(g->currentIndex().row(), 0);
 }
 
 void TestEditorTyping::viewModeIsReadOnly_data()

@@ -457,7 +457,7 @@ void TestExecute::execution_data()
     // The remainder pieces come in at the 20 per kg of the bars they were cut from.
     sale("sale cut onto a remainder row below zero", false, {bars, row("P/1/2000 sl=-3 zzl=-9 je=-90 dgzl=3")}, {cut},
          {row("P/1/2000 sl=-1 zzl=-3 je=-60 dgzl=3"), row("P/1/6000 sl=8 zzl=72 je=1440 dgzl=9")}, -360, 1.2);
-    sale("sale without lines", false, {bars}, {}, {bars}, 0, 0, 10, 0.1, 20);
+    sale("sale without lines books its freight", false, {bars}, {}, {bars}, -20, 0, 10, 0.1, 20);
     sale("sale, product gone", false, {row("H/1/0 sl=4 je=20")}, {row("X n=2 dj=30 w=18 l=6000 s=6000"), hardwareOut},
          {row("H/1/0 sl=3 je=15")}, -8, 0);
 

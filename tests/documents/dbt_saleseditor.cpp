@@ -315,8 +315,8 @@ void TestSalesEditor::shownTotalIsWhatExecutionBooks()
     editor.SetCustomer(f.customer);
     editor.findChild<QLineEdit *>(u"EditYf"_s)->setText(u"15"_s);
     editor.ShowTotal();
-    // Execution books nothing for a document without lines, its freight included.
-    QCOMPARE(editor.findChild<QLabel *>(u"labZJE"_s)->text(), u"总金额:0.00"_s);
+    // Without lines the document is worth its freight.
+    QCOMPARE(editor.findChild<QLabel *>(u"labZJE"_s)->text(), u"总金额:15.00"_s);
     editor.AddChosenProfile(f.data.product(p1));
     editor.AddChosenHardware(f.data.product(h1));
     edit(editor, u"cxTreeList1"_s, 1, u"销售长度"_s, 3000);

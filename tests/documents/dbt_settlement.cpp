@@ -1,17 +1,23 @@
+#include "DataGrid.h"
 #include "DocumentExecution.h"
+#include "DocumentListFrm.h"
 #include "DocumentWindows.h"
+#include "ExecuteDocument.h"
 #include "JieSuanFrm.h"
 #include "JsEditFrm.h"
 #include "ModalDriver.h"
 #include "MoneyFixture.h"
 #include "Reminders.h"
+#include "RkdEditFrm.h"
 #include "Settlement.h"
 #include "ShowMessageUnt.h"
 #include "Transaction.h"
 #include "Typing.h"
 #include "WindowRegistry.h"
+#include "XsdEditFrm.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
@@ -20,6 +26,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QToolButton>
 #include <QtTest>
 
 #include <atomic>
@@ -144,6 +151,9 @@ private slots:
     void badAmountsAreRefused_data();
     void badAmountsAreRefused();
     void reminderOpensTheDueCustomersOrders();
+    void freightOnlyDocumentIsWorthTheSameEverywhere_data();
+    void freightOnlyDocumentIsWorthTheSameEverywhere();
+    void openListShowsTheSettlement();
     void search_data();
     void search();
 
@@ -514,6 +524,121 @@ void TestSettlement::reminderOpensTheDueCustomersOrders()
     QCOMPARE(window->DocType(), u"销售订单"_s);
     // By customer id, whatever their dates; settled ones and other customers' are left out.
     QCOMPARE(listedNumbers(*window), (QStringList{u"X-A1"_s, u"X-B1"_s}));
+}
+
+void TestSettlement::freightOnlyDocumentIsWorthTheSameEverywhere_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("shown");      // the editor's total
+    QTest::addColumn<double>("booked");      // what execution moved the party's account by
+    QTest::addColumn<QString>("offered");    // what the settlement offers as open
+    // The supplier is owed the goods only; the freight is the shop's own cost.
+    QTest::newRow("purchase") << u"采购订单"_s << u"总金额:20.00"_s << 0.0 << u"0.00"_s;
+    QTest::newRow("sale") << u"销售订单"_s << u"总金额:20.00"_s << -20.0 << u"20.00"_s;
+}
+
+// A document with freight and no lines, entered, executed and settled.
+void TestSettlement::freightOnlyDocumentIsWorthTheSameEverywhere()
+{
+    QFETCH(QString, type);
+    QFETCH(QString, shown);
+    QFETCH(double, booked);
+    QFETCH(QString, offered);
+    MoneyFixture f;
+    const bool purchase = SettlementType::isPurchase(type);
+    const int warehouse = f.warehouse(u"一号仓"_s);
+    const int party = purchase ? f.supplier(u"乙厂"_s) : f.customer(u"甲公司"_s);
+    const QDate today = QDate::currentDate();
+    std::unique_ptr<DocumentEditor> editor;
+    if (purchase) {
+        auto *rkd = new TRkdEditF(f.app, WindowRequest::add({{u"rkbh"_s, u"R1"_s}, {u"zxzt"_s, u"未执行"_s},
+                                                             {u"jszt"_s, u"未结算"_s}, {u"rksj"_s, today},
+                                                             {u"czr"_s, u"经理"_s}}));
+        rkd->SetWarehouse(warehouse);
+        rkd->SetSupplier(party);
+        editor.reset(rkd);
+    } else {
+        auto *xsd = new TXsdEditF(f.app, WindowRequest::add({{u"xsbh"_s, u"X1"_s}, {u"zxzt"_s, u"未执行"_s},
+                                                             {u"jszt"_s, u"未结算"_s}, {u"xsrq"_s, today},
+                                                             {u"bzshl"_s, 0}, {u"zzl"_s, 0}, {u"fhr"_s, u"经理"_s}}));
+        xsd->SetWarehouse(warehouse);
+        xsd->SetCustomer(party);
+        editor.reset(xsd);
+    }
+    editor->show();
+    QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
+    auto *freight = editor->findChild<QLineEdit *>(purchase ? u"edtEditYf"_s : u"EditYf"_s);
+    QTest::mouseClick(freight, Qt::LeftButton);
+    freight->selectAll();
+    typeText(freight, u"20"_s);
+    QTest::keyClick(freight, Qt::Key_Tab);
+    QCOMPARE(editor->findChild<QLabel *>(u"labZJE"_s)->text(), shown);
+    QTest::mouseClick(editor->findChild<QPushButton *>(u"btnSave"_s), Qt::LeftButton);
+    QCOMPARE(f.messages.texts().value(0), purchase ? u"入库单保存成功!"_s : u"销售单保存成功!"_s);
+
+    f.messages.answers = {true};
+    QVERIFY(ExecuteDocument(f.app).execute(purchase ? DocumentKind::Purchase : DocumentKind::Sales, editor->DocID()));
+    const QString balance = purchase ? u"select zhje from gysInfo where AutoID = ?"_s
+                                     : u"select zhje from KeHuInfo where AutoID = ?"_s;
+    QCOMPARE(f.number(balance, {party}), booked);
+
+    TJieSuanF window(f.app);
+    window.show();
+    window.findChild<QComboBox *>(u"cmbDjlx"_s)->setCurrentText(type);
+    QTest::mouseClick(window.findChild<QPushButton *>(u"btnSearch"_s), Qt::LeftButton);
+    QCOMPARE(listedNumbers(window), QStringList{purchase ? u"R1"_s : u"X1"_s});
+    focusOrder(window, 0);
+    QCOMPARE(payThroughDialog(f, window, offered, QString()), offered);
+    // Paid what was offered, the account is where it started and the document settled.
+    QCOMPARE(f.number(balance, {party}), 0.0);
+    QVERIFY(listedNumbers(window).isEmpty());
+}
+
+// A sales list left open while its document is settled elsewhere shows the new state
+// without a new search, and stays at the document.
+void TestSettlement::openListShowsTheSettlement()
+{
+    MoneyFixture f;
+    const int kh = f.customer(u"甲公司"_s);
+    f.sale(u"X-other"_s, kh, QDateTime::currentDateTime(), 1, 1);
+    f.sale(u"X-paid"_s, kh, QDateTime::currentDateTime(), 10, 100);
+    registerDocumentWindows(f.app);
+    TXsdF list(f.app);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    // The executed documents, as the person asked for them.
+    QTest::mouseClick(list.findChild<QToolButton *>(u"btnSearch"_s), Qt::LeftButton);
+    QTest::mouseClick(list.findChild<QCheckBox *>(u"ck_zxzt"_s), Qt::LeftButton);
+    list.findChild<QComboBox *>(u"cmbZxzt"_s)->setCurrentText(u"已执行"_s);
+    QTest::mouseClick(list.findChild<QPushButton *>(u"RzBitBtn1"_s), Qt::LeftButton);
+    DataGrid *grid = list.grid();
+    const auto stateOf = [&](const QString &number) {
+        const QAbstractItemModel *model = grid->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            if (model->index(r, 1).data().toString() == number)
+                return model->index(r, 6).data().toString();
+        }
+        return QString();
+    };
+    QCOMPARE(stateOf(u"X-paid"_s), u"未结算"_s);
+    const auto rowOf = [&](const QString &number) {
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            if (grid->model()->index(r, 1).data().toString() == number)
+                return r;
+        }
+        return -1;
+    };
+    grid->setCurrentIndex(grid->model()->index(rowOf(u"X-paid"_s), 3));
+
+    TJieSuanF window(f.app);
+    showSales(window);
+    focusOrder(window, int(listedNumbers(window).indexOf(u"X-paid"_s)));
+    QCOMPARE(payThroughDialog(f, window, u"1000"_s, QString()), u"1000.00"_s);
+    QCOMPARE(stateOf(u"X-paid"_s), u"已结算"_s);
+    QCOMPARE(stateOf(u"X-other"_s), u"未结算"_s);
+    QCOMPARE(grid->currentIndex().row(), rowOf(u"X-paid"_s));
+    QCOMPARE(grid->currentIndex().column(), 3);
+    QVERIFY(!list.grab().isNull());
 }
 
 void TestSettlement::search_data()

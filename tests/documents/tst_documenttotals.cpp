@@ -28,7 +28,8 @@ void TestDocumentTotals::totals_data()
     // A kind the sales total does not know adds nothing there; a purchase prices it per piece.
     const LineValues other{3, 5, 4, 7, 0};
 
-    QTest::newRow("no lines") << QList<LineValues>{} << 0.1 << 20.0 << 0.0 << 0.0;
+    // A sale without lines still owes its freight; the rate has nothing to raise.
+    QTest::newRow("no lines") << QList<LineValues>{} << 0.1 << 20.0 << 0.0 << 20.0;
     QTest::newRow("profile by weight, not by quantity") << QList<LineValues>{profile} << 0.0 << 0.0 << 270.0 << 283.5;
     QTest::newRow("hardware by quantity") << QList<LineValues>{hardware} << 0.0 << 0.0 << 16.0 << 16.0;
     QTest::newRow("other kind") << QList<LineValues>{other} << 0.0 << 0.0 << 20.0 << 0.0;

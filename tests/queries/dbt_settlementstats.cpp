@@ -87,7 +87,7 @@ void TestSettlementStats::documentAmountsAgreeWithTheSettlementServices()
     const int sold = shop.sale(u"X1"_s, at(2024, 3, 1), false, 0, 5);
     shop.saleLine(sold, profile, 1, 1, 10, 2, 6000, 6000, 0.05);
     shop.saleLine(sold, hardware, 2, 4, 3);
-    // Freight alone makes no amount.
+    // Freight alone is owed as the settlement asks for it.
     const int noLines = shop.sale(u"X2"_s, at(2024, 3, 1), false, 0, 50);
     for (const QString &table : {u"rkd_m"_s, u"xsd_m"_s})
         t.db().exec(u"update %1 set jszt = '未结算'"_s.arg(table));   // fixed table names only
@@ -105,7 +105,7 @@ void TestSettlementStats::documentAmountsAgreeWithTheSettlementServices()
     QCOMPARE(money(sales, 0, u"应付款"_s), 38.0);
     QCOMPARE(money(sales, 0, u"应付款"_s), Money::roundHalfEven(amounts.GetSalesOrderAmount(sold)));
     QCOMPARE(money(sales, 1, u"应付款"_s), amounts.GetSalesOrderAmount(noLines));
-    QCOMPARE(money(sales, 1, u"应付款"_s), 0.0);
+    QCOMPARE(money(sales, 1, u"应付款"_s), 50.0);
 }
 
 void TestSettlementStats::purchaseRowsSignReturns()

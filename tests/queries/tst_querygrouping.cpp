@@ -1,3 +1,4 @@
+#include "DataGrid.h"
 #include "DataTableModel.h"
 #include "GroupingGrid.h"
 #include "GroupingModel.h"
@@ -18,6 +19,8 @@ class TestGrouping : public QObject
 private slots:
     void groupsNestWithFootersThatSumTheirRows();
     void headerDroppedOnThePanelGroupsAndItsButtonUngroups();
+    void sumsShowNoMoreDecimalsThanTheirValues_data();
+    void sumsShowNoMoreDecimalsThanTheirValues();
     void lineFigures_data();
     void lineFigures();
 };
@@ -117,6 +120,56 @@ void TestGrouping::headerDroppedOnThePanelGroupsAndItsButtonUngroups()
     button->click();
     QVERIFY(grid.groupColumns().isEmpty());
     QCOMPARE(grid.view()->model()->rowCount(), 4);
+}
+
+void TestGrouping::sumsShowNoMoreDecimalsThanTheirValues_data()
+{
+    QTest::addColumn<QVariantList>("values");   // repeated as the rows of one warehouse
+    QTest::addColumn<int>("times");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("0.1 a hundred times") << QVariantList{0.1} << 100 << u"10"_s;
+    QTest::newRow("two-decimal weights") << QVariantList{90.93789} << 1000 << u"90937.89"_s;
+    QTest::newRow("12.35 a thousand times") << QVariantList{12.35} << 1000 << u"12350"_s;
+    QTest::newRow("returns negated") << QVariantList{-0.3} << 300 << u"-90"_s;
+    QTest::newRow("one and two decimals") << QVariantList{1.1, 0.07} << 50 << u"58.5"_s;
+    // Summed where a driver hands decimals over as text.
+    QTest::newRow("decimals as text") << QVariantList{u"0.07"_s, QVariant()} << 100 << u"7"_s;
+}
+
+// A footer of a column without a pattern shows its sum as the column shows values:
+// in the plain grid, the grouping grid, and the group footers.
+void TestGrouping::sumsShowNoMoreDecimalsThanTheirValues()
+{
+    QFETCH(QVariantList, values);
+    QFETCH(int, times);
+    QFETCH(QString, shown);
+    DataTable table({u"ck"_s, u"dm"_s, u"sl"_s, u"zl"_s});
+    for (int i = 0; i < times; ++i) {
+        for (const QVariant &value : values)
+            table.appendRow({u"一号库"_s, u"P1"_s, 1, value});
+    }
+    DataTableModel source(table);
+
+    DataGrid plain;
+    plain.setModel(&source);
+    plain.setFooter(Weight, DataGrid::Footer::Sum);
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    QVERIFY(!plain.grab().isNull());
+    QCOMPARE(plain.footerText(Weight), shown);
+
+    GroupingGrid grouping;
+    grouping.setModel(&source);
+    grouping.setFooter(Weight, DataGrid::Footer::Sum);
+    grouping.setGroupSumColumns({Weight});
+    grouping.addGroupColumn(Warehouse);
+    grouping.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grouping));
+    QVERIFY(!grouping.grab().isNull());
+    QCOMPARE(grouping.footerText(Weight), shown);
+    const QAbstractItemModel *model = grouping.view()->model();
+    const QModelIndex group = model->index(0, 0);
+    QCOMPARE(model->index(model->rowCount(group) - 1, Weight, group).data().toString(), shown);
 }
 
 void TestGrouping::lineFigures_data()

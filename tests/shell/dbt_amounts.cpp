@@ -33,7 +33,7 @@ void TestAmounts::documentAmounts()
     const int sale = db.insert(u"insert into xsd_m (xsbh, yf, bzshl) values (?, 5, 0.5)"_s, {u"X2024030500001"_s});
     db.exec(u"insert into xsd_c (xsdId, lx, xssl, sjzl, dj, bzshl) values (?, 1, 99, 2, 10, 0.05)"_s, {sale});
     db.exec(u"insert into xsd_c (xsdId, lx, xssl, sjzl, dj, bzshl) values (?, 2, 4, 99, 3, 0.5)"_s, {sale});
-    // Freight is added only to a document that has lines.
+    // A document without lines is worth its freight.
     const int emptySale = db.insert(u"insert into xsd_m (xsbh, yf) values (?, 5)"_s, {u"X2024030500002"_s});
     const int saleWithoutFreight = db.insert(u"insert into xsd_m (xsbh) values (?)"_s, {u"X2024030500003"_s});
     db.exec(u"insert into xsd_c (xsdId, lx, xssl, dj) values (?, 2, 3, 1.5)"_s, {saleWithoutFreight});
@@ -41,7 +41,7 @@ void TestAmounts::documentAmounts()
     QCOMPARE(amounts.GetPurchaseOrderAmount(purchase), 1220.0);
     QCOMPARE(amounts.GetPurchaseOrderAmount(emptyPurchase), 0.0);
     QCOMPARE(amounts.GetSalesOrderAmount(sale), 38.0);
-    QCOMPARE(amounts.GetSalesOrderAmount(emptySale), 0.0);
+    QCOMPARE(amounts.GetSalesOrderAmount(emptySale), 5.0);
     QCOMPARE(amounts.GetSalesOrderAmount(saleWithoutFreight), 4.5);
     QCOMPARE(amounts.GetSalesOrderAmount(999), 0.0);
 }
