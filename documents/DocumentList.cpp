@@ -34,7 +34,7 @@ DataTable DocumentList::load(const DocumentListFilter &filter) const
     QVariantList params;
     auto add = [&](const QString &column, const std::optional<int> &value) {
         if (value) {
-            // A column name from the kind table; the value is bound.
+            // A fixed column name from the kind table (checked by sqlName); the value is bound.
             sql += u" and m.%1 = ?"_s.arg(sqlName(column));
             params << *value;
         }
@@ -111,6 +111,7 @@ DataTable DocumentList::printLines(int documentId) const
     // Names (checked by sqlName) and the kind's added columns and join, fixed text
     // of DocumentKindInfo; the id is bound.
     QSqlQuery q = m_db.query(u"select %1.*, cpInfo.*, xlInfo.*, cjInfo.*%3 from %1%4, cpInfo, xlInfo, cjInfo "
+                             // %1 and %2: the kind's line table and key, fixed names, never a value.
                              "where %1.cpId = cpInfo.AutoID and cpInfo.xlID = xlInfo.AutoID "
                              "and xlInfo.cjInfoId = cjInfo.AutoID and %1.%2 = ? order by %1.AutoID"_s
                                  .arg(sqlName(k.lineTable), sqlName(k.lineKey), k.printLineColumns, k.printLineJoin),

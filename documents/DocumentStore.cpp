@@ -84,6 +84,7 @@ QStringList DocumentStore::loadLines(int documentId, const QString &number, cons
     QSqlQuery q = m_db.query(u"select c.AutoID, c.lx, c.cpId, c.%1, c.bz, p.AutoID, p.xcdm, p.pm, p.gg, p.ys, p.dw, "
                              "p.bh, p.mz, x.xlmc, j.cjmc, %2 from %3 c%4 left join cpInfo p on p.AutoID = c.cpId "
                              "left join xlInfo x on x.AutoID = p.xlID left join cjInfo j on j.AutoID = x.cjInfoId "
+                             // %5: the kind's line key, a fixed name; the id is bound.
                              "where c.%5 = ? order by c.AutoID"_s
                                  .arg(sqlName(m_info.quantityColumn), ownColumns, sqlName(m_info.lineTable), ownJoin,
                                       sqlName(m_info.lineKey)),
@@ -145,8 +146,8 @@ DocumentSaveResult DocumentStore::save(int documentId, const QString &number, co
         // opened changes no row, and then nothing is written.
         QVariantList params = header.values;
         params << documentId << ExecutionState::Pending;
-        // The table's and the store's fixed column names (checked by sqlName); every
-        // value is bound.
+        // Fixed names only: the kind's table and the store's columns (checked by
+        // sqlName); every value is bound.
         const int changed = m_db.exec(u"update %1 set %2 = ? where AutoID = ? and zxzt = ?"_s.arg(
                                           sqlName(m_info.headerTable), sqlNames(header.columns).join(u" = ?, "_s)),
                                       params);
@@ -159,7 +160,8 @@ DocumentSaveResult DocumentStore::save(int documentId, const QString &number, co
     } else {
         lockNumbering();
         result.number = number;
-        // Names from the kind table (checked by sqlName); the number is bound.
+        // Fixed names only: the kind's table and number column (checked by sqlName);
+        // the number is bound.
         const QString taken =
             u"select count(*) from %1 where %2 = ?"_s.arg(sqlName(m_info.headerTable), sqlName(m_info.numberColumn));
         if (m_db.scalar(taken, {number}).toInt() > 0) {
@@ -169,8 +171,8 @@ DocumentSaveResult DocumentStore::save(int documentId, const QString &number, co
         const QStringList columns = QStringList{m_info.numberColumn} + header.newColumns + header.columns;
         QVariantList params{result.number};
         params << header.newValues << header.values;
-        // The table's and the store's fixed column names (checked by sqlName), one
-        // placeholder each; every value is bound.
+        // Fixed names only: the kind's table and the store's columns (checked by
+        // sqlName), and one placeholder per column; every value is bound.
         const QString insert = u"insert into %1 (%2) values (?%3)"_s.arg(
             sqlName(m_info.headerTable), sqlNames(columns).join(u", "_s), u", ?"_s.repeated(columns.size() - 1));
         result.headerId = m_db.insert(insert, params);
