@@ -1,5 +1,7 @@
 #include "Dialect.h"
 
+#include <QStringList>
+
 using namespace Qt::StringLiterals;
 
 DayRange DayRange::of(const QDate &from, const QDate &to)
@@ -92,4 +94,22 @@ QString Dialect::likeContains(const QString &text)
 QString Dialect::likeStartsWith(const QString &text)
 {
     return escapeLike(text) + u'%';
+}
+
+QString Dialect::arrayLiteral(const QList<int> &values)
+{
+    QStringList parts;
+    parts.reserve(values.size());
+    for (int value : values)
+        parts << QString::number(value);
+    return u'{' + parts.join(u',') + u'}';
+}
+
+QString Dialect::arrayLiteral(const QList<double> &values)
+{
+    QStringList parts;
+    parts.reserve(values.size());
+    for (double value : values)
+        parts << QString::number(value, 'g', 17);
+    return u'{' + parts.join(u',') + u'}';
 }

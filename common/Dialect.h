@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 enum class Engine { SQLite, PostgreSQL };
@@ -49,6 +50,11 @@ public:
     static QString likeClause(const QString &column);
     static QString likeContains(const QString &text);
     static QString likeStartsWith(const QString &text);
+
+    // A PostgreSQL array literal, bound as one value and cast in the statement
+    // ("?::int4[]", "?::float8[]"); every double reads back as the same double.
+    static QString arrayLiteral(const QList<int> &values);
+    static QString arrayLiteral(const QList<double> &values);
 
 private:
     Engine m_engine;

@@ -105,15 +105,26 @@ QList<Line> readLines(const Db &db, const DocumentKindInfo &info, int documentId
     return lines;
 }
 
-// Reads every row the lines may touch in these warehouses.
-void loadRows(StockPosting &stock, const QList<Line> &lines, std::initializer_list<int> warehouses)
+// Reads the rows the lines may touch in these warehouses: the row of each line's
+// product and bar length, all of a hardware product's rows where a purchase finds it
+// by product alone, and the row a sale's cut bars leave their remainder in.
+void loadRows(StockPosting &stock, DocumentKind kind, const QList<Line> &lines, std::initializer_list<int> warehouses)
 {
-    QList<QPair<int, int>> keys;
+    QList<StockKey> keys;
+    QList<QPair<int, int>> anyLength;
     for (const Line &line : lines) {
-        for (int warehouse : warehouses)
-            keys.append({line.stock.productId, warehouse});
+        const StockLine &moved = line.stock;
+        for (int warehouse : warehouses) {
+            if (kind == DocumentKind::Purchase && !moved.profile) {
+                anyLength.append({moved.productId, warehouse});
+                continue;
+            }
+            keys.append({moved.productId, warehouse, moved.barLength});
+            if (kind == DocumentKind::Sales && moved.profile && StockPosting::remainderLength(moved) != 0)
+                keys.append({moved.productId, warehouse, StockPosting::remainderLength(moved)});
+        }
     }
-    stock.load(keys);
+    stock.load(keys, anyLength);
 }
 
 void postPurchase(const Db &db, const Header &header, const QList<Line> &lines)
@@ -121,7 +132,7 @@ void postPurchase(const Db &db, const Header &header, const QList<Line> &lines)
     if (lines.isEmpty())
         return;
     StockPosting stock(db);
-    loadRows(stock, lines, {header.warehouseId});
+    loadRows(stock, DocumentKind::Purchase, lines, {header.warehouseId});
     QList<LineValues> values;
     for (const Line &line : lines) {
         values << line.values();
@@ -137,7 +148,7 @@ void postSale(const Db &db, const Header &header, const QList<Line> &lines, doub
 {
     // A sale without lines moves no stock, but its freight is owed all the same.
     StockPosting stock(db);
-    loadRows(stock, lines, {header.warehouseId});
+    loadRows(stock, DocumentKind::Sales, lines, {header.warehouseId});
     QList<LineValues> values;
     double points = 0;
     for (const Line &line : lines) {
@@ -159,7 +170,7 @@ void postTransfer(const Db &db, const Header &header, const QList<Line> &lines)
     if (lines.isEmpty())
         return;
     StockPosting stock(db);
-    loadRows(stock, lines, {header.warehouseId, header.sourceId});
+    loadRows(stock, DocumentKind::Transfer, lines, {header.warehouseId, header.sourceId});
     QList<StockLine> moved;
     moved.reserve(lines.size());
     for (const Line &line : lines)

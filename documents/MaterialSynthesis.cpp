@@ -131,13 +131,13 @@ QString MaterialSynthesis::run(const QList<ScrapRow> &scrap, const QList<TargetR
 
     const Lookups lookups(m_db);
     QList<int> warehouses;
-    QList<QPair<int, int>> keys;
+    QList<StockKey> keys;
     for (const TargetRow &row : targets) {
         const int ckId = lookups.GetWarehouseID(row.ck.trimmed());
         if (ckId == -1)
             throw DbError(u"仓库[%1]不存在!"_s.arg(row.ck));
         warehouses << ckId;
-        keys << qMakePair(row.cpId, ckId);
+        keys.append({row.cpId, ckId, row.xccd});
     }
     StockPosting posting(m_db);
     posting.load(keys);

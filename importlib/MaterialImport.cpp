@@ -111,9 +111,9 @@ QString MaterialImport::run(Db &db, int warehouseId, const WorkbookReader &sheet
         return {};
 
     StockPosting stock(db);
-    QList<QPair<int, int>> keys;
+    QList<StockKey> keys;
     for (const SheetRow &row : std::as_const(rows))
-        keys << qMakePair(row.product, warehouseId);
+        keys.append({row.product, warehouseId, row.barLength});
     stock.load(keys);
     for (const SheetRow &row : std::as_const(rows)) {
         const StockKey key{row.product, warehouseId, row.barLength};

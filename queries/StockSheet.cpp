@@ -184,15 +184,6 @@ QHash<int, Counts> lockExisting(const Db &db, const QList<SheetRow> &rows)
     return found;
 }
 
-QString numberArray(const QList<double> &values)
-{
-    QStringList parts;
-    parts.reserve(values.size());
-    for (double value : values)
-        parts << QString::number(value, 'g', 17);
-    return u'{' + parts.join(u',') + u'}';
-}
-
 void writeRows(const Db &db, const QList<SheetRow> &rows)
 {
     if (db.engine() != Engine::PostgreSQL) {
@@ -214,7 +205,7 @@ void writeRows(const Db &db, const QList<SheetRow> &rows)
     }
     db.exec(u"update kcInfo set sl = v.sl, zzl = v.zzl "
             "from unnest(?::int4[], ?::float8[], ?::float8[]) as v(id, sl, zzl) where kcInfo.AutoID = v.id"_s,
-            {numberArray(ids), numberArray(quantities), numberArray(weights)});
+            {Dialect::arrayLiteral(ids), Dialect::arrayLiteral(quantities), Dialect::arrayLiteral(weights)});
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -14,15 +15,6 @@ namespace {
 
 // Pairs per statement: far below either engine's limit on bound values.
 constexpr qsizetype chunkSize = 200;
-
-QString intArray(const QList<int> &values)
-{
-    QStringList parts;
-    parts.reserve(values.size());
-    for (int value : values)
-        parts << QString::number(value);
-    return u'{' + parts.join(u',') + u'}';
-}
 
 QVariant nullable(const std::optional<double> &value)
 {
@@ -106,6 +98,11 @@ double StockPosting::pieceWeight(double metreWeight, double barLength)
     return metreWeight * barLength / 1000;
 }
 
+double StockPosting::remainderLength(const StockLine &line)
+{
+    return line.barLength - line.soldLength;
+}
+
 double StockPosting::theoreticalWeight(double metreWeight, double barLength, double quantity)
 {
     return quantity * pieceWeight(metreWeight, barLength);
@@ -131,13 +128,31 @@ void StockPosting::revalueRecount(const Db &db, int rowId, double quantityBefore
     db.exec(u"update kcInfo set je = ? where AutoID = ?"_s, {Money::round(revalued), rowId});
 }
 
-void StockPosting::load(QList<QPair<int, int>> productWarehouses)
+void StockPosting::load(QList<StockKey> keys, QList<QPair<int, int>> anyLength)
 {
     // One order for every workstation, so that two of them never wait for each other.
-    std::sort(productWarehouses.begin(), productWarehouses.end());
-    productWarehouses.erase(std::unique(productWarehouses.begin(), productWarehouses.end()), productWarehouses.end());
-    if (productWarehouses.isEmpty())
+    std::sort(anyLength.begin(), anyLength.end());
+    anyLength.erase(std::unique(anyLength.begin(), anyLength.end()), anyLength.end());
+    for (const auto &[product, warehouse] : std::as_const(anyLength))
+        m_loadedAnyLength.insert({product, warehouse});
+    // A key whose product and warehouse are read whole is read with them; each row is read once.
+    QList<StockKey> single;
+    for (const StockKey &key : std::as_const(keys)) {
+        if (!m_loadedAnyLength.count({key.productId, key.warehouseId})
+            && m_loadedKeys.insert({key.productId, key.warehouseId, key.barLength}).second)
+            single << key;
+    }
+    std::sort(single.begin(), single.end(), [](const StockKey &a, const StockKey &b) {
+        return std::tie(a.productId, a.warehouseId, a.barLength) < std::tie(b.productId, b.warehouseId, b.barLength);
+    });
+    QList<QPair<int, int>> locked = anyLength;
+    for (const StockKey &key : std::as_const(single))
+        locked << qMakePair(key.productId, key.warehouseId);
+    std::sort(locked.begin(), locked.end());
+    locked.erase(std::unique(locked.begin(), locked.end()), locked.end());
+    if (locked.isEmpty())
         return;
+
     const auto read = [this](QSqlQuery q) {
         while (q.next()) {
             auto row = std::make_unique<StockRow>();
@@ -150,34 +165,67 @@ void StockPosting::load(QList<QPair<int, int>> productWarehouses)
             append(std::move(row), false);
         }
     };
+    const QString columns = u"s.AutoID, s.cpId, s.ckId, s.xccd, s.sl, s.zzl, s.je, s.dgzl"_s;
     if (m_db.engine() == Engine::PostgreSQL) {
-        QList<int> products;
-        QList<int> warehouses;
-        for (const auto &[product, warehouse] : std::as_const(productWarehouses)) {
+        QList<int> products, warehouses;
+        for (const auto &[product, warehouse] : std::as_const(locked)) {
             products << product;
             warehouses << warehouse;
         }
-        const QVariantList arrays{intArray(products), intArray(warehouses)};
         m_db.query(u"select pg_advisory_xact_lock(p, w) from "
                    "(select p, w from unnest(?::int4[], ?::int4[]) as k(p, w) order by p, w) ordered"_s,
-                   arrays);
-        // A nested loop over the index, one probe per product and warehouse.
-        read(m_db.query(u"select s.AutoID, s.cpId, s.ckId, s.xccd, s.sl, s.zzl, s.je, s.dgzl "
-                        "from unnest(?::int4[], ?::int4[]) as k(p, w) "
-                        "join kcInfo s on s.cpId = k.p and s.ckId = k.w order by s.AutoID for update of s"_s,
-                        arrays));
+                   {Dialect::arrayLiteral(products), Dialect::arrayLiteral(warehouses)});
+        if (!single.isEmpty()) {
+            QList<int> keyProducts, keyWarehouses;
+            QList<double> keyLengths;
+            for (const StockKey &key : std::as_const(single)) {
+                keyProducts << key.productId;
+                keyWarehouses << key.warehouseId;
+                keyLengths << key.barLength;
+            }
+            // A nested loop over the index, one probe per key.
+            read(m_db.query(u"select "_s + columns
+                                + u" from unnest(?::int4[], ?::int4[], ?::float8[]) as k(p, w, l) "
+                                  "join kcInfo s on s.cpId = k.p and s.ckId = k.w and s.xccd = k.l "
+                                  "order by s.AutoID for update of s"_s,
+                            {Dialect::arrayLiteral(keyProducts), Dialect::arrayLiteral(keyWarehouses),
+                             Dialect::arrayLiteral(keyLengths)}));
+        }
+        if (!anyLength.isEmpty()) {
+            products.clear();
+            warehouses.clear();
+            for (const auto &[product, warehouse] : std::as_const(anyLength)) {
+                products << product;
+                warehouses << warehouse;
+            }
+            read(m_db.query(u"select "_s + columns
+                                + u" from unnest(?::int4[], ?::int4[]) as k(p, w) "
+                                  "join kcInfo s on s.cpId = k.p and s.ckId = k.w order by s.AutoID for update of s"_s,
+                            {Dialect::arrayLiteral(products), Dialect::arrayLiteral(warehouses)}));
+        }
         return;
     }
-    for (qsizetype start = 0; start < productWarehouses.size(); start += chunkSize) {
-        const qsizetype end = std::min(start + chunkSize, productWarehouses.size());
-        QStringList conditions;
+    // A list of values joined to the index: one probe per key, where a list of "or"
+    // conditions is sorted and merged first and costs about twice as much.
+    for (qsizetype start = 0; start < single.size(); start += chunkSize) {
+        const qsizetype end = std::min(start + chunkSize, single.size());
         QVariantList params;
-        for (qsizetype i = start; i < end; ++i) {
-            conditions << u"(cpId = ? and ckId = ?)"_s;
-            params << productWarehouses.at(i).first << productWarehouses.at(i).second;
-        }
-        read(m_db.query(u"select AutoID, cpId, ckId, xccd, sl, zzl, je, dgzl from kcInfo where "_s
-                            + conditions.join(u" or "_s) + u" order by AutoID"_s,
+        for (qsizetype i = start; i < end; ++i)
+            params << single.at(i).productId << single.at(i).warehouseId << single.at(i).barLength;
+        read(m_db.query(u"with k(p, w, l) as (values (?, ?, ?)"_s + u", (?, ?, ?)"_s.repeated(end - start - 1)
+                            + u") select "_s + columns
+                            + u" from k join kcInfo s on s.cpId = k.p and s.ckId = k.w and s.xccd = k.l "
+                              "order by s.AutoID"_s,
+                        params));
+    }
+    for (qsizetype start = 0; start < anyLength.size(); start += chunkSize) {
+        const qsizetype end = std::min(start + chunkSize, anyLength.size());
+        QVariantList params;
+        for (qsizetype i = start; i < end; ++i)
+            params << anyLength.at(i).first << anyLength.at(i).second;
+        read(m_db.query(u"with k(p, w) as (values (?, ?)"_s + u", (?, ?)"_s.repeated(end - start - 1)
+                            + u") select "_s + columns
+                            + u" from k join kcInfo s on s.cpId = k.p and s.ckId = k.w order by s.AutoID"_s,
                         params));
     }
 }
@@ -192,6 +240,9 @@ StockRow &StockPosting::append(std::unique_ptr<StockRow> row, bool touched)
 
 StockRow *StockPosting::find(const StockKey &key)
 {
+    if (!m_loadedAnyLength.count({key.productId, key.warehouseId})
+        && !m_loadedKeys.count({key.productId, key.warehouseId, key.barLength}))
+        throw std::logic_error("stock row looked up without being loaded");
     const auto it = m_index.find({key.productId, key.warehouseId});
     if (it == m_index.end())
         return nullptr;
@@ -206,6 +257,8 @@ StockRow *StockPosting::find(const StockKey &key)
 
 StockRow *StockPosting::findAnyLength(int productId, int warehouseId)
 {
+    if (!m_loadedAnyLength.count({productId, warehouseId}))
+        throw std::logic_error("stock rows looked up without being loaded");
     const auto it = m_index.find({productId, warehouseId});
     if (it == m_index.end() || it->second.empty())
         return nullptr;
@@ -308,7 +361,7 @@ void StockPosting::postSale(int warehouseId, const StockLine &line, bool isRetur
     const double unit = row->unitValue(true);
     // The bars leave whole; what is left after the cut comes back as pieces of the
     // remaining length, with their own (theoretical) weight and value.
-    const double remainderLength = line.barLength - line.soldLength;
+    const double remainderLength = StockPosting::remainderLength(line);
     const bool cut = remainderLength != 0;
     const double remainderTheoreticalWeight =
         cut ? theoreticalWeight(line.metreWeight, remainderLength, line.quantity) : 0;

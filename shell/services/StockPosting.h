@@ -7,6 +7,8 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <vector>
 
 class Db;
@@ -97,14 +99,19 @@ public:
     ~StockPosting();
     Q_DISABLE_COPY_MOVE(StockPosting)
 
-    // Reads every row of these products in these warehouses, whatever the bar length.
-    void load(QList<QPair<int, int>> productWarehouses);
+    // Reads the row of each key, and every row of each product and warehouse in
+    // anyLength whatever its bar length. Only what was read can be found.
+    void load(QList<StockKey> keys, QList<QPair<int, int>> anyLength = {});
 
-    // The row of the key; nullptr when there is none, loaded or added.
+    // The row of the key; nullptr when there is none, loaded or added. Throws
+    // std::logic_error for a key load() was not asked for: a row missed there would be
+    // made a second time.
     StockRow *find(const StockKey &key);
     // The product's first row in the warehouse whatever its bar length, as hardware
-    // is found; nullptr when there is none.
+    // is found; nullptr when there is none. The pair must have been loaded in anyLength.
     StockRow *findAnyLength(int productId, int warehouseId);
+    // The length the remainder of a sale's bars is stocked at; 0 when they were sold whole.
+    static double remainderLength(const StockLine &line);
     // A new row of the key, written by write(). A profile row takes its bar weight
     // from the product's metre weight.
     StockRow &add(const StockKey &key);
@@ -145,4 +152,7 @@ private:
     std::vector<bool> m_touched;
     // (product, warehouse) -> rows in id order, new rows last.
     std::map<std::pair<int, int>, std::vector<std::size_t>> m_index;
+    // What load() read: single keys, and whole products in a warehouse.
+    std::set<std::tuple<int, int, double>> m_loadedKeys;
+    std::set<std::pair<int, int>> m_loadedAnyLength;
 };
