@@ -1,9 +1,9 @@
 // Saves a new 500-line purchase document through the editor's store, opens it and
 // saves an edit of every line, against the bare statements for the same rows: the
 // header and the lines inserted in one transaction, the lines read with their
-// product's names, and the lines updated; each checked to leave (or read) the same
-// rows. On the shop the environment names (every run rolled back, so the shop stays as
-// it was), or on a fresh SQLite file.
+// product's names, and the lines' stored values read and the changed one updated;
+// each checked to leave (or read) the same rows. On the shop the environment names
+// (every run rolled back, so the shop stays as it was), or on a fresh SQLite file.
 
 #include "BenchSupport.h"
 #include "Db.h"
@@ -161,11 +161,18 @@ int main(int argc, char *argv[])
             }));
             bareOpened = openedTally(shown);
             bareEdit = std::min(bareEdit, Bench::bestMs(1, [&] {
+                // A save is handed the whole document: what it holds now is read to
+                // learn which values changed, and only those are written.
                 Transaction tx(*db);
                 QList<int> lineIds;
-                QSqlQuery ids = db->query(u"select AutoID from rkd_c where rkdId = ?"_s, {id});
-                while (ids.next())
-                    lineIds << ids.value(0).toInt();
+                QSqlQuery stored =
+                    db->query(u"select AutoID, cpId, rksl, bz, dj, xccd, sjzl from rkd_c where rkdId = ?"_s, {id});
+                while (stored.next()) {
+                    if (stored.value(2).toDouble() != 3)
+                        lineIds << stored.value(0).toInt();
+                    for (int c = 1; c < 7; ++c)
+                        stored.value(c);
+                }
                 for (int lineId : std::as_const(lineIds))
                     db->exec(u"update rkd_c set rksl = ? where AutoID = ?"_s, {3, lineId});
                 tx.commit();

@@ -177,35 +177,81 @@ DocumentSaveResult DocumentStore::save(int documentId, const QString &number, co
             sqlName(m_info.headerTable), sqlNames(columns).join(u", "_s), u", ?"_s.repeated(columns.size() - 1));
         result.headerId = m_db.insert(insert, params);
     }
-    saveLines(lines.profiles, ProductKind::Profile, lineColumns, result);
+    const QStringList columns =
+        sqlNames(QStringList{u"cpId"_s, m_info.quantityColumn, u"bz"_s} + lineColumns.columns);
+    // Read after the guarded update, so no other save can change them before this one ends.
+    const QHash<int, QVariantList> stored = documentId > 0 ? storedLines(documentId, columns) : QHash<int, QVariantList>();
+    saveLines(lines.profiles, ProductKind::Profile, columns, lineColumns, stored, result);
     // A line already gone is what the deletion asked for; only an edit of one would be lost.
     // Names from the kind table (checked by sqlName); the ids are bound.
     const QString deleteLine =
         u"delete from %1 where AutoID = ? and %2 = ?"_s.arg(sqlName(m_info.lineTable), sqlName(m_info.lineKey));
     for (int id : lines.deletedProfileIds)
         m_db.exec(deleteLine, {id, result.headerId});
-    saveLines(lines.hardware, ProductKind::Hardware, lineColumns, result);
+    saveLines(lines.hardware, ProductKind::Hardware, columns, lineColumns, stored, result);
     for (int id : lines.deletedHardwareIds)
         m_db.exec(deleteLine, {id, result.headerId});
     tx.commit();
     return result;
 }
 
-void DocumentStore::saveLines(const QList<DocumentLine> &grid, ProductKind kind, const LineColumns &lineColumns,
+QHash<int, QVariantList> DocumentStore::storedLines(int documentId, const QStringList &columns) const
+{
+    // The kind's and the store's fixed names (checked by sqlName); the id is bound.
+    QSqlQuery q = m_db.query(u"select AutoID, %1 from %2 where %3 = ?"_s.arg(
+                                 columns.join(u", "_s), sqlName(m_info.lineTable), sqlName(m_info.lineKey)),
+                             {documentId});
+    QHash<int, QVariantList> stored;
+    while (q.next()) {
+        QVariantList values;
+        values.reserve(columns.size());
+        for (qsizetype c = 0; c < columns.size(); ++c)
+            values << q.value(int(c) + 1);
+        stored.insert(q.value(0).toInt(), values);
+    }
+    return stored;
+}
+
+namespace {
+
+// Whether a stored value already is what a save would write. Unsure means no: a
+// needless write costs time, a skipped one would lose an edit.
+bool alreadyStored(const QVariant &stored, const QVariant &value)
+{
+    const auto number = [](const QVariant &v) {
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Double:
+            return true;
+        default:
+            return false;
+        }
+    };
+    // An empty text reads back the same whether it was stored as NULL or as ''.
+    if (value.typeId() == QMetaType::QString)
+        return (stored.isNull() || stored.typeId() == QMetaType::QString) && stored.toString() == value.toString();
+    if (stored.isNull() || !value.isValid() || value.isNull())
+        return stored.isNull() && (!value.isValid() || value.isNull());
+    return number(stored) && number(value) && stored.toDouble() == value.toDouble();
+}
+
+} // namespace
+
+void DocumentStore::saveLines(const QList<DocumentLine> &grid, ProductKind kind, const QStringList &columns,
+                              const LineColumns &lineColumns, const QHash<int, QVariantList> &stored,
                               DocumentSaveResult &result)
 {
     QList<int> &ids = kind == ProductKind::Profile ? result.profileIds : result.hardwareIds;
-    const QStringList columns =
-        sqlNames(QStringList{u"cpId"_s, m_info.quantityColumn, u"bz"_s} + lineColumns.columns);
     const QString table = sqlName(m_info.lineTable);
     const QString key = sqlName(m_info.lineKey);
     // The kind's and the store's fixed names, checked above; every value is bound.
     const QString insert = u"insert into %1 (%2, %3, lx) values (?%4, ?, ?)"_s.arg(
         table, columns.join(u", "_s), key, u", ?"_s.repeated(columns.size() - 1));
-    // The same names; every value is bound.
-    const QString update = u"update %1 set %2 = ? where AutoID = ? and %3 = ?"_s.arg(
-        table, columns.join(u" = ?, "_s), key);
     const QString lineName = u"%1[%2]的一行明细"_s.arg(m_info.noun, result.number);
+    // The update of each set of changed columns, by the bits of their positions.
+    Q_ASSERT(columns.size() <= 32);
+    QHash<quint32, QString> updates;
     for (const DocumentLine &line : grid) {
         if (line.isEntry()) {
             ids << 0;
@@ -216,11 +262,36 @@ void DocumentStore::saveLines(const QList<DocumentLine> &grid, ProductKind kind,
         if (line.isNew()) {
             params << result.headerId << toInt(kind);
             ids << m_db.insert(insert, params);
-        } else {
-            params << line.id << result.headerId;
-            VanishedRow::unlessChanged(m_db.exec(update, params), lineName);
-            ids << line.id;
+            continue;
         }
+        const auto now = stored.constFind(line.id);
+        // A line another workstation deleted is not in the document any more.
+        if (now == stored.cend())
+            VanishedRow::unlessChanged(0, lineName);
+        // Only what changed is written: a product left as it was keeps its index entry.
+        quint32 changed = 0;
+        QVariantList values;
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            if (!alreadyStored(now->at(c), params.at(c))) {
+                changed |= 1u << c;
+                values << params.at(c);
+            }
+        }
+        if (changed != 0) {
+            QString &update = updates[changed];
+            if (update.isEmpty()) {
+                QStringList set;
+                for (qsizetype c = 0; c < columns.size(); ++c) {
+                    if (changed & (1u << c))
+                        set << columns.at(c);
+                }
+                // The same fixed names; every value is bound.
+                update = u"update %1 set %2 = ? where AutoID = ? and %3 = ?"_s.arg(table, set.join(u" = ?, "_s), key);
+            }
+            values << line.id << result.headerId;
+            VanishedRow::unlessChanged(m_db.exec(update, values), lineName);
+        }
+        ids << line.id;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "DocumentLines.h"
 #include "ProductKind.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
@@ -145,7 +146,12 @@ private:
     // A guarded statement on a stored header changed no row: throws VanishedRow when
     // the document is gone, else it was executed meanwhile and refusal is returned.
     QString unchangedHeader(int documentId, const QString &number, const QString &refusal) const;
-    void saveLines(const QList<DocumentLine> &grid, ProductKind kind, const LineColumns &lineColumns,
+    // The stored values of the document's lines, by line id, in the order saveLines writes them.
+    QHash<int, QVariantList> storedLines(int documentId, const QStringList &columns) const;
+    // stored: what storedLines read for an edited document; a line writes only the
+    // columns whose values differ from it.
+    void saveLines(const QList<DocumentLine> &grid, ProductKind kind, const QStringList &columns,
+                   const LineColumns &lineColumns, const QHash<int, QVariantList> &stored,
                    DocumentSaveResult &result);
 
     Db &m_db;

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -82,6 +83,7 @@ private slots:
     void loadJoinsNamesAndSkipsLinesOfMissingProducts();
     void failedSaveWritesNothingAndCanBeRepeated();
     void queuedAndOverwrittenLinesDeleteExactlyTheirRows();
+    void anEditWritesEveryChangeAndNothingElse();
     void documentExecutedMeanwhileIsNotSaved();
     void numberTakenMeanwhileIsReplaced();
     void simultaneousSavesNeverShareANumber();
@@ -174,6 +176,79 @@ void TestPurchase::queuedAndOverwrittenLinesDeleteExactlyTheirRows()
     QVERIFY(reopened.lines.deletedProfileIds.isEmpty());
     QVERIFY(store.save(reopened.header, reopened.lines).saved());
     QCOMPARE(storedLines(t.db(), doc).size(), 2);
+}
+
+void TestPurchase::anEditWritesEveryChangeAndNothingElse()
+{
+    TestDb t;
+    DocumentData data(t.db());
+    const int p1 = data.addProduct(u"A1"_s, 1);
+    const int p2 = data.addProduct(u"A2"_s, 1);
+    const int h1 = data.addProduct(u"H1"_s, 2);
+    // Every line the save updates leaves its id behind.
+    if (t.db().engine() == Engine::PostgreSQL) {
+        t.db().exec(u"create table written (id integer)"_s);
+        t.db().exec(u"create function note_write() returns trigger language plpgsql as "
+                    "$$ begin insert into written values (new.AutoID); return new; end $$"_s);
+        t.db().exec(u"create trigger note_write after update on rkd_c for each row execute function note_write()"_s);
+    } else {
+        t.db().exec(u"create temp table written (id integer)"_s);
+        t.db().exec(u"create temp trigger note_write after update on rkd_c "
+                    "begin insert into written values (new.AutoID); end"_s);
+    }
+    const auto stored = [&](int lineId) {
+        QSqlQuery q = t.db().query(u"select cpId, rksl, bz, dj, xccd, sjzl from rkd_c where AutoID = ?"_s, {lineId});
+        q.next();
+        QStringList values;
+        // An empty remark may be stored as NULL or as ''; it reads alike.
+        for (int c = 0; c < 6; ++c)
+            values << (q.isNull(c) && c != 2 ? u"null"_s : q.value(c).toString());
+        return values.join(u'/');
+    };
+    const struct Edit
+    {
+        const char *name;
+        bool hardware;
+        std::function<void(DocumentLine &)> change;
+        QString expected;  // cpId/rksl/bz/dj/xccd/sjzl; %1 = p1, %2 = p2, %3 = h1
+        bool written;
+    } edits[] = {
+        {"nothing", false, [](DocumentLine &) {}, u"%1/2/x/10/6000/12"_s, false},
+        {"quantity", false, [](DocumentLine &l) { l.quantity = 3; }, u"%1/3/x/10/6000/12"_s, true},
+        {"remark's case", false, [](DocumentLine &l) { l.remark = u"X"_s; }, u"%1/2/X/10/6000/12"_s, true},
+        {"remark cleared", false, [](DocumentLine &l) { l.remark.clear(); }, u"%1/2//10/6000/12"_s, true},
+        {"price below the fourth decimal", false, [](DocumentLine &l) { l.price = 10.00004; },
+         u"%1/2/x/10/6000/12"_s, false},
+        {"price", false, [](DocumentLine &l) { l.price = 10.1234; }, u"%1/2/x/10.1234/6000/12"_s, true},
+        {"length", false, [](DocumentLine &l) { l.length = 6500; }, u"%1/2/x/10/6500/12"_s, true},
+        {"weight", false, [](DocumentLine &l) { l.actualWeight = 12.5; }, u"%1/2/x/10/6000/12.5"_s, true},
+        {"product", false, [&](DocumentLine &l) { l.cpId = p2; }, u"%2/2/x/10/6000/12"_s, true},
+        {"hardware unchanged", true, [](DocumentLine &) {}, u"%3/4//2.5/null/null"_s, false},
+        {"hardware price", true, [](DocumentLine &l) { l.price = 2.75; }, u"%3/4//2.75/null/null"_s, true},
+    };
+    PurchaseStore store(t.db());
+    for (const Edit &edit : edits) {
+        DocumentLines lines;
+        lines.profiles << profileLine(data, p1, 2, u"x"_s) << profileLine(data, p1, 1, u"y"_s);
+        DocumentLine hw = DocumentLine::newHardware(data.product(h1), {}, {});
+        hw.quantity = 4;
+        hw.price = 2.5;
+        lines.hardware << hw;
+        const PurchaseSaveResult saved = store.save(newHeader(data, u"R%1"_s.arg(data.count(u"select count(*) + 1 from rkd_m"_s))), lines);
+        PurchaseDocument doc = store.load(saved.headerId);
+        DocumentLine &line = edit.hardware ? doc.lines.hardware[0] : doc.lines.profiles[0];
+        edit.change(line);
+        t.db().exec(u"delete from written"_s);
+        QVERIFY2(store.save(doc.header, doc.lines).saved(), edit.name);
+        QCOMPARE(stored(line.id), QString(edit.expected)
+                                      .replace(u"%1"_s, QString::number(p1))
+                                      .replace(u"%2"_s, QString::number(p2))
+                                      .replace(u"%3"_s, QString::number(h1)));
+        // The other lines were left as they were, and so was this one when nothing changed.
+        QCOMPARE(data.count(u"select count(*) from written"_s), edit.written ? 1 : 0);
+        if (edit.written)
+            QCOMPARE(data.count(u"select min(id) from written"_s), line.id);
+    }
 }
 
 void TestPurchase::documentExecutedMeanwhileIsNotSaved()
