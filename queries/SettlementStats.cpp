@@ -159,15 +159,16 @@ QueryStatement purchaseStatement(const Db &db, const PurchaseSettlementFilter &f
         where.add(u"m.gysId = ?"_s, {lookups.GetSupplierID(filter.supplier)});
     where.addDays(u"m.rksj"_s, filter.dates);
     where.add(u"m.jszt = ?"_s, {filter.settled ? SettlementState::Settled : SettlementState::Open});
-    const auto paid = SettlementFigures::settledSql(Side::Purchase, u"m.AutoID"_s, u"m.isth"_s);
-    const auto last = SettlementFigures::lastSettlementSql(Side::Purchase, u"m.AutoID"_s, u"m.isth"_s);
+    const auto settlements = ownSettlements(Side::Purchase);
     // Fixed expressions and the filter text with its placeholders; the values are bound.
-    const QString sql = u"select m.rkbh, g.gysmc, %1, %2, %3, m.rksj, c.ckmc, m.isth, m.AutoID from rkd_m m "
+    const QString sql = u"select m.rkbh, g.gysmc, %1, coalesce(sum(j.yjsje), 0), max(j.jsrq), m.rksj, c.ckmc, "
+                        "m.isth, m.AutoID from rkd_m m %2"
                         "left join gysInfo g on g.AutoID = m.gysId left join ckInfo c on c.AutoID = m.ckId "
-                        "where 1 = 1%4 order by m.AutoID"_s
-                            .arg(SettlementFigures::purchaseOrderAmountSql(u"m.AutoID"_s), paid.sql, last.sql,
+                        "where 1 = 1%3 group by m.AutoID, m.rkbh, g.gysmc, m.rksj, c.ckmc, m.isth "
+                        "order by m.AutoID"_s
+                            .arg(SettlementFigures::purchaseOrderAmountSql(u"m.AutoID"_s), settlements.sql,
                                  where.sql());
-    return {sql, paid.params + last.params + where.params()};
+    return {sql, settlements.params + where.params()};
 }
 
 DataTable purchase(const Db &db, const PurchaseSettlementFilter &filter)

@@ -6,18 +6,6 @@ using namespace Qt::StringLiterals;
 
 namespace SettlementFigures {
 
-namespace {
-
-// aggregate is one of the fixed expressions below, never a user value.
-SqlTerm ownType(Side side, const QString &aggregate, const QString &documentIdExpr, const QString &isthExpr)
-{
-    return {u"(select %1 from jsInfo sf_j where sf_j.ddid = %2 and sf_j.lx = (case when %3 = 1 then ? else ? end))"_s
-                .arg(aggregate, documentIdExpr, isthExpr),
-            {settlementType(side, true), settlementType(side, false)}};
-}
-
-} // namespace
-
 QString settlementType(Side side, bool isReturn)
 {
     if (side == Side::Purchase)
@@ -40,16 +28,6 @@ QString salesOrderAmountSql(const QString &documentIdExpr, const QString &freigh
            "else coalesce(sf_l.dj * cast(sf_l.xssl as numeric), 0) end) "
            "from xsd_c sf_l where sf_l.xsdId = %1), 0) + coalesce(%2, 0))"_s
         .arg(documentIdExpr, freightExpr);
-}
-
-SqlTerm settledSql(Side side, const QString &documentIdExpr, const QString &isthExpr)
-{
-    return ownType(side, u"coalesce(sum(sf_j.yjsje), 0)"_s, documentIdExpr, isthExpr);
-}
-
-SqlTerm lastSettlementSql(Side side, const QString &documentIdExpr, const QString &isthExpr)
-{
-    return ownType(side, u"max(sf_j.jsrq)"_s, documentIdExpr, isthExpr);
 }
 
 } // namespace SettlementFigures

@@ -29,10 +29,4 @@ QString purchaseOrderAmountSql(const QString &documentIdExpr);
 // the line amounts plus the freight.
 QString salesOrderAmountSql(const QString &documentIdExpr, const QString &freightExpr);
 
-// Of the document's settlements under its own type: the amount settled (0 without
-// any), the latest settlement time (null without any). isthExpr is the document
-// header's isth.
-SqlTerm settledSql(Side side, const QString &documentIdExpr, const QString &isthExpr);
-SqlTerm lastSettlementSql(Side side, const QString &documentIdExpr, const QString &isthExpr);
-
 } // namespace SettlementFigures
