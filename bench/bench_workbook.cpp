@@ -2,7 +2,8 @@
 // least the libraries need to read the same file (libzip and an XML stream reader,
 // every cell kept); the import against that reading, where it should cost no more than
 // three times as much, and against the bare inserts (one statement a row in one
-// transaction); the products each writes are compared. Into fresh SQLite files, or
+// transaction, or 500 rows a statement on the shop, where the server may be a round trip
+// away); the products each writes are compared. Into fresh SQLite files, or
 // into the shop the environment names, every run rolled back.
 
 #include "BenchSupport.h"
@@ -164,13 +165,21 @@ int main(int argc, char *argv[])
             for (int run = 0; run < 3; ++run) {
                 Transaction outer(*db);
                 bare = std::min(bare, Bench::bestMs(1, [&] {
+                    // Many rows a statement, so that a server is not asked once a row.
+                    const QString row = u"(?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, ?, 1, 0, ?, ?, ?)"_s;
                     Transaction tx(*db);
-                    for (const ImportedProduct &p : std::as_const(products)) {
+                    for (qsizetype start = 0; start < products.size(); start += 500) {
+                        const qsizetype end = std::min<qsizetype>(start + 500, products.size());
+                        QVariantList params;
+                        for (qsizetype i = start; i < end; ++i) {
+                            const ImportedProduct &p = products.at(i);
+                            params << p.xcdm << p.pm << p.gg << p.bh << p.ys << p.bzfs << p.dw << p.dbzzs << p.mz
+                                   << series << int(p.MaxSL) << int(p.MinSL) << p.lsdj;
+                        }
                         db->exec(u"insert into cpInfo (xcdm, pm, gg, bh, ys, bzfs, dw, kcdw, bzdw, dbzzs, mz, xlID, "
-                                 "xl, kcsl, MaxSL, MinSL, lsdj) values (?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, ?, 1, 0, ?, "
-                                 "?, ?)"_s,
-                                 {p.xcdm, p.pm, p.gg, p.bh, p.ys, p.bzfs, p.dw, p.dbzzs, p.mz, series, int(p.MaxSL),
-                                  int(p.MinSL), p.lsdj});
+                                 "xl, kcsl, MaxSL, MinSL, lsdj) values "_s
+                                     + row + (u", "_s + row).repeated(end - start - 1),
+                                 params);
                     }
                     tx.commit();
                 }));

@@ -1130,6 +1130,15 @@ void Db::analyze(const QStringList &tables) const
         exec(u"ANALYZE "_s + table);
 }
 
+void Db::analyze(const QString &table, const QStringList &columns) const
+{
+    if (engine() == Engine::SQLite) {
+        analyze(QStringList{table});
+        return;
+    }
+    exec(u"ANALYZE %1 (%2)"_s.arg(sqlName(table), sqlNames(columns).join(u", "_s)));
+}
+
 bool Db::hasTable(const QString &table) const
 {
     return scalar(m_dialect.tableProbeSql(), {table}).toInt() > 0;

@@ -91,6 +91,10 @@ public:
     // Gathers the planner's statistics of the tables (fixed names only), after a write
     // that changed many of their rows; best inside that write's transaction.
     void analyze(const QStringList &tables) const;
+    // The same for one table, where PostgreSQL gathers only these columns' statistics:
+    // the ones its plans depend on. On a wide table of case-blind texts the whole
+    // ANALYZE costs as much as writing thousands of rows. SQLite analyzes the table's indexes.
+    void analyze(const QString &table, const QStringList &columns) const;
 
     bool hasTable(const QString &table) const;
     bool hasColumn(const QString &table, const QString &column) const;

@@ -8,6 +8,7 @@
 #include "Transaction.h"
 #include "WorkbookReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -109,22 +110,55 @@ QList<ImportedProduct> ProductImport::readRows(const WorkbookReader &sheet, cons
 
 void ProductImport::insert(Db &db, const QList<ImportedProduct> &products, int seriesId, int kind, Progress &progress)
 {
-    const QString sql = u"insert into cpInfo (xcdm, pm, gg, bh, ys, bzfs, dw, kcdw, bzdw, dbzzs, mz, xlID, xl, "
-                        "kcsl, MaxSL, MinSL, lsdj) values (?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, ?, ?, 0, ?, ?, ?)"_s;
-    Transaction tx(db);
-    for (qsizetype i = 0; i < products.size(); ++i) {
-        const ImportedProduct &p = products.at(i);
-        progress.UpdateMessage(u"导入产品信息...[%1]"_s.arg(i + 1));
+    for (const ImportedProduct &p : products) {
         try {
             TextLimits::requireFits(u"cpInfo", {{u"xcdm", p.xcdm}, {u"pm", p.pm}, {u"gg", p.gg}, {u"bh", p.bh},
                                                 {u"ys", p.ys}, {u"bzfs", p.bzfs}, {u"dw", p.dw}});
-            db.exec(sql, {p.xcdm, p.pm, p.gg, p.bh, p.ys, p.bzfs, p.dw, p.dbzzs, p.mz, seriesId, kind,
-                          int(p.MaxSL), int(p.MinSL), Money::round(p.lsdj)});
         } catch (const DbError &e) {
             throw DbError(u"第%1行导入失败：%2"_s.arg(p.row).arg(e.text()));
         }
     }
+    // Many rows a statement: on a server, one round trip each would cost more than the rest.
+    constexpr qsizetype rowsPerStatement = 500;
+    const QString columns = u"insert into cpInfo (xcdm, pm, gg, bh, ys, bzfs, dw, kcdw, bzdw, dbzzs, mz, xlID, xl, "
+                            "kcsl, MaxSL, MinSL, lsdj) values "_s;
+    const QString row = u"(?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, ?, ?, 0, ?, ?, ?)"_s;
+    Transaction tx(db);
+    for (qsizetype start = 0; start < products.size(); start += rowsPerStatement) {
+        const qsizetype end = std::min(start + rowsPerStatement, products.size());
+        QVariantList params;
+        params.reserve((end - start) * 14);
+        for (qsizetype i = start; i < end; ++i) {
+            const ImportedProduct &p = products.at(i);
+            params << p.xcdm << p.pm << p.gg << p.bh << p.ys << p.bzfs << p.dw << p.dbzzs << p.mz << seriesId << kind
+                   << int(p.MaxSL) << int(p.MinSL) << Money::round(p.lsdj);
+        }
+        progress.UpdateMessage(u"导入产品信息...[%1]"_s.arg(end));
+        const auto failed = [&](qsizetype i, const DbError &e) {
+            return DbError(u"第%1行导入失败：%2"_s.arg(products.at(i).row).arg(e.text()));
+        };
+        try {
+            db.exec(u"savepoint product_rows"_s);
+            db.exec(columns + row + (u", "_s + row).repeated(end - start - 1), params);
+            db.exec(u"release savepoint product_rows"_s);
+        } catch (const DbError &e) {
+            // The rows of the statement once more one by one, to say which the database refused.
+            try {
+                db.exec(u"rollback to savepoint product_rows"_s);
+            } catch (const DbError &) {
+                throw failed(start, e);
+            }
+            for (qsizetype i = start; i < end; ++i) {
+                try {
+                    db.exec(columns + row, params.mid((i - start) * 14, 14));
+                } catch (const DbError &single) {
+                    throw failed(i, single);
+                }
+            }
+            throw failed(start, e);
+        }
+    }
     // Inside the transaction: its write lock is held already, so nothing waits.
-    db.analyze({u"cpInfo"_s});
+    db.analyze(u"cpInfo"_s, {u"AutoID"_s, u"xlID"_s, u"xl"_s, u"xcdm"_s});
     tx.commit();
 }
