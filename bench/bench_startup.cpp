@@ -2,22 +2,28 @@
 // offscreen, its user folders pointing at a conn.ini that names the shop) until its
 // login window has painted with the user names filled in. A probe that Qt loads into
 // the program says when (see probe/StartupProbe.cpp); the program itself has no hook.
-// The bare counterpart is a process that opens the same database and reads the same
-// user names, with no window at all; the names each gives are compared. Each is a fresh
-// process, so the cost of loading the libraries counts on both sides.
+// The bare counterpart is a process that opens the same database, reads the same user
+// names and paints them in a plain window of its own; the names each gives are
+// compared. Each is a fresh process, so the cost of loading the libraries and the
+// platform counts on both sides.
 
 #include "BenchSupport.h"
 #include "Db.h"
 #include "SchemaCreator.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDialog>
+#include <QEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -26,10 +32,43 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The least the database needs for the login window's content.
+// Prints the mark and the names once the window it watches has painted, then quits.
+class PaintMark : public QObject
+{
+public:
+    explicit PaintMark(QStringList names)
+        : m_names(std::move(names))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !m_done) {
+            m_done = true;
+            // After the paint has finished.
+            QTimer::singleShot(0, this, [this] {
+                std::printf("SHOWN %lld\n", QDateTime::currentMSecsSinceEpoch());
+                for (const QString &name : std::as_const(m_names))
+                    std::printf("%s\n", name.toUtf8().constData());
+                std::fflush(stdout);
+                QCoreApplication::quit();
+            });
+        }
+        return false;
+    }
+
+private:
+    QStringList m_names;
+    bool m_done = false;
+};
+
+// The least a windowed program needs for the login window's content: the same
+// libraries and platform, the database opened, the user names read and listed in a
+// window of its own, painted once.
 int bareChild(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     const std::optional<DbConfig> config = Bench::shopFromEnvironment();
     QStringList names;
     try {
@@ -41,11 +80,13 @@ int bareChild(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(e.text()));
         return 1;
     }
-    std::printf("SHOWN %lld\n", QDateTime::currentMSecsSinceEpoch());
-    for (const QString &name : std::as_const(names))
-        std::printf("%s\n", name.toUtf8().constData());
-    std::fflush(stdout);
-    return 0;
+    QDialog window;
+    auto *list = new QComboBox(&window);
+    list->addItems(names);
+    PaintMark mark(names);
+    window.installEventFilter(&mark);
+    window.show();
+    return app.exec();
 }
 
 struct Start
