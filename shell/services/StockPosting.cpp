@@ -130,22 +130,29 @@ void StockPosting::revalueRecount(const Db &db, int rowId, double quantityBefore
 
 void StockPosting::load(QList<StockKey> keys, QList<QPair<int, int>> anyLength)
 {
-    // One order for every workstation, so that two of them never wait for each other.
-    std::sort(anyLength.begin(), anyLength.end());
-    anyLength.erase(std::unique(anyLength.begin(), anyLength.end()), anyLength.end());
     for (const auto &[product, warehouse] : std::as_const(anyLength))
         m_loadedAnyLength.insert({product, warehouse});
-    // A key whose product and warehouse are read whole is read with them; each row is read once.
+    // An empty bar length reads as length 0, which no index finds by length: a product
+    // with a key of length 0 is read whole in its warehouse.
+    QList<QPair<int, int>> whole = anyLength;
+    for (const StockKey &key : std::as_const(keys)) {
+        if (key.barLength == 0)
+            whole.append({key.productId, key.warehouseId});
+    }
+    // One order for every workstation, so that two of them never wait for each other.
+    std::sort(whole.begin(), whole.end());
+    whole.erase(std::unique(whole.begin(), whole.end()), whole.end());
+    // Each row is read once: a key whose product and warehouse are read whole is read with them.
     QList<StockKey> single;
     for (const StockKey &key : std::as_const(keys)) {
-        if (!m_loadedAnyLength.count({key.productId, key.warehouseId})
-            && m_loadedKeys.insert({key.productId, key.warehouseId, key.barLength}).second)
+        if (m_loadedKeys.insert({key.productId, key.warehouseId, key.barLength}).second
+            && !std::binary_search(whole.cbegin(), whole.cend(), qMakePair(key.productId, key.warehouseId)))
             single << key;
     }
     std::sort(single.begin(), single.end(), [](const StockKey &a, const StockKey &b) {
         return std::tie(a.productId, a.warehouseId, a.barLength) < std::tie(b.productId, b.warehouseId, b.barLength);
     });
-    QList<QPair<int, int>> locked = anyLength;
+    QList<QPair<int, int>> locked = whole;
     for (const StockKey &key : std::as_const(single))
         locked << qMakePair(key.productId, key.warehouseId);
     std::sort(locked.begin(), locked.end());
@@ -191,10 +198,10 @@ void StockPosting::load(QList<StockKey> keys, QList<QPair<int, int>> anyLength)
                             {Dialect::arrayLiteral(keyProducts), Dialect::arrayLiteral(keyWarehouses),
                              Dialect::arrayLiteral(keyLengths)}));
         }
-        if (!anyLength.isEmpty()) {
+        if (!whole.isEmpty()) {
             products.clear();
             warehouses.clear();
-            for (const auto &[product, warehouse] : std::as_const(anyLength)) {
+            for (const auto &[product, warehouse] : std::as_const(whole)) {
                 products << product;
                 warehouses << warehouse;
             }
@@ -218,11 +225,11 @@ void StockPosting::load(QList<StockKey> keys, QList<QPair<int, int>> anyLength)
                               "order by s.AutoID"_s,
                         params));
     }
-    for (qsizetype start = 0; start < anyLength.size(); start += chunkSize) {
-        const qsizetype end = std::min(start + chunkSize, anyLength.size());
+    for (qsizetype start = 0; start < whole.size(); start += chunkSize) {
+        const qsizetype end = std::min(start + chunkSize, whole.size());
         QVariantList params;
         for (qsizetype i = start; i < end; ++i)
-            params << anyLength.at(i).first << anyLength.at(i).second;
+            params << whole.at(i).first << whole.at(i).second;
         read(m_db.query(u"with k(p, w) as (values (?, ?)"_s + u", (?, ?)"_s.repeated(end - start - 1)
                             + u") select "_s + columns
                             + u" from k join kcInfo s on s.cpId = k.p and s.ckId = k.w order by s.AutoID"_s,

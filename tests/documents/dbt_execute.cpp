@@ -70,8 +70,8 @@ struct Fixture : AppFixture
 
     QString productName(int id) const { return products.key(id, u"?"_s); }
 
-    // "P/1/6000 sl=10 zzl=90 je=1800 dgzl=9": product, warehouse 1 or 2, bar length,
-    // then the columns that are not empty.
+    // "P/1/6000 sl=10 zzl=90 je=1800 dgzl=9": product, warehouse 1 or 2, bar length
+    // ("-": empty, as older hardware rows have it), then the columns that are not empty.
     void addStock(const QString &text)
     {
         const QStringList parts = text.split(u' ', Qt::SkipEmptyParts);
@@ -80,7 +80,8 @@ struct Fixture : AppFixture
         for (const QString &part : parts.mid(1))
             columns[part.section(u'=', 0, 0)] = part.section(u'=', 1).toDouble();
         t.db().exec(u"insert into kcInfo (cpId, ckId, xccd, sl, zzl, je, dgzl, dgmj) values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                    {products.value(key.at(0)), warehouses[key.at(1).toInt() - 1], key.at(2).toDouble(),
+                    {products.value(key.at(0)), warehouses[key.at(1).toInt() - 1],
+                     key.at(2) == u"-"_s ? QVariant() : QVariant(key.at(2).toDouble()),
                      columns.value(u"sl"_s), columns.value(u"zzl"_s), columns.value(u"je"_s),
                      columns.value(u"dgzl"_s), columns.value(u"dgmj"_s)});
     }
@@ -431,6 +432,9 @@ void TestExecute::execution_data()
     sale("sales return hardware, quantity 0", true, {row("H/1/0 sl=0 je=7")}, {hardwareOut}, {row("H/1/0 sl=1 je=8")},
          8, 0);
     sale("sale hardware, no row", false, {}, {hardwareOut}, {row("H/1/0 sl=-1 zzl=0 je=0 dgzl=0 dgmj=0")}, -8, 0);
+    // An empty bar length is the hardware row's length 0: the row is found, not made again.
+    sale("sale hardware, row without a length", false, {row("H/1/- sl=4 je=20")}, {hardwareOut},
+         {row("H/1/0 sl=3 je=15")}, -8, 0);
     // The remainder pieces weigh 2 × 1.5 kg/m × 2 m = 6 kg, valued at 20 per kg.
     sale("sale cut 6000 to 4000", false, {bars}, {cut},
          {row("P/1/2000 sl=2 zzl=6 je=120 dgzl=3"), row("P/1/6000 sl=8 zzl=72 je=1440 dgzl=9")}, -360, 1.2);
@@ -475,6 +479,8 @@ void TestExecute::execution_data()
              {row("P n=3 l=6000")},
              {row("P/1/6000 sl=-3 zzl=-27 je=0 dgzl=9"), row("P/2/6000 sl=13 zzl=117 je=1800 dgzl=9")});
     transfer("transfer hardware", {row("H/1/0 sl=4 je=20")}, {row("H n=1")},
+             {row("H/1/0 sl=3 zzl=0 je=15"), row("H/2/0 sl=1 zzl=0 je=5 dgzl=0")});
+    transfer("transfer hardware from a row without a length", {row("H/1/- sl=4 je=20")}, {row("H n=1")},
              {row("H/1/0 sl=3 zzl=0 je=15"), row("H/2/0 sl=1 zzl=0 je=5 dgzl=0")});
     transfer("transfer, two lines on one new key", {bars}, {row("P n=1 l=6000"), row("P n=2 l=6000")},
              {row("P/1/6000 sl=7 zzl=63 je=1260 dgzl=9"), row("P/2/6000 sl=3 zzl=27 je=540 dgzl=9")});
