@@ -271,7 +271,8 @@ StockImportResult importRows(Db &db, const StockImportParams &params)
         const SheetRow &row = rows.at(it.value());
         StockPosting::revalueRecount(db, row.id, before.first, before.second, row.quantity, row.weight);
     }
-    db.analyze({u"kcInfo"_s});
+    // No statistics are gathered again: a count adds no row and changes no indexed
+    // column, and on a server they would cost as much as the rest of the import.
     tx.commit();
     return {{}, int(rows.size())};
 }
