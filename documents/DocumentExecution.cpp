@@ -75,10 +75,10 @@ QList<Line> readLines(const Db &db, const DocumentKindInfo &info, int documentId
 {
     // A line whose product is gone drops out of the join and moves nothing.
     const QString c = u"c."_s;
-    // Only names from the kind table go into the text (checked by sqlName); the
-    // document id is bound.
+    // %1 to %7 are fixed names from DocumentKindInfo (checked by sqlName), never a
+    // value; the document id is bound.
     const QString sql = u"select c.cpId, c.lx, c.%1, %2, %3, c.xccd, %4, %5, p.mz, p.xl "
-                        // %6 and %7: the kind's line table and key, fixed names, never a value.
+                        // %6, %7: the kind's fixed line table and key; the id is bound.
                         "from %6 c join cpInfo p on p.AutoID = c.cpId where c.%7 = ? order by c.AutoID"_s.arg(
                             sqlName(info.quantityColumn), orZero(c, info.priceColumn),
                             orZero(c, info.actualWeightColumn), orZero(c, info.soldLengthColumn),

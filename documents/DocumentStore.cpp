@@ -160,9 +160,8 @@ DocumentSaveResult DocumentStore::save(int documentId, const QString &number, co
     } else {
         lockNumbering();
         result.number = number;
-        // Fixed names only: the kind's table and number column (checked by sqlName);
-        // the number is bound.
         const QString taken =
+            // %1, %2: the kind's fixed table and number column (checked by sqlName); the number is bound.
             u"select count(*) from %1 where %2 = ?"_s.arg(sqlName(m_info.headerTable), sqlName(m_info.numberColumn));
         if (m_db.scalar(taken, {number}).toInt() > 0) {
             result.takenNumber = number;
