@@ -173,15 +173,20 @@ void StockPosting::load(QList<StockKey> keys, QList<QPair<int, int>> anyLength)
         }
     };
     const QString columns = u"s.AutoID, s.cpId, s.ckId, s.xccd, s.sl, s.zzl, s.je, s.dgzl"_s;
+    // columns is the fixed list above; every product, warehouse and length is bound.
     if (m_db.engine() == Engine::PostgreSQL) {
-        QList<int> products, warehouses;
-        for (const auto &[product, warehouse] : std::as_const(locked)) {
-            products << product;
-            warehouses << warehouse;
-        }
+        // The pairs as two arrays, bound as two values.
+        const auto pairArrays = [](const QList<QPair<int, int>> &pairs) {
+            QList<int> products, warehouses;
+            for (const auto &[product, warehouse] : pairs) {
+                products << product;
+                warehouses << warehouse;
+            }
+            return QVariantList{Dialect::arrayLiteral(products), Dialect::arrayLiteral(warehouses)};
+        };
         m_db.query(u"select pg_advisory_xact_lock(p, w) from "
                    "(select p, w from unnest(?::int4[], ?::int4[]) as k(p, w) order by p, w) ordered"_s,
-                   {Dialect::arrayLiteral(products), Dialect::arrayLiteral(warehouses)});
+                   pairArrays(locked));
         if (!single.isEmpty()) {
             QList<int> keyProducts, keyWarehouses;
             QList<double> keyLengths;
@@ -199,16 +204,10 @@ void StockPosting::load(QList<StockKey> keys, QList<QPair<int, int>> anyLength)
                              Dialect::arrayLiteral(keyLengths)}));
         }
         if (!whole.isEmpty()) {
-            products.clear();
-            warehouses.clear();
-            for (const auto &[product, warehouse] : std::as_const(whole)) {
-                products << product;
-                warehouses << warehouse;
-            }
             read(m_db.query(u"select "_s + columns
                                 + u" from unnest(?::int4[], ?::int4[]) as k(p, w) "
                                   "join kcInfo s on s.cpId = k.p and s.ckId = k.w order by s.AutoID for update of s"_s,
-                            {Dialect::arrayLiteral(products), Dialect::arrayLiteral(warehouses)}));
+                            pairArrays(whole)));
         }
         return;
     }
