@@ -125,7 +125,7 @@ int main(int argc, char *argv[])
             opened = openedTally(shown);
             for (DocumentLine &line : doc.lines.profiles)
                 line.quantity = 3;
-            edit = std::min(edit, Bench::bestMs(1, [&] { store.save(doc.header, doc.lines); }));
+            edit = std::min(edit, Bench::bestMs(1, [&] { store.save(doc.header, doc.lines, doc.loaded); }));
             edited = savedTally(*db, id);
         }
         for (int run = 0; run < 3; ++run) {

@@ -4,6 +4,7 @@
 #include "Db.h"
 #include "DocumentKindInfo.h"
 #include "DocumentLines.h"
+#include "DocumentStore.h"
 #include "DocumentStates.h"
 #include "ProductKind.h"
 #include "WindowRequest.h"
@@ -225,6 +226,8 @@ private:
     Form m_form;
     bool m_unreadable = false;
     QStringList m_notices;
+    // What the stored document held when it was read: a save writes only what was changed here since.
+    LoadedValues m_loaded;
     DocumentLinesModel *m_profileModel = nullptr;
     DocumentLinesModel *m_hardwareModel = nullptr;
     DocumentEditing::NumberRefusals *m_refusals = nullptr;
@@ -294,6 +297,7 @@ void DocumentEditor::readDocument(Header &header)
         header = std::move(document.header);
         m_lines = std::move(document.lines);
         m_notices = std::move(document.notices);
+        m_loaded = std::move(document.loaded);
     } catch (const DbError &e) {
         unreadable(e);
     }
@@ -302,9 +306,9 @@ void DocumentEditor::readDocument(Header &header)
 template <class Store, class Header>
 void DocumentEditor::saveDocument(Header &current, Header header, QString Header::*number)
 {
-    decltype(Store(db()).save(header, m_lines)) result;
+    decltype(Store(db()).save(header, m_lines, m_loaded)) result;
     try {
-        result = Store(db()).save(header, m_lines);
+        result = Store(db()).save(header, m_lines, m_loaded);
     } catch (const DbError &e) {
         saveFailed(e);
         return;

@@ -5,11 +5,13 @@
 #include "DocumentTotals.h"
 #include "Money.h"
 #include "ProductKind.h"
+#include "RowLocks.h"
 #include "StockPosting.h"
 #include "Transaction.h"
 
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <initializer_list>
 
 using namespace Qt::StringLiterals;
@@ -31,6 +33,7 @@ struct Header
 
 struct Line
 {
+    bool productFound = false;
     StockLine stock;
     int kind = 0;           // lx
     double lossRate = 0;
@@ -73,13 +76,13 @@ Header readHeader(const Db &db, const DocumentKindInfo &info, int documentId)
 
 QList<Line> readLines(const Db &db, const DocumentKindInfo &info, int documentId)
 {
-    // A line whose product is gone drops out of the join and moves nothing.
+    // A line whose product is gone is read too: the document is then refused.
     const QString c = u"c."_s;
     // %1 to %7 are fixed names from DocumentKindInfo (checked by sqlName), never a
     // value; the document id is bound.
-    const QString sql = u"select c.cpId, c.lx, c.%1, %2, %3, c.xccd, %4, %5, p.mz, p.xl "
+    const QString sql = u"select c.cpId, c.lx, c.%1, %2, %3, c.xccd, %4, %5, p.mz, p.xl, p.AutoID "
                         // %6, %7: the kind's fixed line table and key; the id is bound.
-                        "from %6 c join cpInfo p on p.AutoID = c.cpId where c.%7 = ? order by c.AutoID"_s.arg(
+                        "from %6 c left join cpInfo p on p.AutoID = c.cpId where c.%7 = ? order by c.AutoID"_s.arg(
                             sqlName(info.quantityColumn), orZero(c, info.priceColumn),
                             orZero(c, info.actualWeightColumn), orZero(c, info.soldLengthColumn),
                             orZero(c, info.rateColumn), sqlName(info.lineTable), sqlName(info.lineKey));
@@ -100,6 +103,7 @@ QList<Line> readLines(const Db &db, const DocumentKindInfo &info, int documentId
         line.stock.metreWeight = q.value(8).toDouble();
         line.stock.profile = byLineKind ? line.kind == toInt(ProductKind::Profile)
                                         : q.value(9).toInt() != toInt(ProductKind::Hardware);
+        line.productFound = !q.isNull(10);
         lines << line;
     }
     return lines;
@@ -207,7 +211,22 @@ DocumentExecution::Outcome DocumentExecution::execute(DocumentKind kind, int doc
         == 0)
         return readHeader(m_db, info, documentId).found ? Outcome::AlreadyExecuted : Outcome::Missing;
     const Header header = readHeader(m_db, info, documentId);
+    // The party and the products are locked before they are counted on: a delete on
+    // another workstation either committed before, and the document is refused, or
+    // waits until this one is posted and then finds the document referring to them.
+    if (info.hasParty() && !RowLocks::lockOne(m_db, info.partyTable, header.partyId, RowLocks::Mode::KeyShare))
+        return Outcome::PartyMissing;
     const QList<Line> lines = readLines(m_db, info, documentId);
+    QList<int> products;
+    products.reserve(lines.size());
+    for (const Line &line : lines) {
+        if (!line.productFound)
+            return Outcome::ProductMissing;
+        products << line.stock.productId;
+    }
+    const QSet<int> found = RowLocks::lock(m_db, u"cpInfo"_s, products, RowLocks::Mode::KeyShare);
+    if (std::any_of(products.cbegin(), products.cend(), [&](int id) { return !found.contains(id); }))
+        return Outcome::ProductMissing;
     // Returning rolls the state back: the document stays pending.
     if (kind == DocumentKind::Sales && !lines.isEmpty() && !m_kgPerPoint)
         return Outcome::NoPointsRule;

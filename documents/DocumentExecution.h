@@ -15,7 +15,9 @@ class Db;
 class DocumentExecution
 {
 public:
-    enum class Outcome { Executed, AlreadyExecuted, Missing, NoPointsRule };
+    // PartyMissing and ProductMissing: the supplier or customer, or the product of a
+    // line, was deleted; nothing is posted and the document stays pending.
+    enum class Outcome { Executed, AlreadyExecuted, Missing, NoPointsRule, PartyMissing, ProductMissing };
 
     // What the user is asked about.
     struct Document

@@ -1,12 +1,15 @@
 #include "DocumentStore.h"
 
 #include "Db.h"
+#include "RowLocks.h"
 #include "DocumentStates.h"
 #include "TextLimits.h"
 #include "Transaction.h"
 #include "VanishedRow.h"
 
 #include <QSqlRecord>
+
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -31,6 +34,67 @@ std::optional<StockPick> loadStockPick(const Db &db, int kcInfoId)
     pick.product.columns.remove(u"kc_series"_s);
     return pick;
 }
+
+namespace {
+
+bool isNumber(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isEmpty(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+// Whether a stored value already is what a save would write. Unsure means no: a
+// needless write costs time, a skipped one would lose an edit.
+bool alreadyStored(const QVariant &stored, const QVariant &value)
+{
+    // An empty text reads back the same whether it was stored as NULL or as ''.
+    if (value.typeId() == QMetaType::QString)
+        return (stored.isNull() || stored.typeId() == QMetaType::QString) && stored.toString() == value.toString();
+    if (isEmpty(stored) || isEmpty(value))
+        return isEmpty(stored) && isEmpty(value);
+    // SQLite gives a time as text, PostgreSQL as a time.
+    if (value.typeId() == QMetaType::QDateTime)
+        return dbDateTime(stored) == value.toDateTime();
+    return isNumber(stored) && isNumber(value) && stored.toDouble() == value.toDouble();
+}
+
+// Whether two values read of one column are the same.
+bool sameStored(const QVariant &a, const QVariant &b)
+{
+    if (isEmpty(a) || isEmpty(b)) {
+        const auto emptyText = [](const QVariant &v) {
+            return isEmpty(v) || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+        };
+        return emptyText(a) && emptyText(b);
+    }
+    if (isNumber(a) && isNumber(b))
+        return a.toDouble() == b.toDouble();
+    return a == b;
+}
+
+bool sameStored(const QVariantList &a, const QVariantList &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (!sameStored(a.at(i), b.at(i)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 DocumentStore::DocumentStore(Db &db, DocumentKind kind)
     : m_db(db)
@@ -68,27 +132,43 @@ RowReader &RowReader::operator>>(QDateTime &value)
     return *this;
 }
 
-RowReader DocumentStore::loadHeader(const QString &sql, int documentId) const
+RowReader DocumentStore::loadHeader(const QString &sql, int documentId, const QStringList &savedColumns,
+                                    LoadedValues &loaded) const
 {
     QSqlQuery q = m_db.query(sql, {documentId});
     if (!q.next())
         throw VanishedRow(m_info.noun);
+    const QSqlRecord record = q.record();
+    for (const QString &column : savedColumns) {
+        if (record.indexOf(column) < 0)
+            throw std::logic_error("the header statement must read every saved column");
+        loaded.header.insert(column, q.value(column));
+    }
     return RowReader(std::move(q));
 }
 
-QStringList DocumentStore::loadLines(int documentId, const QString &number, const QString &ownColumns,
-                                     DocumentLines &lines, const LineReader &read, const QString &ownJoin) const
+QStringList DocumentStore::lineColumnNames(const LineColumns &lineColumns) const
 {
-    // Names from the kind table (checked by sqlName) and the store's fixed column list
+    return sqlNames(QStringList{u"cpId"_s, m_info.quantityColumn, u"bz"_s} + lineColumns.columns);
+}
+
+QStringList DocumentStore::loadLines(int documentId, const QString &number, const QString &ownColumns,
+                                     const LineColumns &lineColumns, DocumentLines &lines, LoadedValues &loaded,
+                                     const LineReader &read, const QString &ownJoin) const
+{
+    const QStringList saved = lineColumnNames(lineColumns);
+    // Names from the kind table (checked by sqlName) and the store's fixed column lists
     // and join; the id is bound.
     QSqlQuery q = m_db.query(u"select c.AutoID, c.lx, c.cpId, c.%1, c.bz, p.AutoID, p.xcdm, p.pm, p.gg, p.ys, p.dw, "
-                             "p.bh, p.mz, x.xlmc, j.cjmc, %2 from %3 c%4 left join cpInfo p on p.AutoID = c.cpId "
+                             "p.bh, p.mz, x.xlmc, j.cjmc, %2, c.%6 from %3 c%4 left join cpInfo p on p.AutoID = c.cpId "
                              "left join xlInfo x on x.AutoID = p.xlID left join cjInfo j on j.AutoID = x.cjInfoId "
                              // %5: the kind's line key, a fixed name; the id is bound.
                              "where c.%5 = ? order by c.AutoID"_s
                                  .arg(sqlName(m_info.quantityColumn), ownColumns, sqlName(m_info.lineTable), ownJoin,
-                                      sqlName(m_info.lineKey)),
+                                      sqlName(m_info.lineKey), saved.join(u", c."_s)),
                              {documentId});
+    // The saved columns come last, as the line was stored when it was read.
+    const int firstSaved = q.record().count() - int(saved.size());
     // The row count is not known ahead on either engine; a document rarely has more.
     lines.profiles.reserve(64);
     lines.hardware.reserve(64);
@@ -118,6 +198,11 @@ QStringList DocumentStore::loadLines(int documentId, const QString &number, cons
         line.series = q.value(13).toString();
         line.maker = q.value(14).toString();
         read(line, kind, q);
+        QVariantList values;
+        values.reserve(saved.size());
+        for (int c = 0; c < saved.size(); ++c)
+            values << q.value(firstSaved + c);
+        loaded.lines.insert(line.id, values);
     }
     if (missing > 0)
         return {u"%1[%2]有%3行的产品已不存在,这些行未载入!"_s.arg(m_info.noun, number).arg(missing)};
@@ -125,8 +210,12 @@ QStringList DocumentStore::loadLines(int documentId, const QString &number, cons
 }
 
 DocumentSaveResult DocumentStore::save(int documentId, const QString &number, const HeaderValues &header,
-                                       const LineColumns &lineColumns, const DocumentLines &lines)
+                                       const LineColumns &lineColumns, const DocumentLines &lines,
+                                       const LoadedValues &loaded)
 {
+    // Without what it loaded, an edit would write back every value it holds.
+    if (documentId > 0 && loaded.isEmpty())
+        throw std::logic_error("a stored document is saved against the values it was loaded with");
     const auto requireFits = [](const QString &table, const QStringList &columns, const QVariantList &values) {
         for (qsizetype i = 0; i < columns.size(); ++i) {
             if (values.value(i).typeId() == QMetaType::QString)
@@ -140,23 +229,25 @@ DocumentSaveResult DocumentStore::save(int documentId, const QString &number, co
             TextLimits::requireFits(m_info.lineTable, u"bz", line.remark);
     }
     DocumentSaveResult result;
+    const QString changedElsewhere = u"%1[%2]已被其他工作站修改,请重新打开后再保存!"_s.arg(m_info.noun, number);
     Transaction tx(m_db);
     if (documentId > 0) {
-        // Guarded: a document executed or deleted by another workstation since it was
-        // opened changes no row, and then nothing is written.
-        QVariantList params = header.values;
-        params << documentId << ExecutionState::Pending;
-        // Fixed names only: the kind's table and the store's columns (checked by
-        // sqlName); every value is bound.
-        const int changed = m_db.exec(u"update %1 set %2 = ? where AutoID = ? and zxzt = ?"_s.arg(
-                                          sqlName(m_info.headerTable), sqlNames(header.columns).join(u" = ?, "_s)),
-                                      params);
-        if (changed == 0) {
+        // Guarded, and the lock of the document: one executed or deleted by another
+        // workstation since it was opened changes no row, and then nothing is written.
+        // A table name from the kind table (checked by sqlName); the values are bound.
+        const int locked = m_db.exec(u"update %1 set zxzt = zxzt where AutoID = ? and zxzt = ?"_s.arg(
+                                         sqlName(m_info.headerTable)),
+                                     {documentId, ExecutionState::Pending});
+        if (locked == 0) {
             result.refusal = unchangedHeader(documentId, number, m_info.editRefusal.arg(number));
             return result;
         }
         result.headerId = documentId;
         result.number = number;
+        if (!saveHeader(documentId, header, loaded.header)) {
+            result.refusal = changedElsewhere;
+            return result;
+        }
     } else {
         lockNumbering();
         result.number = number;
@@ -176,22 +267,94 @@ DocumentSaveResult DocumentStore::save(int documentId, const QString &number, co
             sqlName(m_info.headerTable), sqlNames(columns).join(u", "_s), u", ?"_s.repeated(columns.size() - 1));
         result.headerId = m_db.insert(insert, params);
     }
-    const QStringList columns =
-        sqlNames(QStringList{u"cpId"_s, m_info.quantityColumn, u"bz"_s} + lineColumns.columns);
-    // Read after the guarded update, so no other save can change them before this one ends.
+    lockReferences(header, lines, loaded);
+    const QStringList columns = lineColumnNames(lineColumns);
+    // Read after the lock, so no other save can change them before this one ends.
     const QHash<int, QVariantList> stored = documentId > 0 ? storedLines(documentId, columns) : QHash<int, QVariantList>();
-    saveLines(lines.profiles, ProductKind::Profile, columns, lineColumns, stored, result);
-    // A line already gone is what the deletion asked for; only an edit of one would be lost.
+    // A line deleted here that another workstation changed meanwhile holds its edit;
+    // one already gone is what the deletion asked for.
+    for (const QList<int> *deleted : {&lines.deletedProfileIds, &lines.deletedHardwareIds}) {
+        for (int id : *deleted) {
+            const auto now = stored.constFind(id);
+            const auto before = loaded.lines.constFind(id);
+            if (now != stored.cend() && before != loaded.lines.cend() && !sameStored(*before, *now)) {
+                result.refusal = changedElsewhere;
+                return result;
+            }
+        }
+    }
+    if (!saveLines(lines.profiles, ProductKind::Profile, columns, lineColumns, stored, loaded, result)
+        || !saveLines(lines.hardware, ProductKind::Hardware, columns, lineColumns, stored, loaded, result)) {
+        result.refusal = changedElsewhere;
+        return result;
+    }
     // Names from the kind table (checked by sqlName); the ids are bound.
     const QString deleteLine =
         u"delete from %1 where AutoID = ? and %2 = ?"_s.arg(sqlName(m_info.lineTable), sqlName(m_info.lineKey));
-    for (int id : lines.deletedProfileIds)
-        m_db.exec(deleteLine, {id, result.headerId});
-    saveLines(lines.hardware, ProductKind::Hardware, columns, lineColumns, stored, result);
-    for (int id : lines.deletedHardwareIds)
+    for (int id : lines.deletedProfileIds + lines.deletedHardwareIds)
         m_db.exec(deleteLine, {id, result.headerId});
     tx.commit();
     return result;
+}
+
+void DocumentStore::lockReferences(const HeaderValues &header, const DocumentLines &lines,
+                                   const LoadedValues &loaded) const
+{
+    if (m_info.hasParty()) {
+        const int party = header.values.value(header.columns.indexOf(m_info.partyColumn)).toInt();
+        if (party > 0 && !RowLocks::lockOne(m_db, m_info.partyTable, party, RowLocks::Mode::KeyShare))
+            throw VanishedRow(m_info.partyLabel);
+    }
+    // The products lines take up here: those of new lines and of lines given another one.
+    QList<int> products;
+    QHash<int, QString> names;
+    for (const QList<DocumentLine> *grid : {&lines.profiles, &lines.hardware}) {
+        for (const DocumentLine &line : *grid) {
+            if (line.isEntry())
+                continue;
+            const auto before = loaded.lines.constFind(line.id);
+            if (line.isNew() || before == loaded.lines.cend() || before->value(0).toInt() != line.cpId) {
+                products << line.cpId;
+                names.insert(line.cpId, line.name);
+            }
+        }
+    }
+    const QSet<int> found = RowLocks::lock(m_db, u"cpInfo"_s, products, RowLocks::Mode::KeyShare);
+    for (int product : std::as_const(products)) {
+        if (!found.contains(product))
+            throw VanishedRow(u"产品"_s, names.value(product));
+    }
+}
+
+bool DocumentStore::saveHeader(int documentId, const HeaderValues &header, const QVariantMap &loaded)
+{
+    const QStringList columns = sqlNames(header.columns);
+    // The kind's table and the store's columns (checked by sqlName); the id is bound.
+    QSqlQuery q = m_db.query(u"select %1 from %2 where AutoID = ?"_s.arg(columns.join(u", "_s),
+                                                                         sqlName(m_info.headerTable)),
+                             {documentId});
+    if (!q.next())
+        throw VanishedRow(m_info.noun);
+    QStringList set;
+    QVariantList params;
+    for (int c = 0; c < columns.size(); ++c) {
+        const QVariant before = loaded.value(header.columns.at(c));
+        const QVariant now = q.value(c);
+        const QVariant &value = header.values.at(c);
+        // Left as it was loaded: whatever is stored now stays.
+        if (alreadyStored(before, value) || alreadyStored(now, value))
+            continue;
+        if (!sameStored(before, now))
+            return false;
+        set << columns.at(c) + u" = ?"_s;
+        params << value;
+    }
+    if (set.isEmpty())
+        return true;
+    params << documentId;
+    // The same fixed names; every value is bound.
+    m_db.exec(u"update %1 set %2 where AutoID = ?"_s.arg(sqlName(m_info.headerTable), set.join(u", "_s)), params);
+    return true;
 }
 
 QHash<int, QVariantList> DocumentStore::storedLines(int documentId, const QStringList &columns) const
@@ -211,35 +374,9 @@ QHash<int, QVariantList> DocumentStore::storedLines(int documentId, const QStrin
     return stored;
 }
 
-namespace {
-
-// Whether a stored value already is what a save would write. Unsure means no: a
-// needless write costs time, a skipped one would lose an edit.
-bool alreadyStored(const QVariant &stored, const QVariant &value)
-{
-    const auto number = [](const QVariant &v) {
-        switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::Double:
-            return true;
-        default:
-            return false;
-        }
-    };
-    // An empty text reads back the same whether it was stored as NULL or as ''.
-    if (value.typeId() == QMetaType::QString)
-        return (stored.isNull() || stored.typeId() == QMetaType::QString) && stored.toString() == value.toString();
-    if (stored.isNull() || !value.isValid() || value.isNull())
-        return stored.isNull() && (!value.isValid() || value.isNull());
-    return number(stored) && number(value) && stored.toDouble() == value.toDouble();
-}
-
-} // namespace
-
-void DocumentStore::saveLines(const QList<DocumentLine> &grid, ProductKind kind, const QStringList &columns,
+bool DocumentStore::saveLines(const QList<DocumentLine> &grid, ProductKind kind, const QStringList &columns,
                               const LineColumns &lineColumns, const QHash<int, QVariantList> &stored,
-                              DocumentSaveResult &result)
+                              const LoadedValues &loaded, DocumentSaveResult &result)
 {
     QList<int> &ids = kind == ProductKind::Profile ? result.profileIds : result.hardwareIds;
     const QString table = sqlName(m_info.lineTable);
@@ -263,10 +400,28 @@ void DocumentStore::saveLines(const QList<DocumentLine> &grid, ProductKind kind,
             ids << m_db.insert(insert, params);
             continue;
         }
+        ids << line.id;
+        const auto before = loaded.lines.constFind(line.id);
+        const auto changedHere = [&](const QVariantList &from) {
+            for (qsizetype c = 0; c < columns.size(); ++c) {
+                if (!alreadyStored(from.at(c), params.at(c)))
+                    return true;
+            }
+            return false;
+        };
+        const bool edited = before == loaded.lines.cend() || changedHere(*before);
         const auto now = stored.constFind(line.id);
-        // A line another workstation deleted is not in the document any more.
-        if (now == stored.cend())
-            VanishedRow::unlessChanged(0, lineName);
+        if (now == stored.cend()) {
+            // Another workstation deleted the line: an edit of it would be lost.
+            if (edited)
+                VanishedRow::unlessChanged(0, lineName);
+            continue;
+        }
+        // Left as it was loaded: what another workstation saved stays.
+        if (!edited || !changedHere(*now))
+            continue;
+        if (before != loaded.lines.cend() && !sameStored(*before, *now))
+            return false;
         // Only what changed is written: a product left as it was keeps its index entry.
         quint32 changed = 0;
         QVariantList values;
@@ -276,22 +431,20 @@ void DocumentStore::saveLines(const QList<DocumentLine> &grid, ProductKind kind,
                 values << params.at(c);
             }
         }
-        if (changed != 0) {
-            QString &update = updates[changed];
-            if (update.isEmpty()) {
-                QStringList set;
-                for (qsizetype c = 0; c < columns.size(); ++c) {
-                    if (changed & (1u << c))
-                        set << columns.at(c);
-                }
-                // The same fixed names; every value is bound.
-                update = u"update %1 set %2 = ? where AutoID = ? and %3 = ?"_s.arg(table, set.join(u" = ?, "_s), key);
+        QString &update = updates[changed];
+        if (update.isEmpty()) {
+            QStringList set;
+            for (qsizetype c = 0; c < columns.size(); ++c) {
+                if (changed & (1u << c))
+                    set << columns.at(c);
             }
-            values << line.id << result.headerId;
-            VanishedRow::unlessChanged(m_db.exec(update, values), lineName);
+            // The same fixed names; every value is bound.
+            update = u"update %1 set %2 = ? where AutoID = ? and %3 = ?"_s.arg(table, set.join(u" = ?, "_s), key);
         }
-        ids << line.id;
+        values << line.id << result.headerId;
+        VanishedRow::unlessChanged(m_db.exec(update, values), lineName);
     }
+    return true;
 }
 
 QString DocumentStore::remove(int documentId, const QString &number)

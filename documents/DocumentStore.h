@@ -16,14 +16,27 @@
 
 class Db;
 
-// A document as its editor holds it: the header, the lines, and the lines that could
-// not be shown (their product is gone), said to the user.
+// What a stored document held when it was loaded, as the database gave it: the
+// header's saved columns by name and each line's saved columns by line id. A save
+// compares it with what is stored then, so that it keeps what another workstation
+// saved meanwhile.
+struct LoadedValues
+{
+    QVariantMap header;
+    QHash<int, QVariantList> lines;
+
+    bool isEmpty() const { return header.isEmpty(); }
+};
+
+// A document as its editor holds it: the header, the lines, the lines that could not
+// be shown (their product is gone), said to the user, and what was loaded.
 template <class Header>
 struct StoredDocument
 {
     Header header;
     DocumentLines lines;
     QStringList notices;
+    LoadedValues loaded;
 };
 
 // What a save did. Nothing in the editor changes until it has succeeded, so a
@@ -118,23 +131,30 @@ public:
         return kind == ProductKind::Profile ? QVariant(value) : QVariant(QMetaType(QMetaType::Double));
     }
 
-    // The header row read by the kind's statement (the id bound). Throws VanishedRow
-    // when there is no such document.
-    RowReader loadHeader(const QString &sql, int documentId) const;
+    // The header row read by the kind's statement (the id bound), which holds the
+    // header's saved columns under their own names; their values go to loaded. Throws
+    // VanishedRow when there is no such document.
+    RowReader loadHeader(const QString &sql, int documentId, const QStringList &savedColumns,
+                         LoadedValues &loaded) const;
 
     // The lines in stored order, each with its product, series and maker and the kind's
-    // own columns (SQL over the line c, header m, product p; ownJoin adds tables).
-    // Lines whose product no longer exists are left out and named in the notices.
-    QStringList loadLines(int documentId, const QString &number, const QString &ownColumns, DocumentLines &lines,
+    // own columns (SQL over the line c, header m, product p; ownJoin adds tables); the
+    // values of the saved columns go to loaded. Lines whose product no longer exists
+    // are left out and named in the notices.
+    QStringList loadLines(int documentId, const QString &number, const QString &ownColumns,
+                          const LineColumns &lineColumns, DocumentLines &lines, LoadedValues &loaded,
                           const LineReader &read, const QString &ownJoin = {}) const;
 
     // Writes the header, the lines and the queued deletions together. A stored document
-    // another workstation executed since it was opened is refused; one it deleted, or a
-    // stored line it deleted that is saved again, throws VanishedRow. A new document
-    // whose number was taken meanwhile gets the next free number. Throws DbError when
-    // the database fails; nothing is written then.
+    // is saved against what was loaded: only the values this editor changed since are
+    // written, so a value another workstation saved meanwhile stays; where that
+    // workstation changed the same header value or line (or deleted a line changed
+    // here), the save is refused. One another workstation executed since it was opened
+    // is refused too; one it deleted throws VanishedRow. A new document whose number
+    // was taken meanwhile gets the next free number. Throws DbError when the database
+    // fails; nothing is written then.
     DocumentSaveResult save(int documentId, const QString &number, const HeaderValues &header,
-                            const LineColumns &lineColumns, const DocumentLines &lines);
+                            const LineColumns &lineColumns, const DocumentLines &lines, const LoadedValues &loaded);
 
     // Deletes the document and its lines when it is still unexecuted when the
     // statement runs. Returns an empty text, or why nothing was deleted; throws
@@ -146,13 +166,22 @@ private:
     // A guarded statement on a stored header changed no row: throws VanishedRow when
     // the document is gone, else it was executed meanwhile and refusal is returned.
     QString unchangedHeader(int documentId, const QString &number, const QString &refusal) const;
+    // Locks the party and the products that lines take up here, so that no delete on
+    // another workstation can go through under them; throws VanishedRow when one is gone.
+    void lockReferences(const HeaderValues &header, const DocumentLines &lines, const LoadedValues &loaded) const;
+    // The saved line columns: product, quantity and remark, then the kind's own.
+    QStringList lineColumnNames(const LineColumns &lineColumns) const;
+    // Writes the header values this editor changed since it loaded them; false when
+    // another workstation changed one of them too.
+    bool saveHeader(int documentId, const HeaderValues &header, const QVariantMap &loaded);
     // The stored values of the document's lines, by line id, in the order saveLines writes them.
     QHash<int, QVariantList> storedLines(int documentId, const QStringList &columns) const;
-    // stored: what storedLines read for an edited document; a line writes only the
-    // columns whose values differ from it.
-    void saveLines(const QList<DocumentLine> &grid, ProductKind kind, const QStringList &columns,
+    // stored: what storedLines read for an edited document, loaded: what the editor
+    // loaded. A line changed here writes the columns whose values differ from what is
+    // stored; false when another workstation changed the same line.
+    bool saveLines(const QList<DocumentLine> &grid, ProductKind kind, const QStringList &columns,
                    const LineColumns &lineColumns, const QHash<int, QVariantList> &stored,
-                   DocumentSaveResult &result);
+                   const LoadedValues &loaded, DocumentSaveResult &result);
 
     Db &m_db;
     const DocumentKindInfo &m_info;

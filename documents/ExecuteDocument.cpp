@@ -48,6 +48,12 @@ bool ExecuteDocument::execute(DocumentKind kind, int documentId, const std::func
             return false;
         case DocumentExecution::Outcome::Missing:
             throw VanishedRow(info.noun, number);
+        case DocumentExecution::Outcome::PartyMissing:
+            messages.warn(u"%1[%2]的%3已不存在,无法执行!"_s.arg(info.noun, number, info.partyLabel));
+            return false;
+        case DocumentExecution::Outcome::ProductMissing:
+            messages.warn(u"%1[%2]中有明细的产品已不存在,无法执行!"_s.arg(info.noun, number));
+            return false;
         case DocumentExecution::Outcome::NoPointsRule:
             messages.warn(u"会员积分规则未设置或无法读取,请先在会员积分设置中设置后再执行销售单!"_s);
             return false;

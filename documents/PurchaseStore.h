@@ -43,8 +43,10 @@ public:
     PurchaseDocument load(int documentId) const;
 
     // Writes the header, the lines and the queued deletions together, as
-    // DocumentStore::save says.
-    PurchaseSaveResult save(const PurchaseHeader &header, const DocumentLines &lines);
+    // DocumentStore::save says: a stored document against the values it was loaded
+    // with (nothing for a new one).
+    PurchaseSaveResult save(const PurchaseHeader &header, const DocumentLines &lines,
+                            const LoadedValues &loaded = {});
 
     // The first product with the code, within the series when one is given; the code
     // entry of the line grids.

@@ -5,6 +5,28 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+DocumentStore::HeaderValues headerValues(const SalesHeader &header)
+{
+    return {{u"xsrq"_s, u"ckId"_s, u"khId"_s, u"fhr"_s, u"ywy"_s, u"thfs"_s, u"sfxyjg"_s, u"yf"_s, u"isth"_s, u"zzl"_s},
+            {header.xsrq, DocumentStore::idOrNull(header.ckId), DocumentStore::idOrNull(header.khId), header.fhr,
+             header.ywy, header.thfs, header.sfxyjg, Money::round(header.yf, 4), header.isth ? 1 : 0,
+             Money::round(header.zzl, 4)},
+            {u"zxzt"_s, u"jszt"_s, u"bzshl"_s},
+            {header.zxzt, header.jszt, header.bzshl}};
+}
+
+const DocumentStore::LineColumns lineColumns{
+    {u"dj"_s, u"xccd"_s, u"xscd"_s, u"sjzl"_s, u"bzshl"_s}, [](const DocumentLine &line, ProductKind kind) {
+        return QVariantList{Money::round(line.price, 4), DocumentStore::profileOnly(kind, line.length),
+                            DocumentStore::profileOnly(kind, line.soldLength),
+                            DocumentStore::profileOnly(kind, Money::round(line.actualWeight, 4)),
+                            kind == ProductKind::Profile ? Money::round(line.lossRate, 4) : 0.0};
+    }};
+
+} // namespace
+
 SalesStore::SalesStore(Db &db)
     : m_db(db)
     , m_store(db, DocumentKind::Sales)
@@ -18,7 +40,7 @@ SalesDocument SalesStore::load(int documentId) const
         u"select m.AutoID, m.xsbh, m.xsrq, m.ckId, m.khId, m.fhr, m.ywy, m.thfs, m.sfxyjg, m.yf, m.bzshl, m.isth, "
         "m.zxzt, m.jszt, m.zzl, c.ckmc, k.dwmc from xsd_m m left join ckInfo c on c.AutoID = m.ckId "
         "left join KeHuInfo k on k.AutoID = m.khId where m.AutoID = ?"_s,
-        documentId);
+        documentId, headerValues({}).columns, doc.loaded);
     SalesHeader &header = doc.header;
     row >> header.id >> header.xsbh >> header.xsrq >> header.ckId >> header.khId >> header.fhr >> header.ywy
         >> header.thfs >> header.sfxyjg >> header.yf >> header.bzshl >> header.isth >> header.zxzt >> header.jszt
@@ -31,7 +53,7 @@ SalesDocument SalesStore::load(int documentId) const
         u"c.dj, c.sjzl, c.xccd, c.xscd, c.bzshl, "
         "(select min(s.sl) from kcInfo s where s.cpId = c.cpId and s.ckId = m.ckId and s.xccd = c.xccd), "
         "(select count(*) from kcInfo s where s.cpId = c.cpId and s.ckId = m.ckId and s.xccd = c.xccd)"_s,
-        doc.lines,
+        lineColumns, doc.lines, doc.loaded,
         [](DocumentLine &line, ProductKind kind, const QSqlQuery &q) {
             line.price = q.value(own).toDouble();
             if (kind == ProductKind::Profile) {
@@ -50,23 +72,9 @@ SalesDocument SalesStore::load(int documentId) const
     return doc;
 }
 
-SalesSaveResult SalesStore::save(const SalesHeader &header, const DocumentLines &lines)
+SalesSaveResult SalesStore::save(const SalesHeader &header, const DocumentLines &lines, const LoadedValues &loaded)
 {
-    const DocumentStore::HeaderValues values{
-        {u"xsrq"_s, u"ckId"_s, u"khId"_s, u"fhr"_s, u"ywy"_s, u"thfs"_s, u"sfxyjg"_s, u"yf"_s, u"isth"_s, u"zzl"_s},
-        {header.xsrq, DocumentStore::idOrNull(header.ckId), DocumentStore::idOrNull(header.khId), header.fhr,
-         header.ywy, header.thfs, header.sfxyjg, Money::round(header.yf, 4), header.isth ? 1 : 0,
-         Money::round(header.zzl, 4)},
-        {u"zxzt"_s, u"jszt"_s, u"bzshl"_s},
-        {header.zxzt, header.jszt, header.bzshl}};
-    const DocumentStore::LineColumns lineColumns{
-        {u"dj"_s, u"xccd"_s, u"xscd"_s, u"sjzl"_s, u"bzshl"_s}, [](const DocumentLine &line, ProductKind kind) {
-            return QVariantList{Money::round(line.price, 4), DocumentStore::profileOnly(kind, line.length),
-                                DocumentStore::profileOnly(kind, line.soldLength),
-                                DocumentStore::profileOnly(kind, Money::round(line.actualWeight, 4)),
-                                kind == ProductKind::Profile ? Money::round(line.lossRate, 4) : 0.0};
-        }};
-    return m_store.save(header.id, header.xsbh, values, lineColumns, lines);
+    return m_store.save(header.id, header.xsbh, headerValues(header), lineColumns, lines, loaded);
 }
 
 double SalesStore::defaultPrice(int customerId, int productId) const

@@ -49,8 +49,10 @@ public:
     SalesDocument load(int documentId) const;
 
     // Writes the header, the lines and the queued deletions together, as
-    // DocumentStore::save says.
-    SalesSaveResult save(const SalesHeader &header, const DocumentLines &lines);
+    // DocumentStore::save says: a stored document against the values it was loaded
+    // with (nothing for a new one).
+    SalesSaveResult save(const SalesHeader &header, const DocumentLines &lines,
+                            const LoadedValues &loaded = {});
 
     // The price of the product on the customer's latest sale (latest date, then the
     // latest document and line), else the product's retail price lsdj, else 0. A

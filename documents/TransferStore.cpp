@@ -6,6 +6,22 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+DocumentStore::HeaderValues headerValues(const TransferHeader &header)
+{
+    return {{u"dbrq"_s, u"dbr"_s, u"dcckId"_s, u"drckId"_s},
+            {header.dbrq, header.dbr, DocumentStore::idOrNull(header.dcckId), DocumentStore::idOrNull(header.drckId)},
+            {u"zxzt"_s},
+            {header.zxzt}};
+}
+
+const DocumentStore::LineColumns lineColumns{{u"xccd"_s}, [](const DocumentLine &line, ProductKind kind) {
+    return QVariantList{DocumentStore::profileOnly(kind, line.length)};
+}};
+
+} // namespace
+
 TransferStore::TransferStore(Db &db)
     : m_db(db)
     , m_store(db, DocumentKind::Transfer)
@@ -18,13 +34,13 @@ TransferDocument TransferStore::load(int documentId) const
     RowReader row = m_store.loadHeader(u"select m.AutoID, m.dbdh, m.dbrq, m.dbr, m.dcckId, m.drckId, m.zxzt, s.ckmc, "
                                            "d.ckmc from dbd_m m left join ckInfo s on s.AutoID = m.dcckId "
                                            "left join ckInfo d on d.AutoID = m.drckId where m.AutoID = ?"_s,
-                                           documentId);
+                                           documentId, headerValues({}).columns, doc.loaded);
     TransferHeader &header = doc.header;
     row >> header.id >> header.dbdh >> header.dbrq >> header.dbr >> header.dcckId >> header.drckId >> header.zxzt
         >> header.dcckmc >> header.drckmc;
 
     const StockServices stock(m_db);
-    doc.notices = m_store.loadLines(documentId, header.dbdh, u"c.xccd"_s, doc.lines,
+    doc.notices = m_store.loadLines(documentId, header.dbdh, u"c.xccd"_s, lineColumns, doc.lines, doc.loaded,
                                     [&](DocumentLine &line, ProductKind kind, const QSqlQuery &q) {
                                         if (kind == ProductKind::Profile) {
                                             line.length = q.value(DocumentStore::FirstOwnColumn).toDouble();
@@ -41,17 +57,10 @@ TransferDocument TransferStore::load(int documentId) const
     return doc;
 }
 
-TransferSaveResult TransferStore::save(const TransferHeader &header, const DocumentLines &lines)
+TransferSaveResult TransferStore::save(const TransferHeader &header, const DocumentLines &lines,
+                                       const LoadedValues &loaded)
 {
-    const DocumentStore::HeaderValues values{{u"dbrq"_s, u"dbr"_s, u"dcckId"_s, u"drckId"_s},
-                                             {header.dbrq, header.dbr, DocumentStore::idOrNull(header.dcckId),
-                                              DocumentStore::idOrNull(header.drckId)},
-                                             {u"zxzt"_s},
-                                             {header.zxzt}};
-    const DocumentStore::LineColumns lineColumns{{u"xccd"_s}, [](const DocumentLine &line, ProductKind kind) {
-        return QVariantList{DocumentStore::profileOnly(kind, line.length)};
-    }};
-    return m_store.save(header.id, header.dbdh, values, lineColumns, lines);
+    return m_store.save(header.id, header.dbdh, headerValues(header), lineColumns, lines, loaded);
 }
 
 void TransferStore::priceProfile(DocumentLine &line, int warehouseId, const QString &warehouseName) const

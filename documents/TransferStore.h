@@ -45,8 +45,10 @@ public:
     TransferDocument load(int documentId) const;
 
     // Writes the header, the lines and the queued deletions together, as
-    // DocumentStore::save says.
-    TransferSaveResult save(const TransferHeader &header, const DocumentLines &lines);
+    // DocumentStore::save says: a stored document against the values it was loaded
+    // with (nothing for a new one).
+    TransferSaveResult save(const TransferHeader &header, const DocumentLines &lines,
+                            const LoadedValues &loaded = {});
 
     // A profile line's weight (rounded to four decimals), unit value per kilogram at
     // the source warehouse, amount and bars in stock there for its bar length.

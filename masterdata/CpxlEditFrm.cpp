@@ -424,7 +424,9 @@ void TCpxlEditF::btnCjDelClick()
     if (!m_app.messages().ask(u"删除厂家则会删除下属品名的全部规格,您确定继续吗?"_s))
         return;
     try {
-        ProductCatalog(m_app.db()).deleteMaker(node->id, node->name);
+        const Refusal refusal = ProductCatalog(m_app.db()).deleteMaker(node->id, node->name);
+        if (refusal.refused())
+            m_app.messages().warn(refusal.text);
     } catch (const DbError &e) {
         showFailure(m_app.messages(), e);
     }
@@ -488,8 +490,11 @@ void TCpxlEditF::btnXlDelClick()
     if (!m_app.messages().ask(u"删除品名则会删除该品名的全部规格,您确定继续吗?"_s))
         return;
     try {
-        ProductCatalog(m_app.db()).deleteSeries(node->id, node->name);
-        m_app.messages().info(u"删除成功!"_s);
+        const Refusal refusal = ProductCatalog(m_app.db()).deleteSeries(node->id, node->name);
+        if (refusal.refused())
+            m_app.messages().warn(refusal.text);
+        else
+            m_app.messages().info(u"删除成功!"_s);
     } catch (const DbError &e) {
         showFailure(m_app.messages(), e);
     }
@@ -572,7 +577,7 @@ void TCpxlEditF::btnCpDelClick()
         return;
     try {
         if (ProductCatalog(m_app.db()).deleteProduct(id, currentProductValue(u"pm"_s))
-            == ProductCatalog::ProductDelete::InStock) {
+            == ProductCatalog::ProductDelete::InUse) {
             m_app.messages().warn(u"此规格已经在数据库中使用,无法删除!"_s);
             return;
         }

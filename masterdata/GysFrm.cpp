@@ -153,7 +153,11 @@ void TGysF::RzToolButton3Click()
     if (!m_app.messages().ask(u"您确定删除供应商为["_s + currentText(u"gysmc"_s) + u"]的记录吗?"_s))
         return;
     try {
-        PartyStore(m_app.db()).deleteSupplier(*id, currentText(u"gysmc"_s));
+        const QString refusal = PartyStore(m_app.db()).deleteSupplier(*id, currentText(u"gysmc"_s));
+        if (!refusal.isEmpty()) {
+            m_app.messages().warn(refusal);
+            return;
+        }
     } catch (const VanishedRow &e) {
         // Reloaded below, without the supplier.
         showFailure(m_app.messages(), e);

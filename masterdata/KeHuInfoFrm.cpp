@@ -181,7 +181,11 @@ void TKeHuF::btnDelClick()
     if (!m_app.messages().ask(u"您确定要删除单位名称为["_s + currentText(u"dwmc"_s) + u"]的客户信息吗?"_s))
         return;
     try {
-        PartyStore(m_app.db()).deleteCustomer(*id, currentText(u"dwmc"_s));
+        const QString refusal = PartyStore(m_app.db()).deleteCustomer(*id, currentText(u"dwmc"_s));
+        if (!refusal.isEmpty()) {
+            m_app.messages().warn(refusal);
+            return;
+        }
     } catch (const VanishedRow &e) {
         showFailure(m_app.messages(), e);
         LoadList();

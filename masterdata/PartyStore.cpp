@@ -1,8 +1,11 @@
 #include "PartyStore.h"
 
 #include "Db.h"
+#include "DocumentStates.h"
 #include "Money.h"
+#include "RowLocks.h"
 #include "TextLimits.h"
+#include "Transaction.h"
 #include "VanishedRow.h"
 
 #include <QStringList>
@@ -44,7 +47,7 @@ const QString customerColumns = u"AutoID, dwmc, zjm, zhje, AccountDate, jlr, lxr
 
 } // namespace
 
-PartyStore::PartyStore(const Db &db)
+PartyStore::PartyStore(Db &db)
     : m_db(db)
 {
 }
@@ -92,9 +95,9 @@ bool PartyStore::updateSupplier(int id, const SupplierFields &before, const Supp
     return update(u"gysInfo"_s, id, changes(before, after), u"供应商"_s, before.gysmc);
 }
 
-void PartyStore::deleteSupplier(int id, const QString &name) const
+QString PartyStore::deleteSupplier(int id, const QString &name) const
 {
-    VanishedRow::unlessChanged(m_db.exec(u"delete from gysInfo where AutoID = ?"_s, {id}), u"供应商"_s, name);
+    return remove({u"gysInfo"_s, u"供应商"_s, u"rkd_m"_s, u"gysId"_s, u"rkbh"_s, u"入库单"_s}, id, name);
 }
 
 DataTable PartyStore::customers(const CustomerSearch &search) const
@@ -189,9 +192,38 @@ bool PartyStore::updateCustomer(int id, const CustomerFields &before, const Cust
     return update(u"KeHuInfo"_s, id, changes(before, after), u"客户"_s, before.dwmc);
 }
 
-void PartyStore::deleteCustomer(int id, const QString &name) const
+QString PartyStore::deleteCustomer(int id, const QString &name) const
 {
-    VanishedRow::unlessChanged(m_db.exec(u"delete from KeHuInfo where AutoID = ?"_s, {id}), u"客户"_s, name);
+    return remove({u"KeHuInfo"_s, u"客户"_s, u"xsd_m"_s, u"khId"_s, u"xsbh"_s, u"销售单"_s}, id, name);
+}
+
+QString PartyStore::remove(const PartyKind &kind, int id, const QString &name) const
+{
+    Transaction tx(m_db);
+    if (!RowLocks::lockOne(m_db, kind.table, id, RowLocks::Mode::Update))
+        throw VanishedRow(kind.noun, name);
+    // Read after the lock: an execution that posted to the party has committed by now.
+    // Fixed names from the kind above (checked by sqlName); the values are bound.
+    QSqlQuery open = m_db.query(u"select %1, zxzt from %2 where %3 = ? and (coalesce(zxzt, '') <> ? "
+                                "or coalesce(jszt, '') <> ?) order by AutoID limit 1"_s.arg(
+                                    sqlName(kind.numberColumn), sqlName(kind.documents), sqlName(kind.partyColumn)),
+                                {id, ExecutionState::Executed, SettlementState::Settled});
+    if (open.next()) {
+        const bool pending = open.value(1).toString() != ExecutionState::Executed;
+        return u"%1[%2]的%3[%4]尚未%5,无法删除!"_s.arg(kind.noun, name, kind.documentNoun, open.value(0).toString(),
+                                                       pending ? u"执行"_s : u"结算"_s);
+    }
+    // A fixed table name (checked by sqlName); the id is bound.
+    const double balance =
+        Money::round(m_db.scalar(u"select coalesce(zhje, 0) from %1 where AutoID = ?"_s.arg(sqlName(kind.table)), {id})
+                         .toDouble());
+    if (balance != 0)
+        return u"%1[%2]的账户余额为%3,不为0,无法删除!"_s.arg(kind.noun, name, QString::number(balance, 'f', 2));
+    // A fixed table name (checked by sqlName); the id is bound.
+    VanishedRow::unlessChanged(m_db.exec(u"delete from %1 where AutoID = ?"_s.arg(sqlName(kind.table)), {id}),
+                               kind.noun, name);
+    tx.commit();
+    return {};
 }
 
 bool PartyStore::update(const QString &table, int id, const QVariantMap &changes, const QString &kind,

@@ -53,7 +53,7 @@ struct CustomerSearch
 class PartyStore
 {
 public:
-    explicit PartyStore(const Db &db);
+    explicit PartyStore(Db &db);
 
     // Every supplier in table order.
     DataTable suppliers() const;
@@ -61,7 +61,10 @@ public:
     int addSupplier(const SupplierFields &fields) const;
     // Writes the columns in which after differs from before; false when none did.
     bool updateSupplier(int id, const SupplierFields &before, const SupplierFields &after) const;
-    void deleteSupplier(int id, const QString &name) const;
+    // A party goes only while no pending or unsettled document names it and its
+    // balance is 0; else the refusal says why, naming a document. Empty when deleted.
+    // The row is locked first, so an execution posting to it waits or is refused.
+    QString deleteSupplier(int id, const QString &name) const;
 
     DataTable customers(const CustomerSearch &search = {}) const;
     std::optional<CustomerFields> customer(int id) const;
@@ -69,17 +72,29 @@ public:
     bool IsZjmDuplicate(const QString &zjm, std::optional<int> ownId = std::nullopt) const;
     int addCustomer(const CustomerFields &fields) const;
     bool updateCustomer(int id, const CustomerFields &before, const CustomerFields &after) const;
-    void deleteCustomer(int id, const QString &name) const;
+    QString deleteCustomer(int id, const QString &name) const;
 
     // The column → value pairs in which after differs from before, ready to bind.
     static QVariantMap changes(const SupplierFields &before, const SupplierFields &after);
     static QVariantMap changes(const CustomerFields &before, const CustomerFields &after);
 
 private:
+    // What the two deletes share: the party's table, its documents' header table and
+    // party and number columns, and the nouns of the messages.
+    struct PartyKind
+    {
+        QString table;
+        QString noun;
+        QString documents;
+        QString partyColumn;
+        QString numberColumn;
+        QString documentNoun;
+    };
+    QString remove(const PartyKind &kind, int id, const QString &name) const;
     bool update(const QString &table, int id, const QVariantMap &changes, const QString &kind,
                 const QString &name) const;
 
-    const Db &m_db;
+    Db &m_db;
 };
 
 // A text as it is written: an empty text stays empty text, never NULL.

@@ -3,6 +3,7 @@
 #include "DataTable.h"
 #include "Db.h"
 #include "Money.h"
+#include "RowLocks.h"
 #include "TextLimits.h"
 #include "Transaction.h"
 #include "VanishedRow.h"
@@ -219,30 +220,66 @@ int ProductCatalog::copySeries(int seriesId, const QString &seriesName, int targ
     return newId;
 }
 
-void ProductCatalog::deleteMaker(int makerId, const QString &name)
+std::optional<QString> ProductCatalog::lockProductsInUse(const QString &where, const QVariantList &params) const
+{
+    QList<int> ids;
+    // where is the caller's fixed condition; its values are bound.
+    QSqlQuery q = m_db.query(u"select p.AutoID from cpInfo p where "_s + where, params);
+    while (q.next())
+        ids << q.value(0).toInt();
+    RowLocks::lock(m_db, u"cpInfo"_s, ids, RowLocks::Mode::Update);
+    // Read after the locks: a stock row or line written meanwhile has committed by now.
+    QSqlQuery used = m_db.query(u"select p.pm, p.xcdm from cpInfo p where ("_s + where
+                                    + u") and (exists (select 1 from kcInfo k where k.cpId = p.AutoID) "
+                                      "or exists (select 1 from rkd_c c where c.cpId = p.AutoID) "
+                                      "or exists (select 1 from xsd_c c where c.cpId = p.AutoID) "
+                                      "or exists (select 1 from dbd_c c where c.cpId = p.AutoID)) "
+                                      "order by p.AutoID limit 1"_s,
+                                params);
+    if (!used.next())
+        return std::nullopt;
+    return used.value(0).toString().isEmpty() ? used.value(1).toString() : used.value(0).toString();
+}
+
+Refusal ProductCatalog::deleteMaker(int makerId, const QString &name)
 {
     Transaction tx(m_db);
+    if (!RowLocks::lockOne(m_db, u"cjInfo"_s, makerId, RowLocks::Mode::Update))
+        throw VanishedRow(u"厂家"_s, name);
+    QList<int> series;
+    QSqlQuery q = m_db.query(u"select AutoID from xlInfo where cjInfoId = ?"_s, {makerId});
+    while (q.next())
+        series << q.value(0).toInt();
+    RowLocks::lock(m_db, u"xlInfo"_s, series, RowLocks::Mode::Update);
+    if (const auto product = lockProductsInUse(u"p.xlID in (select AutoID from xlInfo where cjInfoId = ?)"_s, {makerId}))
+        return {u"厂家[%1]下的产品[%2]已经在数据库中使用,无法删除!"_s.arg(name, *product), Messages::Icon::Warning};
     m_db.exec(u"delete from cpInfo where xlID in (select AutoID from xlInfo where cjInfoId = ?)"_s, {makerId});
     m_db.exec(u"delete from xlInfo where cjInfoId = ?"_s, {makerId});
     VanishedRow::unlessChanged(m_db.exec(u"delete from cjInfo where AutoID = ?"_s, {makerId}), u"厂家"_s, name);
     tx.commit();
+    return {};
 }
 
-void ProductCatalog::deleteSeries(int seriesId, const QString &name)
+Refusal ProductCatalog::deleteSeries(int seriesId, const QString &name)
 {
     Transaction tx(m_db);
+    if (!RowLocks::lockOne(m_db, u"xlInfo"_s, seriesId, RowLocks::Mode::Update))
+        throw VanishedRow(u"系列"_s, name);
+    if (const auto product = lockProductsInUse(u"p.xlID = ?"_s, {seriesId}))
+        return {u"系列[%1]中的产品[%2]已经在数据库中使用,无法删除!"_s.arg(name, *product), Messages::Icon::Warning};
     m_db.exec(u"delete from cpInfo where xlID = ?"_s, {seriesId});
     VanishedRow::unlessChanged(m_db.exec(u"delete from xlInfo where AutoID = ?"_s, {seriesId}), u"系列"_s, name);
     tx.commit();
+    return {};
 }
 
 ProductCatalog::ProductDelete ProductCatalog::deleteProduct(int productId, const QString &name)
 {
-    // The check and the delete in one transaction, so a stock row booked in between
-    // cannot be left naming a deleted product.
     Transaction tx(m_db);
-    if (m_db.scalar(u"select count(*) from kcInfo where cpId = ?"_s, {productId}).toInt() > 0)
-        return ProductDelete::InStock;
+    if (!RowLocks::lockOne(m_db, u"cpInfo"_s, productId, RowLocks::Mode::Update))
+        throw VanishedRow(u"产品"_s, name);
+    if (lockProductsInUse(u"p.AutoID = ?"_s, {productId}))
+        return ProductDelete::InUse;
     VanishedRow::unlessChanged(m_db.exec(u"delete from cpInfo where AutoID = ?"_s, {productId}), u"产品"_s, name);
     tx.commit();
     return ProductDelete::Deleted;

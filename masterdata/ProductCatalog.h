@@ -82,7 +82,7 @@ class ProductCatalog
 {
 public:
     enum class Mode { Add = 1, Edit = 2 };
-    enum class ProductDelete { Deleted, InStock };
+    enum class ProductDelete { Deleted, InUse };
 
     explicit ProductCatalog(Db &db);
 
@@ -112,9 +112,13 @@ public:
     // Copies the series under the target maker with a new name, with its products
     // (their retail price left at the column default); returns the new series' AutoID.
     int copySeries(int seriesId, const QString &seriesName, int targetMakerId, const QString &newName);
-    void deleteMaker(int makerId, const QString &name);
-    void deleteSeries(int seriesId, const QString &name);
-    // A product named by any stock row stays, whatever the row's quantity.
+    // A product named by a stock row (whatever its quantity) or by a line of any
+    // document is in use and stays. A maker or series with a product in use stays
+    // whole, and the refusal names that product; otherwise it goes with its series and
+    // products in one transaction. Each locks what it deletes before it looks at what
+    // refers to it, so an execution or a save on another workstation waits or is refused.
+    Refusal deleteMaker(int makerId, const QString &name);
+    Refusal deleteSeries(int seriesId, const QString &name);
     ProductDelete deleteProduct(int productId, const QString &name);
 
     // The cpInfo columns in the order the product grid shows them.
@@ -122,6 +126,9 @@ public:
 
 private:
     DataTable products(const QString &where, const QVariantList &params) const;
+    // Locks the products that match (cpInfo as p) and returns the name of the first one
+    // in use, if any.
+    std::optional<QString> lockProductsInUse(const QString &where, const QVariantList &params) const;
 
     Db &m_db;
 };

@@ -270,6 +270,7 @@ CREATE INDEX ix_rkd_c_product ON rkd_c (cpId);
 CREATE INDEX ix_xsd_c_document ON xsd_c (xsdId);
 CREATE INDEX ix_xsd_c_product ON xsd_c (cpId);
 CREATE INDEX ix_dbd_c_document ON dbd_c (dbdId);
+CREATE INDEX ix_dbd_c_product ON dbd_c (cpId);
 CREATE INDEX ix_jsInfo_document ON jsInfo (ddid);
 CREATE INDEX ix_jsInfo_date ON jsInfo (jsrq);
 CREATE INDEX ix_rkd_m_date ON rkd_m (rksj);

@@ -251,7 +251,7 @@ void addHardwareLine(Store store, int documentId, int product)
     line.quantity = 1;
     line.price = 5;
     document.lines.hardware << line;
-    store.save(document.header, document.lines);
+    store.save(document.header, document.lines, document.loaded);
 }
 
 // Runs this test program as a workstation that keeps editing: for the given time it
@@ -335,6 +335,8 @@ private slots:
     void failureChangesNothing();
     void documentDeletedAfterTheQuestion_data();
     void documentDeletedAfterTheQuestion();
+    void productOrPartyGoneRefusesExecution_data();
+    void productOrPartyGoneRefusesExecution();
     void sameDocumentOnTwoWorkstations();
     void twoWorkstationsOnOneNewKey();
     void savedWhileExecuting_data();
@@ -404,8 +406,6 @@ void TestExecute::execution_data()
     purchase("purchase hardware into a row sold below zero", false, {row("H/1/0 sl=-2 je=-20")}, {hardwareIn},
              {row("H/1/0 sl=1 je=5")}, 15);
     purchase("purchase without lines", false, {bars}, {}, {bars}, 0);
-    purchase("purchase, product gone", false, {}, {row("X n=2 dj=20 w=18.5 l=6000"), row("H n=1 dj=5")},
-             {row("H/1/0 sl=1 je=5")}, 5);
 
     const QString profileOut = u"P n=2 dj=30 w=18 l=6000 s=6000"_s;
     const QString cut = u"P n=2 dj=30 w=12 l=6000 s=4000"_s;
@@ -462,8 +462,6 @@ void TestExecute::execution_data()
     sale("sale cut onto a remainder row below zero", false, {bars, row("P/1/2000 sl=-3 zzl=-9 je=-90 dgzl=3")}, {cut},
          {row("P/1/2000 sl=-1 zzl=-3 je=-60 dgzl=3"), row("P/1/6000 sl=8 zzl=72 je=1440 dgzl=9")}, -360, 1.2);
     sale("sale without lines books its freight", false, {bars}, {}, {bars}, -20, 0, 10, 0.1, 20);
-    sale("sale, product gone", false, {row("H/1/0 sl=4 je=20")}, {row("X n=2 dj=30 w=18 l=6000 s=6000"), hardwareOut},
-         {row("H/1/0 sl=3 je=15")}, -8, 0);
 
     const auto transfer = [&](const char *name, const QStringList &before, const QStringList &lines,
                               const QStringList &after) {
@@ -693,6 +691,51 @@ void TestExecute::documentDeletedAfterTheQuestion()
     QCOMPARE(f.supplierBalance(), 1000.0);
     QCOMPARE(f.customerBalance(), 500.0);
     QCOMPARE(f.points(), 10.0);
+}
+
+void TestExecute::productOrPartyGoneRefusesExecution_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("gone");      // "product" (line X) or "party"
+    QTest::addColumn<QString>("message");
+    QTest::newRow("purchase, product") << u"purchase"_s << u"product"_s << u"入库单[R0001]中有明细的产品已不存在,无法执行!"_s;
+    QTest::newRow("purchase, supplier") << u"purchase"_s << u"party"_s << u"入库单[R0001]的供货商已不存在,无法执行!"_s;
+    QTest::newRow("sale, product") << u"sale"_s << u"product"_s << u"销售单[X0001]中有明细的产品已不存在,无法执行!"_s;
+    QTest::newRow("sale, customer") << u"sale"_s << u"party"_s << u"销售单[X0001]的客户已不存在,无法执行!"_s;
+    QTest::newRow("transfer, product") << u"transfer"_s << u"product"_s << u"调拨单[D0001]中有明细的产品已不存在,无法执行!"_s;
+}
+
+// A document naming a product or a party that no longer exists is not posted short:
+// it is refused, stays pending, and moves no stock, balance or points.
+void TestExecute::productOrPartyGoneRefusesExecution()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, gone);
+    QFETCH(QString, message);
+    Fixture f;
+    const QStringList before{u"H/1/0 sl=4 je=20"_s, u"P/1/6000 sl=10 zzl=90 je=1800 dgzl=9"_s};
+    for (const QString &row : before)
+        f.addStock(row);
+    QStringList lines{u"P n=2 dj=30 w=18 l=6000 s=6000"_s, u"H n=1 dj=8"_s};
+    if (gone == u"product"_s)
+        lines.insert(1, u"X n=2 dj=30 w=18 l=6000 s=6000"_s);
+    const int id = f.addDocument(kind, false, lines);
+    if (gone == u"party"_s) {
+        f.t.db().exec(kind == u"purchase"_s ? u"delete from gysInfo"_s : u"delete from KeHuInfo"_s);
+    }
+    f.messages.answers = {true};
+
+    QVERIFY(!ExecuteDocument(f.app).execute(kindOf(kind), id));
+    QCOMPARE(f.messages.texts().last(), message);
+    QCOMPARE(f.messages.entries.last().icon, Messages::Icon::Warning);
+    QCOMPARE(f.state(headerTable(kind), id), u"未执行"_s);
+    QCOMPARE(f.stock(), before);
+    if (gone != u"party"_s || kind != u"purchase"_s)
+        QCOMPARE(f.supplierBalance(), 1000.0);
+    if (gone != u"party"_s || kind != u"sale"_s) {
+        QCOMPARE(f.customerBalance(), 500.0);
+        QCOMPARE(f.points(), 10.0);
+    }
 }
 
 void TestExecute::sameDocumentOnTwoWorkstations()

@@ -167,14 +167,14 @@ void TestPurchase::queuedAndOverwrittenLinesDeleteExactlyTheirRows()
     opened.lines.replaceProfile(0, profileLine(data, p2, 5, u"new"_s));
     // A queued id of another document's line must not reach that document.
     opened.lines.deletedProfileIds << other.profileIds[0];
-    QVERIFY(store.save(opened.header, opened.lines).saved());
+    QVERIFY(store.save(opened.header, opened.lines, opened.loaded).saved());
     QCOMPARE(storedLines(t.db(), doc), (QStringList{u"%1/1/3/c"_s.arg(p1), u"%1/1/5/new"_s.arg(p2)}));
     QCOMPARE(storedLines(t.db(), other.headerId).size(), 3);
 
     // The queue belongs to one opening: the next one starts empty, and saving it deletes nothing.
     const PurchaseDocument reopened = store.load(doc);
     QVERIFY(reopened.lines.deletedProfileIds.isEmpty());
-    QVERIFY(store.save(reopened.header, reopened.lines).saved());
+    QVERIFY(store.save(reopened.header, reopened.lines, reopened.loaded).saved());
     QCOMPARE(storedLines(t.db(), doc).size(), 2);
 }
 
@@ -239,7 +239,7 @@ void TestPurchase::anEditWritesEveryChangeAndNothingElse()
         DocumentLine &line = edit.hardware ? doc.lines.hardware[0] : doc.lines.profiles[0];
         edit.change(line);
         t.db().exec(u"delete from written"_s);
-        QVERIFY2(store.save(doc.header, doc.lines).saved(), edit.name);
+        QVERIFY2(store.save(doc.header, doc.lines, doc.loaded).saved(), edit.name);
         QCOMPARE(stored(line.id), QString(edit.expected)
                                       .replace(u"%1"_s, QString::number(p1))
                                       .replace(u"%2"_s, QString::number(p2))
@@ -266,14 +266,14 @@ void TestPurchase::documentExecutedMeanwhileIsNotSaved()
     opened.header.czr = u"别人"_s;
     opened.lines.profiles << profileLine(data, p1, 9);
     opened.lines.removeProfile(0);
-    const PurchaseSaveResult result = store.save(opened.header, opened.lines);
+    const PurchaseSaveResult result = store.save(opened.header, opened.lines, opened.loaded);
     QCOMPARE(result.refusal, u"此单号[R2026030500001]已执行,无法进行编辑!"_s);
     QCOMPARE(storedLines(t.db(), doc), QStringList{u"%1/1/1/"_s.arg(p1)});
     QCOMPARE(t.db().scalar(u"select czr from rkd_m where AutoID = ?"_s, {doc}).toString(), u"经理"_s);
 
     t.db().exec(u"delete from rkd_m where AutoID = ?"_s, {doc});
     try {
-        store.save(opened.header, opened.lines);
+        store.save(opened.header, opened.lines, opened.loaded);
         QFAIL("a deleted document was saved");
     } catch (const VanishedRow &e) {
         QCOMPARE(e.text(), u"入库单[R2026030500001]已被其他工作站删除!"_s);

@@ -7,12 +7,14 @@
 #include "ModalDriver.h"
 #include "MoneyFixture.h"
 #include "OtherMoneyFrm.h"
+#include "Typing.h"
 #include "CostEditFrm.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -188,18 +190,24 @@ void TestVanished::editorSaveAfterDeletion_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<bool>("lineOnly");
+    QTest::addColumn<bool>("lineTyped");   // its quantity typed anew in the editor
     QTest::addColumn<QString>("message");
-    QTest::newRow("purchase") << Kind::Purchase << false << u"入库单[D1]已被其他工作站删除!"_s;
-    QTest::newRow("sales") << Kind::Sales << false << u"销售单[D1]已被其他工作站删除!"_s;
-    QTest::newRow("transfer") << Kind::Transfer << false << u"调拨单[D1]已被其他工作站删除!"_s;
-    QTest::newRow("purchase line") << Kind::Purchase << true << u"入库单[D1]的一行明细已被其他工作站删除!"_s;
-    QTest::newRow("sales line") << Kind::Sales << true << u"销售单[D1]的一行明细已被其他工作站删除!"_s;
+    QTest::newRow("purchase") << Kind::Purchase << false << false << u"入库单[D1]已被其他工作站删除!"_s;
+    QTest::newRow("sales") << Kind::Sales << false << false << u"销售单[D1]已被其他工作站删除!"_s;
+    QTest::newRow("transfer") << Kind::Transfer << false << false << u"调拨单[D1]已被其他工作站删除!"_s;
+    QTest::newRow("purchase line") << Kind::Purchase << true << true << u"入库单[D1]的一行明细已被其他工作站删除!"_s;
+    QTest::newRow("sales line") << Kind::Sales << true << true << u"销售单[D1]的一行明细已被其他工作站删除!"_s;
+    QTest::newRow("transfer line") << Kind::Transfer << true << true << u"调拨单[D1]的一行明细已被其他工作站删除!"_s;
+    // A line left as it was loaded stays deleted: the other workstation's deletion stands.
+    QTest::newRow("purchase line left alone") << Kind::Purchase << true << false << u"入库单保存成功!"_s;
+    QTest::newRow("transfer line left alone") << Kind::Transfer << true << false << u"调拨单保存成功!"_s;
 }
 
 void TestVanished::editorSaveAfterDeletion()
 {
     QFETCH(Kind, kind);
     QFETCH(bool, lineOnly);
+    QFETCH(bool, lineTyped);
     QFETCH(QString, message);
     MoneyFixture f;
     const KindTables t = tablesOf(kind);
@@ -208,6 +216,17 @@ void TestVanished::editorSaveAfterDeletion()
     bool opened = false;
     whenModal<QDialog>([&](QDialog *editor) {
         opened = true;
+        if (lineTyped) {
+            editor->findChild<QTabWidget *>(u"RzPageControl1"_s)->setCurrentIndex(1);
+            auto *grid = editor->findChild<DataGrid *>(u"cxTreeList2"_s);
+            const QAbstractItemModel *model = grid->model();
+            int quantity = -1;
+            for (int c = 0; c < model->columnCount(); ++c) {
+                if (model->headerData(c, Qt::Horizontal).toString() == u"数量"_s)
+                    quantity = c;
+            }
+            typeIntoCell(grid, model->index(0, quantity), u"3"_s);
+        }
         if (!lineOnly)
             f.db().exec(u"delete from %1 where AutoID = ?"_s.arg(t.header), {id});
         f.db().exec(u"delete from %1"_s.arg(t.lines));
@@ -218,7 +237,7 @@ void TestVanished::editorSaveAfterDeletion()
     click(list.get(), u"btnEdit"_s);
     QVERIFY(opened);
     QCOMPARE(f.messages.texts(), QStringList{message});
-    QCOMPARE(f.messages.entries.last().icon, Messages::Icon::Warning);
+    QCOMPARE(f.messages.entries.last().icon, lineTyped || !lineOnly ? Messages::Icon::Warning : Messages::Icon::Information);
     QCOMPARE(f.number(u"select count(*) from %1"_s.arg(t.header)), lineOnly ? 1.0 : 0.0);
     QCOMPARE(f.number(u"select count(*) from %1"_s.arg(t.lines)), 0.0);
 }

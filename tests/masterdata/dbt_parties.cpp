@@ -64,6 +64,8 @@ private slots:
     void choosersReturnTheRowAndAskTheRight();
     void rowsDeletedMeanwhile_data();
     void rowsDeletedMeanwhile();
+    void deleteWaitsForDocumentsAndBalance_data();
+    void deleteWaitsForDocumentsAndBalance();
 };
 
 void TestParties::mnemonicMustBeUnique_data()
@@ -308,7 +310,15 @@ void TestParties::suppliersAreEnteredOneAfterAnother()
     QCOMPARE(shownColumn(&list, u"grd1"_s, 1), (QStringList{u"同名"_s, u"同名"_s}));
     QCOMPARE(f.db().scalar(u"select sum(zhje) from gysInfo"_s).toDouble(), 25.0);
 
-    // The supplier added last is the current one; delete asks, and says nothing after.
+    // The supplier added last is the current one; delete asks, and goes only once
+    // nothing is owed: then it says nothing after.
+    f.messages.clear();
+    f.messages.answers = {true};
+    click(&list, u"RzToolButton3"_s);
+    QCOMPARE(f.messages.texts(),
+             (QStringList{u"您确定删除供应商为[同名]的记录吗?"_s, u"供应商[同名]的账户余额为12.50,不为0,无法删除!"_s}));
+    QCOMPARE(f.db().scalar(u"select count(*) from gysInfo"_s).toInt(), 2);
+    f.db().exec(u"update gysInfo set zhje = 0"_s);
     f.messages.clear();
     f.messages.answers = {true};
     click(&list, u"RzToolButton3"_s);
@@ -379,6 +389,8 @@ void TestParties::customerListCommands()
     QCOMPARE(shownColumn(&again, u"cxGrid1"_s, 1), (QStringList{u"甲"_s, u"乙"_s}));
     QCOMPARE(shownColumn(&again, u"cxGrid1"_s, 11), (QStringList{u"0"_s, u"4"_s}));
 
+    // Its balance settled, 甲 may go.
+    f.db().exec(u"update KeHuInfo set zhje = 0 where AutoID = ?"_s, {a});
     f.messages.answers = {true};
     click(&again, u"btnDel"_s);
     QCOMPARE(f.messages.texts(), (QStringList{u"您确定要删除单位名称为[甲]的客户信息吗?"_s, u"单位信息删除成功!"_s}));
@@ -418,6 +430,75 @@ void TestParties::choosersReturnTheRowAndAskTheRight()
     // Closed without a choice, nothing comes back.
     whenModal<TKeHuF>([](TKeHuF *list) { list->close(); });
     QCOMPARE(f.app.choosers().customer(nullptr, u"客户选择-销售单"_s), std::nullopt);
+}
+
+void TestParties::deleteWaitsForDocumentsAndBalance_data()
+{
+    QTest::addColumn<bool>("customer");
+    QTest::addColumn<QString>("document");  // none, "pending", "executed" (unsettled) or "settled"
+    QTest::addColumn<double>("balance");
+    QTest::addColumn<QString>("refusal");   // empty: deleted
+
+    QTest::newRow("supplier without documents") << false << QString() << 0.0 << QString();
+    QTest::newRow("supplier on a pending purchase") << false << u"pending"_s << 0.0
+                                                    << u"供应商[甲]的入库单[R1]尚未执行,无法删除!"_s;
+    QTest::newRow("supplier on an unsettled purchase") << false << u"executed"_s << 0.0
+                                                       << u"供应商[甲]的入库单[R1]尚未结算,无法删除!"_s;
+    QTest::newRow("supplier on a settled purchase") << false << u"settled"_s << 0.0 << QString();
+    QTest::newRow("supplier owed to") << false << u"settled"_s << -12.5
+                                      << u"供应商[甲]的账户余额为-12.50,不为0,无法删除!"_s;
+    QTest::newRow("customer on a pending sale") << true << u"pending"_s << 0.0
+                                                << u"客户[甲]的销售单[X1]尚未执行,无法删除!"_s;
+    QTest::newRow("customer on an unsettled sale") << true << u"executed"_s << 0.0
+                                                   << u"客户[甲]的销售单[X1]尚未结算,无法删除!"_s;
+    QTest::newRow("customer with a balance") << true << QString() << 10.0
+                                             << u"客户[甲]的账户余额为10.00,不为0,无法删除!"_s;
+    QTest::newRow("customer on a settled sale") << true << u"settled"_s << 0.0 << QString();
+}
+
+// A party still named by a document not yet executed or settled, or with a balance,
+// is kept, whichever list deletes it.
+void TestParties::deleteWaitsForDocumentsAndBalance()
+{
+    QFETCH(bool, customer);
+    QFETCH(QString, document);
+    QFETCH(double, balance);
+    QFETCH(QString, refusal);
+    PartiesFixture f;
+    const QString table = customer ? u"KeHuInfo"_s : u"gysInfo"_s;
+    const int id = customer ? addCustomer(f.db(), u"甲"_s, u"J"_s, balance)
+                            : f.db().insert(u"insert into gysInfo (gysmc, zhje) values ('甲', ?)"_s, {balance});
+    if (!document.isEmpty()) {
+        const QString executed = document == u"pending"_s ? u"未执行"_s : u"已执行"_s;
+        const QString settled = document == u"settled"_s ? u"已结算"_s : u"未结算"_s;
+        if (customer)
+            f.db().exec(u"insert into xsd_m (xsbh, khId, zxzt, jszt) values ('X1', ?, ?, ?)"_s, {id, executed, settled});
+        else
+            f.db().exec(u"insert into rkd_m (rkbh, gysId, zxzt, jszt) values ('R1', ?, ?, ?)"_s, {id, executed, settled});
+    }
+    std::unique_ptr<QWidget> list;
+    if (customer)
+        list = std::make_unique<TKeHuF>(f.app);
+    else
+        list = std::make_unique<TGysF>(f.app);
+    list->show();
+    auto *grid = list->findChild<QAbstractItemView *>(customer ? u"cxGrid1"_s : u"grd1"_s);
+    grid->setCurrentIndex(grid->model()->index(0, 1));
+    f.messages.answers = {true};
+    click(list.get(), customer ? u"btnDel"_s : u"RzToolButton3"_s);
+
+    const QString question = customer ? u"您确定要删除单位名称为[甲]的客户信息吗?"_s : u"您确定删除供应商为[甲]的记录吗?"_s;
+    QStringList expected{question};
+    if (!refusal.isEmpty())
+        expected << refusal;
+    else if (customer)
+        expected << u"单位信息删除成功!"_s;
+    QCOMPARE(f.messages.texts(), expected);
+    QCOMPARE(f.messages.entries.last().icon, refusal.isEmpty() && !customer ? Messages::Icon::Question
+                                             : refusal.isEmpty()            ? Messages::Icon::Information
+                                                                            : Messages::Icon::Warning);
+    QCOMPARE(f.db().scalar(u"select count(*) from "_s + table).toInt(), refusal.isEmpty() ? 0 : 1);
+    QCOMPARE(grid->model()->rowCount(), refusal.isEmpty() ? 0 : 1);
 }
 
 void TestParties::rowsDeletedMeanwhile_data()

@@ -416,29 +416,52 @@ void TestProducts::seriesCopyIsAllOrNothing()
 void TestProducts::deletesAreAllOrNothing_data()
 {
     QTest::addColumn<QString>("target");
+    // What names P1 ("rkd_c", "xsd_c" or "dbd_c": a line of a pending document, "+executed"
+    // one of an executed one); "free": nothing names P1 or P2, whose stock row is gone.
+    QTest::addColumn<QString>("usedBy");
     QTest::addColumn<QString>("failingTable");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QStringList>("removed");
 
     const QStringList none;
-    QTest::newRow("maker") << u"maker"_s << QString() << QStringList{u"删除厂家则会删除下属品名的全部规格,您确定继续吗?"_s}
+    const QString askMaker = u"删除厂家则会删除下属品名的全部规格,您确定继续吗?"_s;
+    const QString askSeries = u"删除品名则会删除该品名的全部规格,您确定继续吗?"_s;
+    const QString inUse = u"此规格已经在数据库中使用,无法删除!"_s;
+    QTest::newRow("maker") << u"maker"_s << u"free"_s << QString() << QStringList{askMaker}
                            << QStringList{u"Alu"_s, u"S1"_s, u"S2"_s, u"P1"_s, u"P2"_s, u"P3"_s};
-    QTest::newRow("maker, its row fails") << u"maker"_s << u"cjInfo"_s << QStringList() << none;
-    QTest::newRow("maker, products fail") << u"maker"_s << u"cpInfo"_s << QStringList() << none;
-    QTest::newRow("series") << u"series"_s << QString()
-                            << QStringList{u"删除品名则会删除该品名的全部规格,您确定继续吗?"_s, u"删除成功!"_s}
+    QTest::newRow("maker, a product stocked") << u"maker"_s << QString() << QString()
+                                              << QStringList{askMaker, u"厂家[Alu]下的产品[P2]已经在数据库中使用,无法删除!"_s}
+                                              << none;
+    QTest::newRow("maker, a product on a transfer") << u"maker"_s << u"dbd_c"_s << QString()
+                                                    << QStringList{askMaker, u"厂家[Alu]下的产品[P1]已经在数据库中使用,无法删除!"_s}
+                                                    << none;
+    QTest::newRow("maker, its row fails") << u"maker"_s << u"free"_s << u"cjInfo"_s << QStringList() << none;
+    QTest::newRow("maker, products fail") << u"maker"_s << u"free"_s << u"cpInfo"_s << QStringList() << none;
+    QTest::newRow("series") << u"series"_s << u"free"_s << QString() << QStringList{askSeries, u"删除成功!"_s}
                             << QStringList{u"S1"_s, u"P1"_s, u"P2"_s};
-    QTest::newRow("series, its row fails") << u"series"_s << u"xlInfo"_s << QStringList() << none;
-    QTest::newRow("stocked product") << u"P2"_s << QString()
-                                     << QStringList{u"您确定要删除规格为[P2]的产品吗?"_s, u"此规格已经在数据库中使用,无法删除!"_s} << none;
-    QTest::newRow("free product") << u"P1"_s << QString()
-                                  << QStringList{u"您确定要删除规格为[P1]的产品吗?"_s, u"删除成功!"_s} << QStringList{u"P1"_s};
-    QTest::newRow("free product fails") << u"P1"_s << u"cpInfo"_s << QStringList() << none;
+    QTest::newRow("series, a product on a pending sale")
+        << u"series"_s << u"xsd_c"_s << QString()
+        << QStringList{askSeries, u"系列[S1]中的产品[P1]已经在数据库中使用,无法删除!"_s} << none;
+    QTest::newRow("series, its row fails") << u"series"_s << u"free"_s << u"xlInfo"_s << QStringList() << none;
+    const QString askP1 = u"您确定要删除规格为[P1]的产品吗?"_s;
+    QTest::newRow("stocked product") << u"P2"_s << QString() << QString()
+                                     << QStringList{u"您确定要删除规格为[P2]的产品吗?"_s, inUse} << none;
+    QTest::newRow("product on a pending purchase") << u"P1"_s << u"rkd_c"_s << QString() << QStringList{askP1, inUse}
+                                                   << none;
+    QTest::newRow("product on a pending sale") << u"P1"_s << u"xsd_c"_s << QString() << QStringList{askP1, inUse}
+                                               << none;
+    QTest::newRow("product on a transfer") << u"P1"_s << u"dbd_c"_s << QString() << QStringList{askP1, inUse} << none;
+    QTest::newRow("product on an executed purchase") << u"P1"_s << u"rkd_c+executed"_s << QString()
+                                                     << QStringList{askP1, inUse} << none;
+    QTest::newRow("free product") << u"P1"_s << QString() << QString() << QStringList{askP1, u"删除成功!"_s}
+                                  << QStringList{u"P1"_s};
+    QTest::newRow("free product fails") << u"P1"_s << QString() << u"cpInfo"_s << QStringList() << none;
 }
 
 void TestProducts::deletesAreAllOrNothing()
 {
     QFETCH(QString, target);
+    QFETCH(QString, usedBy);
     QFETCH(QString, failingTable);
     QFETCH(QStringList, messages);
     QFETCH(QStringList, removed);
@@ -447,6 +470,17 @@ void TestProducts::deletesAreAllOrNothing()
     // The first of each name is Alu's (S1) or the product's own.
     for (const QString &name : removed)
         expected.removeAt(expected.indexOf(name));
+    if (usedBy == u"free"_s) {
+        f.t.db().exec(u"delete from kcInfo"_s);
+    } else if (!usedBy.isEmpty()) {
+        const QString lines = usedBy.section(u'+', 0, 0);
+        const QString state = usedBy.endsWith(u"+executed"_s) ? u"已执行"_s : u"未执行"_s;
+        // Fixed names of the table above.
+        const QString header = lines.left(3) + u"_m"_s;
+        const QString key = lines.left(3) + u"Id"_s;
+        const int document = f.t.db().insert(u"insert into %1 (zxzt) values (?)"_s.arg(header), {state});
+        f.t.db().exec(u"insert into %1 (%2, cpId, lx) values (?, ?, 1)"_s.arg(lines, key), {document, f.p1});
+    }
     if (!failingTable.isEmpty())
         f.failOn(failingTable, u"delete"_s);
 
