@@ -293,6 +293,8 @@ private slots:
     void headerNumbersAreRead();
     void closingAsksAboutUnsavedChanges_data();
     void closingAsksAboutUnsavedChanges();
+    void saveKeepsWhatAnotherWorkstationSaved_data();
+    void saveKeepsWhatAnotherWorkstationSaved();
     void cellBeingTypedCountsOnClosing_data();
     void cellBeingTypedCountsOnClosing();
     void quittingAsksTheOpenEditorFirst_data();
@@ -577,6 +579,71 @@ void TestEditorTyping::closingAsksAboutUnsavedChanges()
     }
     if (!closes && answer == Messages::Answer::Yes)
         QCOMPARE(f.messages.texts().value(1), u"型材[A1名]的入库数量为0,请填写!"_s);
+}
+
+void TestEditorTyping::saveKeepsWhatAnotherWorkstationSaved_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("other");     // what the other workstation saved: "header" or "line"
+    QTest::addColumn<bool>("closeBox");     // saved by answering 保存 on the close box, not by 保存
+
+    QTest::newRow("purchase, header") << Kind::Purchase << u"header"_s << false;
+    QTest::newRow("purchase, same line") << Kind::Purchase << u"line"_s << false;
+    QTest::newRow("sales, header, close box") << Kind::Sales << u"header"_s << true;
+    QTest::newRow("sales, same line, close box") << Kind::Sales << u"line"_s << true;
+    QTest::newRow("transfer, header") << Kind::Transfer << u"header"_s << false;
+    QTest::newRow("transfer, same line, close box") << Kind::Transfer << u"line"_s << true;
+}
+
+// Another workstation saves the open document; the quantity typed here is saved
+// beside its operator, or, where it changed the same line, the save is refused and the
+// editor stays open with what was typed.
+void TestEditorTyping::saveKeepsWhatAnotherWorkstationSaved()
+{
+    QFETCH(Kind, kind);
+    QFETCH(QString, other);
+    QFETCH(bool, closeBox);
+    Fixture f;
+    const int id = f.store(kind);
+    const std::unique_ptr<QDialog> editor = f.open(kind, WindowRequest::edit(id));
+    showActive(*editor);
+    auto *g = editor->findChild<DataGrid *>(u"cxTreeList1"_s);
+    const QString quantity = kind == Kind::Purchase ? u"入库数量"_s : u"数量"_s;
+    typeIntoCell(g, g->model()->index(0, columnOf(g->model(), quantity)), u"51"_s);
+    endEdit(*editor, u"tab"_s);
+    QTRY_COMPARE(value(g, 0, quantity), 51.0);
+
+    // Fixed names of the kind's header table and operator column.
+    const QString header = kind == Kind::Purchase ? u"rkd_m"_s : kind == Kind::Sales ? u"xsd_m"_s : u"dbd_m"_s;
+    const QString operatorColumn = kind == Kind::Purchase ? u"czr"_s : kind == Kind::Sales ? u"fhr"_s : u"dbr"_s;
+    if (other == u"header"_s)
+        f.t.db().exec(u"update %1 set %2 = '别人' where AutoID = ?"_s.arg(header, operatorColumn), {id});
+    else
+        f.setStored(kind, u"cxTreeList1"_s, quantity, 7);
+
+    f.messages.clear();
+    if (closeBox) {
+        f.messages.choices = {Messages::Answer::Yes};
+        editor->close();
+    } else {
+        editor->findChild<QPushButton *>(u"btnSave"_s)->click();
+    }
+    const QString noun = QString::fromUtf8(kindName(kind));
+    const QString number = kind == Kind::Purchase ? u"R1"_s : kind == Kind::Sales ? u"X1"_s : u"D1"_s;
+    QStringList expected;
+    if (closeBox)
+        expected << noun + u"已修改，是否保存？"_s;
+    const bool refused = other == u"line"_s;
+    expected << (refused ? u"%1[%2]已被其他工作站修改,请重新打开后再保存!"_s.arg(noun, number) : noun + u"保存成功!"_s);
+    QCOMPARE(f.messages.texts(), expected);
+    QCOMPARE(editor->isVisible(), refused);
+    QCOMPARE(f.stored(kind, u"cxTreeList1"_s, quantity), refused ? 7.0 : 51.0);
+    QCOMPARE(f.t.db().scalar(u"select %1 from %2 where AutoID = ?"_s.arg(operatorColumn, header), {id}).toString(),
+             refused ? u"经理"_s : u"别人"_s);
+    if (refused) {
+        QCOMPARE(value(g, 0, quantity), 51.0);
+        QVERIFY(!editor->grab().isNull());
+    }
 }
 
 void TestEditorTyping::cellBeingTypedCountsOnClosing_data()

@@ -81,6 +81,8 @@ private slots:
     void newDocumentFromThePreset();
     void saveRefusals();
     void failedSaveCanBeRepeated();
+    void newDocumentNamingWhatWasDeleted_data();
+    void newDocumentNamingWhatWasDeleted();
     void codeEntryAndViewMode();
     void derivedWeightIsStoredRounded();
 };
@@ -192,6 +194,55 @@ void TestPurchaseEditor::failedSaveCanBeRepeated()
     QCOMPARE(f.t.db().scalar(u"select count(*) from rkd_m"_s).toInt(), 1);
     QCOMPARE(f.lines(editor.DocID()).size(), 2);
     QVERIFY(editor.lines().profiles[2].isStored());
+}
+
+void TestPurchaseEditor::newDocumentNamingWhatWasDeleted_data()
+{
+    QTest::addColumn<QString>("deleted");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("supplier") << u"gysInfo"_s << u"供货商已被其他工作站删除!"_s;
+    QTest::newRow("product") << u"cpInfo"_s << u"产品[A1名]已被其他工作站删除!"_s;
+}
+
+// The supplier or the product of a new purchase is deleted on another workstation
+// while it is entered: 保存 says so, and nothing is stored until another is chosen.
+void TestPurchaseEditor::newDocumentNamingWhatWasDeleted()
+{
+    QFETCH(QString, deleted);
+    QFETCH(QString, message);
+    Fixture f;
+    const int p1 = f.data.addProduct(u"A1"_s, 1);
+    const int p2 = f.data.addProduct(u"A2"_s, 1);
+    const int other = f.t.db().insert(u"insert into gysInfo (gysmc, zhje) values ('供应商乙', 0)"_s);
+    TRkdEditF editor(f.app, newPurchase());
+    editor.show();
+    editor.SetWarehouse(f.data.warehouse);
+    editor.SetSupplier(f.data.supplier);
+    editor.AddChosenProfile(f.data.product(p1));
+    edit(editor, u"cxTreeList1"_s, 1, u"入库数量"_s, 2);
+    // A fixed table name of the test's own.
+    f.t.db().exec(u"delete from %1 where AutoID = ?"_s.arg(deleted), {deleted == u"gysInfo"_s ? f.data.supplier : p1});
+
+    editor.findChild<QPushButton *>(u"btnSave"_s)->click();
+    QCOMPARE(f.messages.texts(), QStringList{message});
+    QCOMPARE(f.messages.entries[0].icon, Messages::Icon::Warning);
+    QVERIFY(editor.isVisible());
+    QCOMPARE(f.t.db().scalar(u"select count(*) from rkd_m"_s).toInt(), 0);
+
+    if (deleted == u"gysInfo"_s) {
+        editor.SetSupplier(other);
+    } else {
+        editor.AddChosenProfile(f.data.product(p2));
+        edit(editor, u"cxTreeList1"_s, 2, u"入库数量"_s, 2);
+        auto *grid = editor.findChild<DataGrid *>(u"cxTreeList1"_s);
+        grid->setCurrentIndex(grid->model()->index(1, 1));
+        editor.findChild<QToolButton *>(u"btnDel"_s)->click();
+    }
+    f.messages.clear();
+    f.messages.answers = {true};
+    editor.findChild<QPushButton *>(u"btnSave"_s)->click();
+    QCOMPARE(f.messages.texts().last(), u"入库单保存成功!"_s);
+    QCOMPARE(f.t.db().scalar(u"select count(*) from rkd_c"_s).toInt(), 1);
 }
 
 void TestPurchaseEditor::codeEntryAndViewMode()
