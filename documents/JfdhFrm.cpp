@@ -6,6 +6,7 @@
 #include "Db.h"
 #include "Messages.h"
 #include "NumberInput.h"
+#include "Money.h"
 #include "PointsExchange.h"
 #include "VanishedRow.h"
 #include "ui_JfdhFrm.h"
@@ -113,6 +114,11 @@ void TJfdhF::RzBitBtn1Click()
         m_app.messages().warn(u"请输入一个有效的兑换积分数!"_s);
         return;
     }
+    const double available = m_ui->labKyjf->text().toDouble();
+    if (Money::round(points) > Money::round(available)) {
+        m_app.messages().warn(PointsExchange::overdrawn(available));
+        return;
+    }
     const std::optional<double> rate = m_app.pointsRule().moneyPerPoint;
     if (!rate) {
         m_app.messages().warn(noRule);
@@ -125,9 +131,15 @@ void TJfdhF::RzBitBtn1Click()
                               + lineBreak + u"您确定兑换吗?"_s))
         return;
     try {
-        PointsExchange(m_app.db())
-            .exchange(m_customerId, m_ui->cmbKh->text(), QDateTime(m_ui->DateTimeEditDhrq->date(), QTime(0, 0)), points, money,
-                      m_ui->EditBz->text());
+        const PointsExchange::Result result = PointsExchange(m_app.db()).exchange(
+            m_customerId, m_ui->cmbKh->text(), QDateTime(m_ui->DateTimeEditDhrq->date(), QTime(0, 0)), points, money,
+            m_ui->EditBz->text());
+        if (!result.done()) {
+            // Another workstation's exchange or execution left fewer points than shown.
+            m_app.messages().warn(result.refusal);
+            m_ui->labKyjf->setText(plainNumber(PointsExchange(m_app.db()).availablePoints(m_customerId)));
+            return;
+        }
     } catch (const DbError &e) {
         showFailure(m_app.messages(), e);
         return;

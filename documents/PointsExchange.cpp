@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "Money.h"
+#include "RowLocks.h"
 #include "TextLimits.h"
 #include "Transaction.h"
 #include "VanishedRow.h"
@@ -42,18 +43,30 @@ double PointsExchange::availablePoints(int customerId) const
     return m_db.scalar(u"select coalesce(jf, 0) from KeHuInfo where AutoID = ?"_s, {customerId}).toDouble();
 }
 
-int PointsExchange::exchange(int customerId, const QString &customerName, const QDateTime &date, double points,
-                             double moneyPaid, const QString &remark)
+QString PointsExchange::overdrawn(double available)
 {
-    TextLimits::requireFits(u"jfdh", u"bz", remark);
+    return u"兑换积分不能超过可用积分[%1]!"_s.arg(QString::number(Money::round(available), 'g', 15));
+}
+
+PointsExchange::Result PointsExchange::exchange(int customerId, const QString &customerName, const QDateTime &date,
+                                                double points, double moneyPaid, const QString &remark)
+{
+    TextLimits::requireFits(u"jfdh", {{u"khmc", customerName}, {u"bz", remark}});
     Transaction tx(m_db);
+    // The customer's row is locked before its points are read: an execution or another
+    // exchange saving meanwhile has committed by then, or waits until this one has.
+    if (!RowLocks::lockOne(m_db, u"KeHuInfo"_s, customerId, RowLocks::Mode::Update))
+        throw VanishedRow(u"客户"_s, customerName);
+    const double available = availablePoints(customerId);
+    if (Money::round(points) > Money::round(available))
+        return {0, overdrawn(available)};
     const int id = m_db.insert(u"insert into jfdh (khid, khmc, dhrq, dhjf, dqdhje, bz) values (?, ?, ?, ?, ?, ?)"_s,
                                {customerId, customerName, date, points, Money::round(moneyPaid), remark});
     VanishedRow::unlessChanged(
         m_db.exec(u"update KeHuInfo set jf = coalesce(jf, 0) - ? where AutoID = ?"_s, {points, customerId}), u"客户"_s,
         customerName);
     tx.commit();
-    return id;
+    return {id, {}};
 }
 
 double PointsExchange::remove(int exchangeId, bool refund)

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QString>
 
 class Db;
 
@@ -24,10 +25,21 @@ public:
     QString customerName(int customerId) const;
     double availablePoints(int customerId) const;
 
-    // Writes the jfdh row and lowers the customer's points; returns the new row's id.
-    // A customer deleted meanwhile throws VanishedRow and nothing is written.
-    int exchange(int customerId, const QString &customerName, const QDateTime &date, double points,
-                 double moneyPaid, const QString &remark);
+    // What an exchange did: the new row's id, or why nothing was written.
+    struct Result
+    {
+        int id = 0;
+        QString refusal;
+        bool done() const { return refusal.isEmpty(); }
+    };
+    // The refusal of an exchange of more points than the customer holds.
+    static QString overdrawn(double available);
+
+    // Writes the jfdh row and lowers the customer's points, when the customer holds
+    // them as the customer's row stands under its lock; else nothing is written. A
+    // customer deleted meanwhile throws VanishedRow and nothing is written.
+    Result exchange(int customerId, const QString &customerName, const QDateTime &date, double points,
+                    double moneyPaid, const QString &remark);
     // Deletes the exchange, giving its points back when refund is set; returns the
     // points given back (0 without refund). An exchange, or with refund its customer,
     // deleted meanwhile throws VanishedRow and nothing is written.

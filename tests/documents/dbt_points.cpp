@@ -8,8 +8,11 @@
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QtTest>
+
+#include <cstdio>
 
 using namespace Qt::StringLiterals;
 
@@ -24,6 +27,40 @@ void setRate(MoneyFixture &f, double moneyPerPoint)
 {
     f.db().exec(u"delete from JfSetInfo"_s);
     f.db().exec(u"insert into JfSetInfo (Heavy, fentormb) values (100, ?)"_s, {moneyPerPoint});
+}
+
+const QString exchangeSwitch = u"--exchange-worker"_s;
+
+// --exchange-worker <engine> <file or schema> <customer>: 15 exchanges of 5 points, each
+// made again when the database was busy; a refusal for want of points is expected.
+int runExchangeWorker(const QStringList &args)
+{
+    try {
+        std::unique_ptr<Db> db = Db::open(TestDb::workstationConfig(args.mid(2, 2)));
+        const int customer = args.at(4).toInt();
+        for (int i = 0; i < 15; ++i) {
+            for (int attempt = 1;; ++attempt) {
+                try {
+                    const PointsExchange::Result result =
+                        PointsExchange(*db).exchange(customer, u"甲公司"_s, QDateTime::currentDateTime(), 5, 2.5, {});
+                    if (!result.done() && !result.refusal.startsWith(u"兑换积分不能超过可用积分"_s)) {
+                        std::fprintf(stderr, "%s\n", qPrintable(result.refusal));
+                        return 1;
+                    }
+                    break;
+                } catch (const DbError &e) {
+                    if (attempt == 20) {
+                        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+                        return 1;
+                    }
+                }
+            }
+        }
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 1;
+    }
+    return 0;
 }
 
 QString label(QWidget *window, const QString &name)
@@ -45,6 +82,7 @@ private slots:
     void refusals();
     void deleteAsksWhetherToRefund_data();
     void deleteAsksWhetherToRefund();
+    void exchangesAtOnceNeverOverdraw();
 };
 
 void TestPoints::exchangeAtTheRulesRate()
@@ -64,6 +102,10 @@ void TestPoints::exchangeAtTheRulesRate()
         dialog->findChild<QLineEdit *>(u"EditDhjf"_s)->setText(u"10"_s);
         shown << label(dialog, u"LabRMB"_s);
         dialog->findChild<QLineEdit *>(u"EditBz"_s)->setText(u"换购'; --"_s);
+        // More points than the customer holds are refused, and the dialog stays open.
+        click(dialog, u"RzBitBtn1"_s);
+        QVERIFY(dialog->isVisible());
+        dialog->findChild<QLineEdit *>(u"EditDhjf"_s)->setText(u"8"_s);
         click(dialog, u"RzBitBtn1"_s);
         // A refused exchange leaves the dialog open.
         dialog->close();
@@ -71,13 +113,36 @@ void TestPoints::exchangeAtTheRulesRate()
     f.app.choosers().pointsExchange(nullptr, kh);
     QCOMPARE(shown, (QStringList{u"甲公司"_s, u"8"_s, u"1分=0.5元"_s, u"5"_s}));
 
-    QCOMPARE(f.messages.texts(),
-             (QStringList{u"兑换信息:\n\r[甲公司]兑换[10]分\n\r[5]元\n\r您确定兑换吗?"_s, u"积分成功兑换!"_s}));
-    // More points than available are accepted: the balance goes below 0.
-    QCOMPARE(f.number(u"select jf from KeHuInfo where AutoID = ?"_s, {kh}), -2.0);
-    QCOMPARE(f.number(u"select dqdhje from jfdh where khid = ?"_s, {kh}), 5.0);
-    QCOMPARE(f.number(u"select dhjf from jfdh where khid = ?"_s, {kh}), 10.0);
+    QCOMPARE(f.messages.texts(), (QStringList{u"兑换积分不能超过可用积分[8]!"_s,
+                                              u"兑换信息:\n\r[甲公司]兑换[8]分\n\r[4]元\n\r您确定兑换吗?"_s,
+                                              u"积分成功兑换!"_s}));
+    QCOMPARE(f.number(u"select jf from KeHuInfo where AutoID = ?"_s, {kh}), 0.0);
+    QCOMPARE(f.number(u"select dqdhje from jfdh where khid = ?"_s, {kh}), 4.0);
+    QCOMPARE(f.number(u"select dhjf from jfdh where khid = ?"_s, {kh}), 8.0);
     QCOMPARE(f.text(u"select bz from jfdh where khid = ?"_s, {kh}), u"换购'; --"_s);
+}
+
+// Two workstations exchange the points of one customer at the same time, more than
+// the customer holds between them: each exchange reads the points under the
+// customer's lock, so the points end at 0, never below.
+void TestPoints::exchangesAtOnceNeverOverdraw()
+{
+    MoneyFixture f;
+    const int kh = f.customer(u"甲公司"_s, 0, 100);
+    QList<QProcess *> workers;
+    for (int i = 0; i < 2; ++i) {
+        auto *p = new QProcess(this);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 QStringList{exchangeSwitch} + f.t.workstationArguments() + QStringList{QString::number(kh)});
+        workers << p;
+    }
+    for (QProcess *p : workers) {
+        QVERIFY(p->waitForFinished(120000));
+        QCOMPARE(p->exitCode(), 0);
+    }
+    QCOMPARE(f.number(u"select jf from KeHuInfo where AutoID = ?"_s, {kh}), 0.0);
+    QCOMPARE(f.number(u"select count(*) from jfdh"_s), 20.0);
 }
 
 void TestPoints::exchangeStandsOrFallsWithThePoints()
@@ -101,6 +166,7 @@ void TestPoints::refusals_data()
     QTest::newRow("not a number") << true << u"十"_s << QString() << invalid;
     QTest::newRow("nan") << true << u"nan"_s << QString() << invalid;
     QTest::newRow("inf") << true << u"inf"_s << QString() << invalid;
+    QTest::newRow("more than available") << true << u"100.5"_s << u"50.25"_s << u"兑换积分不能超过可用积分[100]!"_s;
     QTest::newRow("no rule") << false << u"10"_s << QString() << u"没有设置会员积分规则(每分兑换金额),无法兑换积分!"_s;
 }
 
@@ -168,5 +234,13 @@ void TestPoints::deleteAsksWhetherToRefund()
     }
 }
 
-QTEST_MAIN(TestPoints)
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (app.arguments().value(1) == exchangeSwitch)
+        return runExchangeWorker(app.arguments());
+    TestPoints test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "dbt_points.moc"
