@@ -3,6 +3,7 @@
 #include "AppContext.h"
 #include "Db.h"
 #include "Messages.h"
+#include "Money.h"
 #include "NumberInput.h"
 #include "TextLimits.h"
 #include "VanishedRow.h"
@@ -94,6 +95,11 @@ void TJsEditF::RzBitBtn1Click()
     if (!discount) {
         m_app.messages().warn(refusal);
         m_ui->EditYhje->setFocus();
+        return;
+    }
+    if (const QString negative = Settlement::amountRefusal(*amount, *discount); !negative.isEmpty()) {
+        m_app.messages().warn(negative);
+        (Money::round(*amount) < 0 ? m_ui->EditJsje : m_ui->EditYhje)->setFocus();
         return;
     }
     if (TextLimits::refused(m_app.messages(), u"备注"_s, m_ui->RzDBRichEdit1->toPlainText(), u"jsInfo", u"bz"))

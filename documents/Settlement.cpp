@@ -216,11 +216,24 @@ double Settlement::openAmount(const QString &type, int orderId) const
     return RoundMoney(exactOpenAmount(type, orderId));
 }
 
+QString Settlement::amountRefusal(double amount, double discount)
+{
+    // A negative payment would move the balance the wrong way and leave more open.
+    if (Money::round(amount) < 0)
+        return u"结算金额不能为负数!"_s;
+    if (Money::round(discount) < 0)
+        return u"优惠金额不能为负数!"_s;
+    return {};
+}
+
 SettlementResult Settlement::confirm(const SettlementPayment &payment)
 {
     TextLimits::requireFits(u"jsInfo", u"bz", payment.remark);
     const DocumentKindInfo &t = tablesOf(payment.type);
     SettlementResult result;
+    result.refusal = amountRefusal(payment.amount, payment.discount);
+    if (!result.refusal.isEmpty())
+        return result;
     Transaction tx(m_db);
     // An update that changes nothing locks the document, so a second workstation
     // waits here and then sees what the first one wrote.

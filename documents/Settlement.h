@@ -86,6 +86,10 @@ public:
     // The same in whole cents, as the settlement offers it.
     double openAmount(const QString &type, int orderId) const;
 
+    // Why an amount or a discount is refused before anything is written: a payment or
+    // discount below 0 (returns have settlement types of their own); empty when fine.
+    static QString amountRefusal(double amount, double discount);
+
     // Records the payment in one transaction: the document is locked, checked to be
     // executed and still open at the amount the dialog showed, the jsInfo row is
     // written, the party's balance moves by the amount paid, and the document is

@@ -461,6 +461,9 @@ void TestSettlement::badAmountsAreRefused_data()
                                                   << u"结算金额[1e15]超出允许的范围!"_s;
     QTest::newRow("discount not a number") << u"600"_s << u"1O"_s << u"450.00"_s << u"优惠金额[1O]不是有效的数字!"_s;
     QTest::newRow("discount nan") << u"600"_s << u"nan"_s << u"450.00"_s << u"优惠金额[nan]不是有效的数字!"_s;
+    // Returns have types of their own; a negative payment would move the balance the wrong way.
+    QTest::newRow("negative amount") << u"-100"_s << QString() << u"1150.00"_s << u"结算金额不能为负数!"_s;
+    QTest::newRow("negative discount") << u"600"_s << u"-50"_s << u"500.00"_s << u"优惠金额不能为负数!"_s;
 }
 
 void TestSettlement::badAmountsAreRefused()
@@ -487,6 +490,19 @@ void TestSettlement::badAmountsAreRefused()
     QCOMPARE(f.number(u"select count(*) from jsInfo"_s), 0.0);
     QCOMPARE(f.number(u"select zhje from KeHuInfo where AutoID = ?"_s, {kh}), 0.0);
     QCOMPARE(f.text(u"select jszt from xsd_m where AutoID = ?"_s, {id}), u"未结算"_s);
+    if (message.endsWith(u"不能为负数!"_s)) {
+        // The rule refuses it too, whoever calls it.
+        SettlementPayment payment;
+        payment.type = u"销售订单"_s;
+        payment.orderId = id;
+        payment.shownOpen = 1050;
+        payment.amount = amount.toDouble();
+        payment.discount = discount.toDouble();
+        payment.date = QDateTime::currentDateTime();
+        QCOMPARE(Settlement(f.app.db()).confirm(payment).refusal, message);
+        QCOMPARE(f.number(u"select count(*) from jsInfo"_s), 0.0);
+        QCOMPARE(f.number(u"select zhje from KeHuInfo where AutoID = ?"_s, {kh}), 0.0);
+    }
 }
 
 void TestSettlement::reminderOpensTheDueCustomersOrders()
