@@ -24,9 +24,18 @@ void VanishedRow::unlessChanged(int changedRows, const QString &kind, const QStr
         throw VanishedRow(kind, name);
 }
 
+namespace {
+
+bool isRefusal(const DbError &error)
+{
+    return dynamic_cast<const VanishedRow *>(&error) || dynamic_cast<const RefusedWrite *>(&error);
+}
+
+} // namespace
+
 void showFailure(Messages &messages, const DbError &error)
 {
-    if (dynamic_cast<const VanishedRow *>(&error))
+    if (isRefusal(error))
         messages.warn(error.text());
     else
         messages.error(error.text());
@@ -34,7 +43,7 @@ void showFailure(Messages &messages, const DbError &error)
 
 void showFailure(Messages &messages, const DbError &error, const QString &failed)
 {
-    if (dynamic_cast<const VanishedRow *>(&error) || failed.isEmpty())
+    if (isRefusal(error) || failed.isEmpty())
         showFailure(messages, error);
     else
         messages.error(failed + u"\n\n"_s + error.text());

@@ -19,8 +19,16 @@ public:
     static void unlessChanged(int changedRows, const QString &kind, const QString &name = {});
 };
 
-// Shows a failed database step: a vanished row as a warning, as other refusals are
-// shown; any other failure as an error with the database's own text.
+// A write that a rule refused before anything was written, for a reason the user
+// can act on ("本月的入库单编号已用完…"): shown as a refusal, not as a database failure.
+class RefusedWrite : public DbError
+{
+public:
+    using DbError::DbError;
+};
+
+// Shows a failed database step: a vanished row or a refused write as a warning, as
+// other refusals are shown; any other failure as an error with the database's own text.
 void showFailure(Messages &messages, const DbError &error);
 // The same, with what could not be done said first ("执行查询失败: 采购查询"), so that a
 // failure of the connection says which window or action it cut short.

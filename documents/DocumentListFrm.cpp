@@ -275,7 +275,7 @@ void DocumentListFrm::btnAddClick()
             preset.insert(m_info.rateColumn, 0);
         request = WindowRequest::add(preset, u"添加"_s + m_info.noun);
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
         return;
     }
     m_app.windows().exec(m_info.editor, request, this);

@@ -1,6 +1,7 @@
 #include "DocumentNumbers.h"
 
 #include "Db.h"
+#include "VanishedRow.h"
 
 #include <QRegularExpression>
 
@@ -13,20 +14,21 @@ DocumentNumbers::DocumentNumbers(const Db &db)
 
 QString DocumentNumbers::NewPurchaseNo(const QDate &today) const
 {
-    return next(u"select rkbh from rkd_m where rkbh >= ? and rkbh <= ? order by rkbh desc"_s, u"R"_s, today);
+    return next(u"select rkbh from rkd_m where rkbh >= ? and rkbh <= ? order by rkbh desc"_s, u"R"_s, u"入库单"_s, today);
 }
 
 QString DocumentNumbers::NewSalesNo(const QDate &today) const
 {
-    return next(u"select xsbh from xsd_m where xsbh >= ? and xsbh <= ? order by xsbh desc"_s, u"X"_s, today);
+    return next(u"select xsbh from xsd_m where xsbh >= ? and xsbh <= ? order by xsbh desc"_s, u"X"_s, u"销售单"_s, today);
 }
 
 QString DocumentNumbers::NewTransferNo(const QDate &today) const
 {
-    return next(u"select dbdh from dbd_m where dbdh >= ? and dbdh <= ? order by dbdh desc"_s, u"D"_s, today);
+    return next(u"select dbdh from dbd_m where dbdh >= ? and dbdh <= ? order by dbdh desc"_s, u"D"_s, u"调拨单"_s, today);
 }
 
-QString DocumentNumbers::next(const QString &monthNumbersSql, const QString &prefix, const QDate &today) const
+QString DocumentNumbers::next(const QString &monthNumbersSql, const QString &prefix, const QString &noun,
+                              const QDate &today) const
 {
     const QString month = prefix + today.toString(u"yyyyMM"_s);
     // The greatest well-formed number of this month: a number typed by hand in
@@ -41,5 +43,9 @@ QString DocumentNumbers::next(const QString &monthNumbersSql, const QString &pre
             break;
         }
     }
+    // A sixth digit would make a number that is not well-formed, so the next one
+    // would be given the same again.
+    if (counter > 99999)
+        throw RefusedWrite(u"本月的%1编号已用完,无法再新增%1!"_s.arg(noun));
     return prefix + today.toString(u"yyyyMMdd"_s) + u"%1"_s.arg(counter, 5, 10, QChar(u'0'));
 }

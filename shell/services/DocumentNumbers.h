@@ -10,7 +10,8 @@ class Db;
 // calendar month and starts again at 00001 in a new month.
 //
 // The number is only proposed; two workstations adding a document at the same
-// moment can be given the same one.
+// moment can be given the same one. A month has 99,999 numbers of a kind: once the
+// last is taken, RefusedWrite is thrown rather than a number given twice.
 class DocumentNumbers
 {
 public:
@@ -21,7 +22,8 @@ public:
     QString NewTransferNo(const QDate &today = QDate::currentDate()) const;
 
 private:
-    QString next(const QString &monthNumbersSql, const QString &prefix, const QDate &today) const;
+    QString next(const QString &monthNumbersSql, const QString &prefix, const QString &noun,
+                 const QDate &today) const;
 
     const Db &m_db;
 };

@@ -1,6 +1,8 @@
 #include "Db.h"
 #include "DocumentNumbers.h"
+#include "PurchaseStore.h"
 #include "TestDb.h"
+#include "VanishedRow.h"
 
 #include <QtTest>
 
@@ -14,6 +16,7 @@ private slots:
     void init() { PLDR_REQUIRE_ENGINE(); }
     void nextNumber_data();
     void nextNumber();
+    void documentsAreNotSavedUnderATakenNumber();
 };
 
 void TestNumbers::nextNumber_data()
@@ -38,6 +41,15 @@ void TestNumbers::nextNumber_data()
         << QStringList{u"D2024030500004"_s, u"D2024040100009"_s} << QDate(2024, 3, 7) << u"D2024030700005"_s;
     QTest::newRow("sales counter is its own")
         << QStringList{u"R2024030500012"_s, u"D2024030500007"_s} << QDate(2024, 3, 7) << u"X2024030700001"_s;
+    QTest::newRow("the month's last number")
+        << QStringList{u"R2024030599998"_s} << QDate(2024, 3, 7) << u"R2024030799999"_s;
+    // A sixth digit would not be well-formed, and every later document would get it too.
+    QTest::newRow("the month's numbers run out")
+        << QStringList{u"R2024030599999"_s} << QDate(2024, 3, 7) << u"本月的入库单编号已用完,无法再新增入库单!"_s;
+    QTest::newRow("sales numbers run out")
+        << QStringList{u"X2024030599999"_s} << QDate(2024, 3, 7) << u"本月的销售单编号已用完,无法再新增销售单!"_s;
+    QTest::newRow("a new month after they ran out")
+        << QStringList{u"D2024022999999"_s} << QDate(2024, 3, 1) << u"D2024030100001"_s;
     QTest::newRow("transfer counter is its own")
         << QStringList{u"R2024030500012"_s, u"X2024030500020"_s, u"D2024030600002"_s} << QDate(2024, 3, 7)
         << u"D2024030700003"_s;
@@ -59,10 +71,41 @@ void TestNumbers::nextNumber()
             db.exec(u"insert into dbd_m (dbdh) values (?)"_s, {number});
     }
     const DocumentNumbers numbers(db);
-    const QString made = expected.startsWith(u'R')   ? numbers.NewPurchaseNo(today)
-                         : expected.startsWith(u'X') ? numbers.NewSalesNo(today)
-                                                     : numbers.NewTransferNo(today);
+    // A refusal names no kind by its letter: the kind is that of the numbers already taken.
+    const QChar prefix = expected.startsWith(u"本月"_s) ? existing.last().front() : expected.front();
+    QString made;
+    try {
+        made = prefix == u'R'   ? numbers.NewPurchaseNo(today)
+               : prefix == u'X' ? numbers.NewSalesNo(today)
+                                : numbers.NewTransferNo(today);
+    } catch (const RefusedWrite &e) {
+        made = e.text();
+    }
     QCOMPARE(made, expected);
+}
+
+// A new document whose number was taken meanwhile, when the month's numbers have run
+// out, is refused and nothing is saved; before, it was saved under a number already used.
+void TestNumbers::documentsAreNotSavedUnderATakenNumber()
+{
+    TestDb t;
+    Db &db = t.db();
+    const QDate today = QDate::currentDate();
+    const QString last = u"R"_s + today.toString(u"yyyyMMdd"_s) + u"99999"_s;
+    db.exec(u"insert into rkd_m (rkbh, zxzt) values (?, '未执行')"_s, {last});
+    PurchaseHeader header;
+    header.rkbh = last;
+    header.zxzt = u"未执行"_s;
+    header.rksj = QDateTime(today, QTime(9, 0));
+    for (int i = 0; i < 3; ++i) {
+        try {
+            PurchaseStore(db).save(header, {});
+            QFAIL("saved under a number already used");
+        } catch (const RefusedWrite &e) {
+            QCOMPARE(e.text(), u"本月的入库单编号已用完,无法再新增入库单!"_s);
+        }
+    }
+    QCOMPARE(db.scalar(u"select count(*) from rkd_m"_s).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestNumbers)
