@@ -1,6 +1,7 @@
 #include "Db.h"
 
 #include <QAtomicInt>
+#include <QLocale>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -329,6 +330,44 @@ void refuseNonFinite(const QString &sql, const QVariantList &params)
         throw DbError(u"SQL 参数无效:%1的值是 %2,不是有限的数字,没有执行"_s.arg(where, shown));
     }
 }
+
+} // namespace
+
+QVariant numberParam(const QVariant &value, const QString &column, bool whole)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    double number = 0;
+    bool ok = true;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        number = value.toDouble();
+        break;
+    default: {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty())
+            return {};
+        // "NaN" and "inf" read as what they say, and are then refused as non-finite.
+        number = QLocale::c().toDouble(text, &ok);
+        if (!ok)
+            throw DbError(u"SQL 参数无效:列 %1 的值[%2]不是数字,没有执行"_s.arg(column, value.toString()));
+    }
+    }
+    if (whole && std::isfinite(number) && number != std::trunc(number))
+        throw DbError(u"SQL 参数无效:列 %1 的值[%2]不是整数,没有执行"_s.arg(column, value.toString()));
+    return number;
+}
+
+namespace {
 
 // Values sent apart from the statement text, in the server's text form; the types
 // are those the same values written as literals would have had.

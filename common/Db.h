@@ -43,6 +43,14 @@ QDate dbDate(const QVariant &value);
 // parts read straight from SQLite's text, where a local QDateTime per row costs more.
 int storedDigits(const QString &text, int from, int count);
 
+// A number as it is bound, from a value handed over as any QVariant (a store's field
+// that a window or a file filled): null or empty text stays null, a number or a
+// numeric text becomes a double, so that Db refuses a non-finite one as it refuses
+// any other. A text that is no number, and with whole a number with a fraction, throw
+// DbError naming the column: bound as text, PostgreSQL would read "NaN" into a number
+// column and SQLite would keep the text in it.
+QVariant numberParam(const QVariant &value, const QString &column, bool whole = false);
+
 // A table or column name chosen in the code, for a statement's text where a
 // placeholder cannot stand. Throws DbError unless it is a plain name (ASCII letters,
 // digits and "_", not starting with a digit), so that no value can get there.

@@ -53,7 +53,7 @@ std::optional<CostRow> OtherCosts::row(int id) const
 
 int OtherCosts::save(const CostRow &row)
 {
-    TextLimits::requireFits(u"Cost", {{u"CostType", row.name}, {u"remark", row.remark}});
+    TextLimits::requireFits(u"Cost", {{u"CostType", row.name}, {u"UserName", row.userName}, {u"remark", row.remark}});
     const QVariantList values{row.name, row.date, Money::round(row.amount), row.userName, row.remark};
     if (row.id == 0)
         return m_db.insert(u"insert into Cost (CostType, CostDate, Amount, UserName, remark) values (?, ?, ?, ?, ?)"_s,

@@ -136,13 +136,17 @@ int ProductCatalog::saveSeries(const SeriesRow &row)
 int ProductCatalog::saveProduct(const ProductValues &row)
 {
     TextLimits::requireFits(u"cpInfo", {{u"xcdm", row.xcdm}, {u"pm", row.pm}, {u"gg", row.gg}, {u"bh", row.bh},
-                                        {u"ys", row.ys}, {u"bzfs", row.bzfs}, {u"dw", row.dw}});
-    const QVariant price = row.lsdj.isNull() ? QVariant(0.0) : QVariant(Money::round(row.lsdj.toDouble()));
+                                        {u"ys", row.ys}, {u"bzfs", row.bzfs}, {u"dw", row.dw}, {u"kcdw", row.kcdw},
+                                        {u"bzdw", row.bzdw}});
+    const QVariant lsdj = numberParam(row.lsdj, u"lsdj"_s);
+    const QVariant price = lsdj.isNull() ? QVariant(0.0) : QVariant(Money::round(lsdj.toDouble()));
+    const QVariant kcsl = numberParam(row.kcsl, u"kcsl"_s, true);
     const QVariantList values{
         nullIfEmpty(row.xcdm), row.pm, nullIfEmpty(row.gg), nullIfEmpty(row.bh), nullIfEmpty(row.ys),
         nullIfEmpty(row.bzfs), nullIfEmpty(row.dw), nullIfEmpty(row.kcdw), nullIfEmpty(row.bzdw),
-        row.dbzzs, row.mz, row.xlID, row.xl, row.kcsl.isNull() ? QVariant(0) : row.kcsl,
-        row.MaxSL, row.MinSL, price,
+        numberParam(row.dbzzs, u"dbzzs"_s), numberParam(row.mz, u"mz"_s), row.xlID, row.xl,
+        kcsl.isNull() ? QVariant(0) : kcsl, numberParam(row.MaxSL, u"MaxSL"_s, true),
+        numberParam(row.MinSL, u"MinSL"_s, true), price,
     };
     if (row.AutoID <= 0)
         return m_db.insert(u"insert into cpInfo (xcdm, pm, gg, bh, ys, bzfs, dw, kcdw, bzdw, dbzzs, mz, xlID, xl, "

@@ -55,7 +55,9 @@ CommissionRuleRow RuleStore::commission() const
 void RuleStore::saveCommission(const CommissionRuleRow &row) const
 {
     Transaction tx(m_db);
-    const QVariantList values{row.tcfs, number(row.xs1), money(row.tc1), money(row.xs2), number(row.tc2)};
+    const QVariantList values{numberParam(row.tcfs, u"tcfs"_s, true), numberParam(row.xs1, u"xs1"_s),
+                              money(numberParam(row.tc1, u"tc1"_s)), money(numberParam(row.xs2, u"xs2"_s)),
+                              numberParam(row.tc2, u"tc2"_s)};
     if (m_db.exec(u"update tcbl set tcfs = ?, xs1 = ?, tc1 = ?, xs2 = ?, tc2 = ? "
                   "where AutoID = (select min(AutoID) from tcbl)"_s, values) == 0)
         m_db.insert(u"insert into tcbl (tcfs, xs1, tc1, xs2, tc2) values (?, ?, ?, ?, ?)"_s, values);

@@ -173,6 +173,8 @@ private slots:
     void productDialogChecksByKind();
     void productNumbersAreNumbers_data();
     void productNumbersAreNumbers();
+    void storedNumbersAreNumbers_data();
+    void storedNumbersAreNumbers();
     void seriesCopyIsAllOrNothing();
     void deletesAreAllOrNothing_data();
     void deletesAreAllOrNothing();
@@ -372,6 +374,55 @@ void TestProducts::productNumbersAreNumbers()
     if (refusal.contains(u'['))
         QCOMPARE(dialog.focusWidget(), child<QLineEdit>(&dialog, field));
     QCOMPARE(f.t.db().scalar(u"select count(*) from cpInfo"_s).toInt(), before);
+}
+
+void TestProducts::storedNumbersAreNumbers_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("stored");    // empty: refused, nothing stored
+    QTest::newRow("metre weight NaN") << u"mz"_s << QVariant(u"NaN"_s) << QString();
+    QTest::newRow("metre weight inf") << u"mz"_s << QVariant(u" inf"_s) << QString();
+    QTest::newRow("pieces -Infinity") << u"dbzzs"_s << QVariant(u"-Infinity"_s) << QString();
+    QTest::newRow("price in letters") << u"lsdj"_s << QVariant(u"abc"_s) << QString();
+    QTest::newRow("price nan") << u"lsdj"_s << QVariant(u"nan"_s) << QString();
+    QTest::newRow("limit with a fraction") << u"MaxSL"_s << QVariant(u"1.5"_s) << QString();
+    QTest::newRow("metre weight as text") << u"mz"_s << QVariant(u"2.5"_s) << u"2.5"_s;
+    QTest::newRow("limit as text") << u"MinSL"_s << QVariant(u"12"_s) << u"12"_s;
+}
+
+// The catalogue's numbers come as any value; one that is no finite number is refused
+// by the store itself, whoever hands it over, and a number in text is stored as a number.
+void TestProducts::storedNumbersAreNumbers()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, value);
+    QFETCH(QString, stored);
+    Fixture f;
+    ProductCatalog catalog(f.app.db());
+    ProductValues row = *catalog.product(f.p1);
+    const int before = f.t.db().scalar(u"select count(*) from cpInfo"_s).toInt();
+    QVariant *field = column == u"mz"_s      ? &row.mz
+                    : column == u"dbzzs"_s   ? &row.dbzzs
+                    : column == u"lsdj"_s    ? &row.lsdj
+                    : column == u"MaxSL"_s   ? &row.MaxSL
+                                             : &row.MinSL;
+    *field = value;
+    for (const int id : {f.p1, 0}) {
+        row.AutoID = id;
+        if (stored.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(DbError, catalog.saveProduct(row));
+        } else {
+            const int saved = catalog.saveProduct(row);
+            // A fixed column name of the table above.
+            const QVariant now = f.t.db().scalar(u"select %1 from cpInfo where AutoID = ?"_s.arg(column), {saved});
+            QCOMPARE(now.toString(), stored);
+            QVERIFY(now.typeId() != QMetaType::QString);
+        }
+    }
+    QCOMPARE(f.t.db().scalar(u"select count(*) from cpInfo"_s).toInt(), before + (stored.isEmpty() ? 0 : 1));
+    QCOMPARE(f.t.db().scalar(u"select mz from cpInfo where AutoID = ?"_s, {f.p1}).toString(),
+             column == u"mz"_s && !stored.isEmpty() ? stored : u"1.25"_s);
 }
 
 void TestProducts::seriesCopyIsAllOrNothing()

@@ -9,6 +9,7 @@
 #include "ProductCatalog.h"
 #include "ProductImport.h"
 #include "PurchaseStore.h"
+#include "SalesStore.h"
 #include "RecordingProgress.h"
 #include "Settlement.h"
 #include "TestDb.h"
@@ -155,6 +156,30 @@ const QHash<QString, Write> &writes()
              h.czr = text(n);
              return PurchaseStore(s.db).save(h, s.oneLine({})).refusal;
          }},
+        {u"sales delivery"_s, [](Shop &s, int n) {
+             SalesHeader h;
+             h.xsbh = u"X2"_s;
+             h.xsrq = QDateTime::currentDateTime();
+             h.ckId = s.warehouse;
+             h.khId = s.customer;
+             h.zxzt = u"未执行"_s;
+             h.jszt = u"未结算"_s;
+             h.thfs = text(n);
+             return SalesStore(s.db).save(h, {}).refusal;
+         }},
+        {u"product units"_s, [](Shop &s, int n) {
+             ProductValues p = *ProductCatalog(s.db).product(s.product);
+             p.bzdw = text(n);
+             ProductCatalog(s.db).saveProduct(p);
+             return QString();
+         }},
+        {u"points exchange customer"_s, [](Shop &s, int n) {
+             return PointsExchange(s.db).exchange(s.customer, text(n), QDateTime::currentDateTime(), 10, 1, {}).refusal;
+         }},
+        {u"cost operator"_s, [](Shop &s, int n) {
+             OtherCosts(s.db).save({0, u"房租"_s, QDateTime::currentDateTime(), 5, text(n), {}});
+             return QString();
+         }},
         {u"purchase line"_s, [](Shop &s, int n) {
              return PurchaseStore(s.db).save(s.purchase(), s.oneLine(text(n))).refusal;
          }},
@@ -221,6 +246,10 @@ void TestStoredTexts::longerThanItsColumnIsRefused_data()
     QTest::newRow("settlement remark") << u"settlement"_s << 201 << u"备注不能超过200个字符!"_s;
     QTest::newRow("points exchange remark") << u"points exchange"_s << 201 << u"兑换备注不能超过200个字符!"_s;
     QTest::newRow("cost name") << u"cost"_s << 101 << u"费用名称不能超过100个字符!"_s;
+    QTest::newRow("cost operator") << u"cost operator"_s << 51 << u"操作员不能超过50个字符!"_s;
+    QTest::newRow("sales delivery") << u"sales delivery"_s << 51 << u"提货方式不能超过50个字符!"_s;
+    QTest::newRow("product packing unit") << u"product units"_s << 51 << u"包装单位不能超过50个字符!"_s;
+    QTest::newRow("points exchange customer") << u"points exchange customer"_s << 101 << u"客户不能超过100个字符!"_s;
     QTest::newRow("user's true name") << u"user"_s << 51 << u"真实姓名不能超过50个字符!"_s;
     QTest::newRow("password") << u"password"_s << 65 << u"密码不能超过64个字符!"_s;
 }
