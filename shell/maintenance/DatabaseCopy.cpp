@@ -57,17 +57,22 @@ void replaceFile(const QString &from, const QString &to)
 // six letters or digits.
 const QString temporaryMark = u".pldr-tmp-"_s;
 
-// Temporary backups that a backup killed in the middle left in the folder. One that
-// another backup is still writing is locked by it, and stays.
+// Temporary backups that a backup killed in the middle left in the folder, with the
+// journal SQLite keeps beside one while it writes it. One that another backup is
+// still writing is locked by it, and stays with its journal.
 void removeLeftovers(const QString &file)
 {
-    static const QRegularExpression leftover(QRegularExpression::escape(temporaryMark) + u"[A-Za-z0-9]{6}$"_s);
+    static const QRegularExpression leftover(QRegularExpression::escape(temporaryMark)
+                                             + u"[A-Za-z0-9]{6}(-journal)?$"_s);
     for (const QFileInfo &entry : QFileInfo(file).absoluteDir().entryInfoList(QDir::Files | QDir::Hidden)) {
-        if (!leftover.match(entry.fileName()).hasMatch())
+        const QRegularExpressionMatch match = leftover.match(entry.fileName());
+        if (!match.hasMatch())
             continue;
+        // A journal goes with the backup it belongs to.
+        const QString backup = entry.filePath().chopped(match.capturedLength(1));
 #ifdef Q_OS_UNIX
-        QFile temp(entry.filePath());
-        if (!temp.open(QIODevice::ReadOnly) || flock(temp.handle(), LOCK_EX | LOCK_NB) != 0)
+        QFile temp(backup);
+        if (temp.exists() && (!temp.open(QIODevice::ReadOnly) || flock(temp.handle(), LOCK_EX | LOCK_NB) != 0))
             continue;
 #endif
         QFile::remove(entry.filePath());

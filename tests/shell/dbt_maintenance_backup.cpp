@@ -357,10 +357,14 @@ void TestMaintenanceBackup::backupIsNeverReadableByOthersAndTouchesNoOtherFile()
 void TestMaintenanceBackup::leftoversOfKilledBackupsGoAtTheNextBackup()
 {
     Fixture f;
-    const QStringList leftovers = {u"备份六.pldr-tmp-a1B2c3"_s, u"备份一.pldr-tmp-ZZ0099"_s};
+    // A SQLite backup killed while it wrote left its journal too, alone once a backup
+    // before this one removed the file it belonged to.
+    const QStringList leftovers = {u"备份六.pldr-tmp-a1B2c3"_s, u"备份六.pldr-tmp-a1B2c3-journal"_s,
+                                   u"备份一.pldr-tmp-ZZ0099"_s, u"备份一.pldr-tmp-Jj0001-journal"_s};
     const QStringList kept = {u"备份六.part"_s, u"备份六.a1B2c3"_s, u"备份六.pldr-tmp-a1B"_s,
-                              u"备份六.pldr-tmp-a1B2c3.bak"_s,
-                              u"旧/备份六.pldr-tmp-a1B2c3"_s, u"备份七.pldr-tmp-Busy99"_s};
+                              u"备份六.pldr-tmp-a1B2c3.bak"_s, u"备份六.pldr-tmp-a1B2c3-journal.bak"_s,
+                              u"旧/备份六.pldr-tmp-a1B2c3"_s, u"备份七.pldr-tmp-Busy99"_s,
+                              u"备份七.pldr-tmp-Busy99-journal"_s};
     for (const QString &name : leftovers + kept)
         writeFile(f.backupFile(name), "x");
     // Another backup is still writing this one.
