@@ -469,17 +469,36 @@ void TestExecute::execution_data()
     };
     transfer("transfer into an empty warehouse", {bars}, {row("P n=3 l=6000")},
              {row("P/1/6000 sl=7 zzl=63 je=1260 dgzl=9"), row("P/2/6000 sl=3 zzl=27 je=540 dgzl=9")});
-    // The value per kilogram of the actual weight travels; the weights become theoretical.
-    transfer("transfer at the source's unit value", {row("P/1/6000 sl=10 zzl=100 je=2000 dgzl=9")},
+    // Bars leave with their share of the row's weight and value: 3 of 10 take 30 of the
+    // 100 kg and 600 of the 2000, not 3 bars' theoretical 27 kg.
+    transfer("transfer of bars weighed off their theory", {row("P/1/6000 sl=10 zzl=100 je=2000 dgzl=9")},
              {row("P n=3 l=6000")},
-             {row("P/1/6000 sl=7 zzl=63 je=1460 dgzl=9"), row("P/2/6000 sl=3 zzl=27 je=540 dgzl=9")});
+             {row("P/1/6000 sl=7 zzl=70 je=1400 dgzl=9"), row("P/2/6000 sl=3 zzl=30 je=600 dgzl=9")});
+    transfer("transfer of heavy bars, one left", {row("P/1/6000 sl=10 zzl=92.7 je=3708 dgzl=9")},
+             {row("P n=9 l=6000")},
+             {row("P/1/6000 sl=1 zzl=9.27 je=370.8 dgzl=9"), row("P/2/6000 sl=9 zzl=83.43 je=3337.2 dgzl=9")});
+    transfer("transfer of light bars, all of them", {row("P/1/6000 sl=10 zzl=87.3 je=3492 dgzl=9")},
+             {row("P n=10 l=6000")},
+             {row("P/1/6000 sl=0 zzl=0 je=0 dgzl=9"), row("P/2/6000 sl=10 zzl=87.3 je=3492 dgzl=9")});
+    // The 2 bars held go with their 18.4 kg and 736; the 3 missing at their 27 kg and the row's 40 per kg.
+    transfer("transfer of more than the row holds", {row("P/1/6000 sl=2 zzl=18.4 je=736 dgzl=9")},
+             {row("P n=5 l=6000")},
+             {row("P/1/6000 sl=-3 zzl=-27 je=-1080 dgzl=9"), row("P/2/6000 sl=5 zzl=45.4 je=1816 dgzl=9")});
+    // The destination keeps the weight it was corrected to and adds what came.
+    transfer("transfer into a row weighed by hand", {bars, row("P/2/6000 sl=2 zzl=18.6 je=372 dgzl=9")},
+             {row("P n=3 l=6000")},
+             {row("P/1/6000 sl=7 zzl=63 je=1260 dgzl=9"), row("P/2/6000 sl=5 zzl=45.6 je=912 dgzl=9")});
+    // The missing bars leave at their theoretical weight and at no value; the row they
+    // join keeps its own weight.
     transfer("transfer out of a warehouse without a row", {row("P/2/6000 sl=10 zzl=88 je=1800 dgzl=9")},
              {row("P n=3 l=6000")},
-             {row("P/1/6000 sl=-3 zzl=-27 je=0 dgzl=9"), row("P/2/6000 sl=13 zzl=117 je=1800 dgzl=9")});
+             {row("P/1/6000 sl=-3 zzl=-27 je=0 dgzl=9"), row("P/2/6000 sl=13 zzl=115 je=1800 dgzl=9")});
     transfer("transfer hardware", {row("H/1/0 sl=4 je=20")}, {row("H n=1")},
-             {row("H/1/0 sl=3 zzl=0 je=15"), row("H/2/0 sl=1 zzl=0 je=5 dgzl=0")});
+             {row("H/1/0 sl=3 je=15"), row("H/2/0 sl=1 zzl=0 je=5 dgzl=0")});
     transfer("transfer hardware from a row without a length", {row("H/1/- sl=4 je=20")}, {row("H n=1")},
-             {row("H/1/0 sl=3 zzl=0 je=15"), row("H/2/0 sl=1 zzl=0 je=5 dgzl=0")});
+             {row("H/1/0 sl=3 je=15"), row("H/2/0 sl=1 zzl=0 je=5 dgzl=0")});
+    transfer("transfer hardware, all of it", {row("H/1/0 sl=3 je=20"), row("H/2/0 sl=1 je=5")}, {row("H n=3")},
+             {row("H/1/0 sl=0 je=0"), row("H/2/0 sl=4 je=25")});
     transfer("transfer, two lines on one new key", {bars}, {row("P n=1 l=6000"), row("P n=2 l=6000")},
              {row("P/1/6000 sl=7 zzl=63 je=1260 dgzl=9"), row("P/2/6000 sl=3 zzl=27 je=540 dgzl=9")});
     transfer("transfer into a row below zero", {bars, row("P/2/6000 sl=-5 zzl=-45 je=-90 dgzl=9")},
@@ -908,8 +927,7 @@ void TestExecute::randomSequencesKeepAPrice_data()
 // Purchases, sales, sales returns and transfers in random order and amounts, many of
 // them selling more than there is: after each, every row's value per kilogram (piece)
 // lies between 0 and the highest price the row received. "P" is weighed, so its
-// actual weight is not its bars' weight; a transfer recounts a row at its bars'
-// weight, so only "Q" (weighed exactly) and hardware "H" are transferred.
+// actual weight is not its bars' weight; "Q" is weighed exactly.
 void TestExecute::randomSequencesKeepAPrice()
 {
     QFETCH(quint32, seed);
@@ -921,7 +939,7 @@ void TestExecute::randomSequencesKeepAPrice()
         const QString name = productNames[random.bounded(3)];
         const bool hardware = name == u"H"_s;
         const int roll = random.bounded(100);
-        const QString kind = roll < 35 ? u"purchase"_s : roll < 85 || name == u"P"_s ? u"sale"_s : u"transfer"_s;
+        const QString kind = roll < 35 ? u"purchase"_s : roll < 85 ? u"sale"_s : u"transfer"_s;
         const bool isReturn = kind == u"sale"_s && roll >= 70;
         const bool inSecond = random.bounded(2) == 1;
         const int quantity = 1 + random.bounded(12);
