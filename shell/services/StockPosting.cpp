@@ -365,21 +365,14 @@ void StockPosting::postSale(int warehouseId, const StockLine &line, bool isRetur
 {
     const StockKey key{line.productId, warehouseId, line.barLength};
     StockRow *row = find(key);
-    if (!row) {
-        // Stock leaves on a sale and comes back on a return.
-        const double sign = isReturn ? 1 : -1;
-        if (line.profile) {
-            StockRow &added = addProfile(key, line.metreWeight);
-            added.quantity = sign * line.quantity;
-            added.weight = added.pieceWeightOr0() * added.quantity;
-            added.area = 0;
-        } else {
-            StockRow &added = add({line.productId, warehouseId, 0});
-            added.quantity = sign * line.quantity;
-            added.weight = 0;
-            added.pieceWeight = 0;
-            added.area = 0;
-        }
+    // Stock leaves on a sale and comes back on a return.
+    const double sign = isReturn ? 1 : -1;
+    if (!row && !line.profile) {
+        StockRow &added = add({line.productId, warehouseId, 0});
+        added.quantity = sign * line.quantity;
+        added.weight = 0;
+        added.pieceWeight = 0;
+        added.area = 0;
         return;
     }
     if (!line.profile) {
@@ -395,6 +388,14 @@ void StockPosting::postSale(int warehouseId, const StockLine &line, bool isRetur
         }
         return;
     }
+    // Bars without a row move at their theoretical weight and no value.
+    const bool found = row != nullptr;
+    if (!found) {
+        row = &addProfile(key, line.metreWeight);
+        row->quantity = sign * line.quantity;
+        row->weight = row->pieceWeightOr0() * row->quantity;
+        row->area = 0;
+    }
     const double unit = row->unitValue(true);
     // The bars leave whole; what is left after the cut comes back as pieces of the
     // remaining length, with their own (theoretical) weight and value.
@@ -402,8 +403,6 @@ void StockPosting::postSale(int warehouseId, const StockLine &line, bool isRetur
     const bool cut = remainderLength != 0;
     const double remainderTheoreticalWeight =
         cut ? theoreticalWeight(line.metreWeight, remainderLength, line.quantity) : 0;
-    // What leaves the row: the sold pieces as weighed, the remainder by its metre weight.
-    const double wholeBarsWeight = line.actualWeight + remainderTheoreticalWeight;
     StockRow *remainder = nullptr;
     if (cut) {
         const StockKey remainderKey{line.productId, warehouseId, remainderLength};
@@ -412,13 +411,23 @@ void StockPosting::postSale(int warehouseId, const StockLine &line, bool isRetur
             remainder = &addProfile(remainderKey, line.metreWeight);
     }
     if (isReturn) {
-        row->receive(true, line.quantity, wholeBarsWeight, unit);
-        // The pieces were cut from bars of their own price: taken out at these bars'
-        // value, they would leave the row's other pieces at a value that is no price.
-        if (remainder)
-            remainder->issue(true, line.quantity, remainderTheoreticalWeight);
+        // Only the pieces sold come back as new value, at the bars' own; the off-cuts
+        // bring what they took out of their row, or value would be made between the two.
+        StockMovement back{line.quantity, line.actualWeight, unit * line.actualWeight, unit};
+        if (remainder) {
+            const StockMovement offcuts = remainder->giveOut(true, line.quantity);
+            back.weight += offcuts.weight;
+            back.value += offcuts.value;
+            back.unitPrice = StockValue::unitTaken(back.value, back.weight);
+        }
+        if (found)
+            row->takeIn(true, back);
+        else
+            row->value += back.value;
     } else {
-        row->issue(true, line.quantity, wholeBarsWeight);
+        // What leaves the row: the sold pieces as weighed, the remainder by its metre weight.
+        if (found)
+            row->issue(true, line.quantity, line.actualWeight + remainderTheoreticalWeight);
         if (remainder)
             remainder->receive(true, line.quantity, remainderTheoreticalWeight, unit);
     }

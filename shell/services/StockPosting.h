@@ -142,7 +142,7 @@ public:
     // A sales line out of the warehouse at the row's unit value, or back on a return.
     // Bars cut shorter leave whole and their remainder comes back as pieces of the
     // remaining length, at the same value per kilogram; on a return the pieces leave
-    // their row at its own value per kilogram.
+    // their row and bring what they took from it into the bars' row.
     void postSale(int warehouseId, const StockLine &line, bool isReturn);
     // Transfer lines from one warehouse to the other, in order: each takes its share of
     // the source row's weight and value into the destination row (StockRow::giveOut).

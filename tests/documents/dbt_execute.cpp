@@ -445,6 +445,16 @@ void TestExecute::execution_data()
     sale("sales return of a cut", true,
          {row("P/1/2000 sl=2 zzl=6 je=120 dgzl=3"), row("P/1/6000 sl=8 zzl=72 je=1440 dgzl=9")}, {cut},
          {row("P/1/2000 sl=0 zzl=0 je=0 dgzl=3"), bars}, 360, -1.2);
+    // The off-cuts bring their own 10 per kg (60) into the bars; only the 12 kg returned
+    // come in at the bars' 20 per kg.
+    sale("sales return of a cut, off-cuts cheaper than the bars", true,
+         {row("P/1/2000 sl=2 zzl=6 je=60 dgzl=3"), row("P/1/6000 sl=8 zzl=72 je=1440 dgzl=9")}, {cut},
+         {row("P/1/2000 sl=0 zzl=0 je=0 dgzl=3"), row("P/1/6000 sl=10 zzl=90 je=1740 dgzl=9")}, 360, -1.2);
+    // Without a bar row the bars go below zero at no value, and the off-cuts are stocked all the same.
+    sale("sale cut, no row", false, {}, {cut},
+         {row("P/1/2000 sl=2 zzl=6 je=0 dgzl=3"), row("P/1/6000 sl=-2 zzl=-18 je=0 dgzl=9 dgmj=0")}, -360, 1.2);
+    sale("sales return of a cut, no row", true, {row("P/1/2000 sl=2 zzl=6 je=60 dgzl=3")}, {cut},
+         {row("P/1/2000 sl=0 zzl=0 je=0 dgzl=3"), row("P/1/6000 sl=2 zzl=18 je=60 dgzl=9 dgmj=0")}, 360, -1.2);
     // (30 × 9 × 1.05 + 30 × 9 × 1.02 + 8 × 2) × 1.1 + 20
     sale("sales total with rates and freight", false, {bars, row("H/1/0 sl=4 je=20")},
          {row("P n=1 dj=30 w=9 l=6000 s=6000 r=0.05"), row("P n=1 dj=30 w=9 l=6000 s=6000 r=0.02"), row("H n=2 dj=8")},
