@@ -8,6 +8,7 @@
 #include "PurchaseStore.h"
 #include "RecordingMessages.h"
 #include "SalesStore.h"
+#include "StockPosting.h"
 #include "StockServices.h"
 #include "TestDb.h"
 #include "Transaction.h"
@@ -20,6 +21,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <array>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -347,6 +349,8 @@ private slots:
     void randomSequencesKeepAPrice();
     void cutBarsComingBackKeepAPrice_data();
     void cutBarsComingBackKeepAPrice();
+    void valueIsKeptBetweenRows_data();
+    void valueIsKeptBetweenRows();
 
 private:
     // One database for the cases of a table, emptied for each (Fixture::reset).
@@ -1039,6 +1043,114 @@ void TestExecute::cutBarsComingBackKeepAPrice()
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
             QVERIFY2(it.value() > -0.001 && it.value() < highest + 0.001,
                      qPrintable(u"%1: %2 at %3 (%4)"_s.arg(step, it.key()).arg(it.value()).arg(f.stock().join(u", "_s))));
+        }
+    }
+}
+
+void TestExecute::valueIsKeptBetweenRows_data()
+{
+    // Each step "purchase|sale|return|transfer" and a line, in warehouse 1 (a transfer
+    // to warehouse 2), or with "@2" in warehouse 2 (a transfer to warehouse 1). A 6000
+    // bar of P weighs 9 kg by its metre weight, a 2000 piece 3 kg and a 4000 piece 6 kg.
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("heavy bars, most of them moved")
+        << QStringList{u"purchase P n=10 dj=40 w=92.7 l=6000"_s, u"transfer P n=9 l=6000"_s,
+                       u"transfer@2 P n=4 l=6000"_s, u"sale P n=5 dj=50 w=46.35 l=6000 s=6000"_s};
+    QTest::newRow("light bars, all of them moved")
+        << QStringList{u"purchase P n=10 dj=40 w=87.3 l=6000"_s, u"transfer P n=10 l=6000"_s,
+                       u"purchase P n=2 dj=30 w=18 l=6000"_s, u"transfer@2 P n=10 l=6000"_s};
+    // The bars are at 24.75 per kg when the pieces cut at 21 come back.
+    QTest::newRow("off-cuts back into bars bought dearer since")
+        << QStringList{u"purchase P n=10 dj=21 w=90 l=6000"_s, u"sale P n=3 dj=50 w=9 l=6000 s=2000"_s,
+                       u"purchase P n=5 dj=30 w=45 l=6000"_s, u"return P n=3 dj=50 w=9 l=6000 s=2000"_s,
+                       u"transfer P n=12 l=6000"_s};
+    QTest::newRow("off-cuts moved, then pieces of them returned there")
+        << QStringList{u"purchase P n=4 dj=30 w=37 l=6000"_s, u"sale P n=2 dj=50 w=12 l=6000 s=4000"_s,
+                       u"transfer P n=2 l=2000"_s, u"return@2 P n=2 dj=50 w=12 l=6000 s=4000"_s,
+                       u"sale@2 P n=2 dj=50 w=18 l=6000 s=6000"_s};
+    // The 3 bars missing leave at 40 per kg and are bought back at 40: the row below
+    // zero is revalued at exactly what was paid.
+    QTest::newRow("more moved than held")
+        << QStringList{u"purchase P n=2 dj=40 w=18.4 l=6000"_s, u"transfer P n=5 l=6000"_s,
+                       u"sale@2 P n=5 dj=50 w=45.4 l=6000 s=6000"_s, u"purchase P n=3 dj=40 w=27 l=6000"_s};
+    QTest::newRow("hardware moved and sold")
+        << QStringList{u"purchase H n=4 dj=5"_s, u"purchase H n=6 dj=8"_s, u"transfer H n=3"_s,
+                       u"transfer@2 H n=3"_s, u"transfer H n=7"_s, u"sale@2 H n=2 dj=12"_s};
+}
+
+// After every step: each row that holds weight (hardware: pieces) is worth between 0
+// and the highest price paid per kilogram (piece), a row with nothing in it is worth
+// nothing, and the product's stock value moved only by what the document brought in
+// or took out. Purchases bring their price × weight, a sale takes its weight at the
+// value per kilogram of the row it left and a return brings it back at that value;
+// transfers and off-cuts move value between rows and create none.
+void TestExecute::valueIsKeptBetweenRows()
+{
+    QFETCH(QStringList, steps);
+    Fixture &f = shared(10);
+    QHash<QString, double> highest;
+    QHash<QString, double> expected;
+    const auto rowOf = [&](int product, int warehouse, double barLength) {
+        QSqlQuery q = f.t.db().query(u"select sl, zzl, je from kcInfo where cpId = ? and ckId = ? and xccd = ?"_s,
+                                     {product, warehouse, barLength});
+        return q.next() ? std::array<double, 3>{q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()}
+                        : std::array<double, 3>{};
+    };
+    for (const QString &step : std::as_const(steps)) {
+        const QString what = step.section(u' ', 0, 0).section(u'@', 0, 0);
+        const bool inSecond = step.section(u' ', 0, 0).endsWith(u"@2"_s);
+        const QString line = step.section(u' ', 1);
+        const QString name = line.section(u' ', 0, 0);
+        const auto field = [&](const QString &key) {
+            return line.section(key + u'=', 1).section(u' ', 0, 0).toDouble();
+        };
+        const bool hardware = name == u"H"_s;
+        const double moved = hardware ? field(u"n"_s) : field(u"w"_s);
+        const int warehouse = f.warehouses[inSecond ? 1 : 0];
+        const std::array<double, 3> before = rowOf(f.products.value(name), warehouse, field(u"l"_s));
+        const double unit = StockValue::unitTaken(before[2], hardware ? before[0] : before[1]);
+        if (what == u"purchase"_s) {
+            highest[name] = std::max(highest.value(name), field(u"dj"_s));
+            expected[name] += field(u"dj"_s) * moved;
+        } else if (what == u"sale"_s) {
+            expected[name] -= unit * moved;
+        } else if (what == u"return"_s) {
+            expected[name] += unit * moved;
+        }
+
+        const QString kind = what == u"return"_s ? u"sale"_s : what;
+        f.messages.answers = {true};
+        const int id = f.addDocument(kind, what == u"return"_s, {line}, 0, 0, inSecond);
+        QVERIFY2(ExecuteDocument(f.app).execute(kindOf(kind), id), qPrintable(step));
+
+        const QString stock = f.stock().join(u", "_s);
+        QHash<QString, double> total;
+        QSqlQuery q = f.t.db().query(u"select s.cpId, s.sl, s.zzl, s.je, p.xl from kcInfo s "
+                                     "join cpInfo p on p.AutoID = s.cpId"_s);
+        while (q.next()) {
+            const QString product = f.productName(q.value(0).toInt());
+            const double pieces = q.value(1).toDouble();
+            const double weight = q.value(2).toDouble();
+            const double value = q.value(3).toDouble();
+            const double measure = q.value(4).toInt() == 2 ? pieces : weight;
+            total[product] += value;
+            if (measure != 0) {
+                // Values are kept to four decimals.
+                QVERIFY2(value / measure > -0.001 && value / measure < highest.value(product) + 0.001,
+                         qPrintable(u"%1: %2 per unit, highest price %3 (%4)"_s.arg(step)
+                                        .arg(value / measure)
+                                        .arg(highest.value(product))
+                                        .arg(stock)));
+            } else if (pieces == 0 && weight == 0) {
+                QVERIFY2(value == 0, qPrintable(u"%1: an empty row worth %2 (%3)"_s.arg(step).arg(value).arg(stock)));
+            }
+        }
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            QVERIFY2(qAbs(total.value(it.key()) - it.value()) < 0.001,
+                     qPrintable(u"%1: %2 worth %3 in stock, %4 by the documents (%5)"_s.arg(step, it.key())
+                                    .arg(total.value(it.key()))
+                                    .arg(it.value())
+                                    .arg(stock)));
         }
     }
 }
