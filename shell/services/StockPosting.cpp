@@ -75,15 +75,46 @@ void StockRow::move(double quantityDelta, double weightDelta, double valueDelta)
 
 void StockRow::receive(bool profile, double quantityIn, double weightIn, double unitPrice)
 {
-    const double before = measure(profile);
-    move(quantityIn, weightIn, 0);
-    value = StockValue::afterReceipt(before, value, measure(profile), unitPrice * (profile ? weightIn : quantityIn),
-                                     unitPrice);
+    takeIn(profile, {quantityIn, weightIn, unitPrice * (profile ? weightIn : quantityIn), unitPrice});
 }
 
 void StockRow::issue(bool profile, double quantityOut, double weightOut)
 {
     move(-quantityOut, -weightOut, -unitValue(profile) * (profile ? weightOut : quantityOut));
+}
+
+StockMovement StockRow::giveOut(bool profile, double pieces)
+{
+    const double unit = unitValue(profile);
+    // Bars weighed off their theory keep their own weight and price when they move: a
+    // share of the row, not pieces × bar weight, or value would stay behind.
+    const double held = quantity > 0 ? std::clamp(pieces, 0.0, quantity) : 0;
+    const double beyond = pieces - held;
+    const double beyondWeight = beyond * pieceWeightOr0();
+    const double beyondValue = unit * (profile ? beyondWeight : beyond);
+    StockMovement out{pieces, beyondWeight, beyondValue, unit};
+    if (held > 0 && held == quantity) {
+        // Emptied: all it held goes with the goods, and no rounding rest stays behind.
+        out.weight += weightOr0();
+        out.value += unit > 0 ? value : 0;
+        quantity = -beyond;
+        if (weight || beyondWeight != 0)
+            weight = beyondWeight == 0 ? 0 : -beyondWeight;
+        value = beyondValue == 0 ? 0 : -beyondValue;
+        return out;
+    }
+    const double heldWeight = held > 0 ? weightOr0() * held / quantity : 0;
+    out.weight += heldWeight;
+    out.value += unit * (profile ? heldWeight : held);
+    move(-pieces, -out.weight, -out.value);
+    return out;
+}
+
+void StockRow::takeIn(bool profile, const StockMovement &goods)
+{
+    const double before = measure(profile);
+    move(goods.quantity, goods.weight, 0);
+    value = StockValue::afterReceipt(before, value, measure(profile), goods.value, goods.unitPrice);
 }
 
 StockPosting::StockPosting(const Db &db)
@@ -334,21 +365,14 @@ void StockPosting::postSale(int warehouseId, const StockLine &line, bool isRetur
 {
     const StockKey key{line.productId, warehouseId, line.barLength};
     StockRow *row = find(key);
-    if (!row) {
-        // Stock leaves on a sale and comes back on a return.
-        const double sign = isReturn ? 1 : -1;
-        if (line.profile) {
-            StockRow &added = addProfile(key, line.metreWeight);
-            added.quantity = sign * line.quantity;
-            added.weight = added.pieceWeightOr0() * added.quantity;
-            added.area = 0;
-        } else {
-            StockRow &added = add({line.productId, warehouseId, 0});
-            added.quantity = sign * line.quantity;
-            added.weight = 0;
-            added.pieceWeight = 0;
-            added.area = 0;
-        }
+    // Stock leaves on a sale and comes back on a return.
+    const double sign = isReturn ? 1 : -1;
+    if (!row && !line.profile) {
+        StockRow &added = add({line.productId, warehouseId, 0});
+        added.quantity = sign * line.quantity;
+        added.weight = 0;
+        added.pieceWeight = 0;
+        added.area = 0;
         return;
     }
     if (!line.profile) {
@@ -364,6 +388,14 @@ void StockPosting::postSale(int warehouseId, const StockLine &line, bool isRetur
         }
         return;
     }
+    // Bars without a row move at their theoretical weight and no value.
+    const bool found = row != nullptr;
+    if (!found) {
+        row = &addProfile(key, line.metreWeight);
+        row->quantity = sign * line.quantity;
+        row->weight = row->pieceWeightOr0() * row->quantity;
+        row->area = 0;
+    }
     const double unit = row->unitValue(true);
     // The bars leave whole; what is left after the cut comes back as pieces of the
     // remaining length, with their own (theoretical) weight and value.
@@ -371,8 +403,6 @@ void StockPosting::postSale(int warehouseId, const StockLine &line, bool isRetur
     const bool cut = remainderLength != 0;
     const double remainderTheoreticalWeight =
         cut ? theoreticalWeight(line.metreWeight, remainderLength, line.quantity) : 0;
-    // What leaves the row: the sold pieces as weighed, the remainder by its metre weight.
-    const double wholeBarsWeight = line.actualWeight + remainderTheoreticalWeight;
     StockRow *remainder = nullptr;
     if (cut) {
         const StockKey remainderKey{line.productId, warehouseId, remainderLength};
@@ -381,13 +411,23 @@ void StockPosting::postSale(int warehouseId, const StockLine &line, bool isRetur
             remainder = &addProfile(remainderKey, line.metreWeight);
     }
     if (isReturn) {
-        row->receive(true, line.quantity, wholeBarsWeight, unit);
-        // The pieces were cut from bars of their own price: taken out at these bars'
-        // value, they would leave the row's other pieces at a value that is no price.
-        if (remainder)
-            remainder->issue(true, line.quantity, remainderTheoreticalWeight);
+        // Only the pieces sold come back as new value, at the bars' own; the off-cuts
+        // bring what they took out of their row, or value would be made between the two.
+        StockMovement back{line.quantity, line.actualWeight, unit * line.actualWeight, unit};
+        if (remainder) {
+            const StockMovement offcuts = remainder->giveOut(true, line.quantity);
+            back.weight += offcuts.weight;
+            back.value += offcuts.value;
+            back.unitPrice = StockValue::unitTaken(back.value, back.weight);
+        }
+        if (found)
+            row->takeIn(true, back);
+        else
+            row->value += back.value;
     } else {
-        row->issue(true, line.quantity, wholeBarsWeight);
+        // What leaves the row: the sold pieces as weighed, the remainder by its metre weight.
+        if (found)
+            row->issue(true, line.quantity, line.actualWeight + remainderTheoreticalWeight);
         if (remainder)
             remainder->receive(true, line.quantity, remainderTheoreticalWeight, unit);
     }
@@ -395,38 +435,19 @@ void StockPosting::postSale(int warehouseId, const StockLine &line, bool isRetur
 
 void StockPosting::postTransfer(int sourceId, int destinationId, const QList<StockLine> &lines)
 {
-    // The value travels with the goods at the source's unit value before the transfer.
-    QList<double> moved;
-    QList<double> unitPrices;
+    // Line by line, so that a second line of a key takes its share of what the first left.
     for (const StockLine &line : lines) {
-        const StockRow *from = find({line.productId, sourceId, line.barLength});
-        double unit = 0;
-        if (from && from->quantity != 0)
-            unit = from->unitValue(line.profile);
-        unitPrices << unit;
-        moved << (line.profile ? unit * line.quantity * (from ? from->pieceWeightOr0() : 0) : unit * line.quantity);
-    }
-    const auto pass = [&](int warehouseId, double sign) {
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const StockLine &line = lines.at(i);
+        const auto rowOf = [&](int warehouseId) {
             const StockKey key{line.productId, warehouseId, line.barLength};
-            if (StockRow *row = find(key)) {
-                const double before = row->measure(line.profile);
-                row->quantity += sign * line.quantity;
-                row->weight = row->quantity * row->pieceWeightOr0();
-                if (sign > 0)
-                    row->value = StockValue::afterReceipt(before, row->value, row->measure(line.profile), moved.at(i),
-                                                          unitPrices.at(i));
-                else
-                    row->value -= moved.at(i);
-            } else {
-                StockRow &added = addProfile(key, line.metreWeight);
-                added.quantity = sign * line.quantity;
-                added.weight = added.quantity * added.pieceWeightOr0();
-                added.value = sign * moved.at(i);
+            StockRow *row = find(key);
+            if (!row) {
+                row = &addProfile(key, line.metreWeight);
+                row->weight = 0;
             }
-        }
-    };
-    pass(destinationId, 1);
-    pass(sourceId, -1);
+            return row;
+        };
+        StockRow *source = rowOf(sourceId);
+        const StockMovement goods = source->giveOut(line.profile, line.quantity);
+        rowOf(destinationId)->takeIn(line.profile, goods);
+    }
 }

@@ -42,6 +42,16 @@ struct StockKey
     double barLength = 0;
 };
 
+// Goods leaving one stock row for another, with what they weigh and are worth as they
+// left it, and the unit value they left at.
+struct StockMovement
+{
+    double quantity = 0;
+    double weight = 0;
+    double value = 0;
+    double unitPrice = 0;
+};
+
 // One row of kcInfo as the posting module holds it. Empty quantity, weight and value
 // read as 0, so a movement onto an empty column is never lost.
 struct StockRow
@@ -67,6 +77,13 @@ struct StockRow
     void receive(bool profile, double quantityIn, double weightIn, double unitPrice);
     // Goods leaving at the row's own unit value, whatever row they came from.
     void issue(bool profile, double quantityOut, double weightOut);
+    // Pieces leaving for another row. Those the row holds take their share of its weight
+    // and value; any beyond that leave at their bars' weight and the row's unit value,
+    // taking it below zero. An emptied row keeps no weight and no value.
+    StockMovement giveOut(bool profile, double pieces);
+    // Goods from another row, or coming in at a price: they add their weight and value,
+    // except that a row at or below zero is revalued at their unit price.
+    void takeIn(bool profile, const StockMovement &goods);
 };
 
 // A document line as it moves stock. Which rules apply is the caller's to say: a
@@ -125,11 +142,11 @@ public:
     // A sales line out of the warehouse at the row's unit value, or back on a return.
     // Bars cut shorter leave whole and their remainder comes back as pieces of the
     // remaining length, at the same value per kilogram; on a return the pieces leave
-    // their row at its own value per kilogram.
+    // their row and bring what they took from it into the bars' row.
     void postSale(int warehouseId, const StockLine &line, bool isReturn);
-    // Transfer lines from one warehouse to the other: the value travels at the
-    // source's unit value before the transfer, and every row touched is weighed anew
-    // at its bars' theoretical weight.
+    // Transfer lines from one warehouse to the other, in order: each takes its share of
+    // the source row's weight and value into the destination row (StockRow::giveOut).
+    // Neither row is weighed anew.
     void postTransfer(int sourceId, int destinationId, const QList<StockLine> &lines);
 
     // The weight of one bar: metre weight × bar length ÷ 1000.

@@ -8,6 +8,7 @@
 #include "PurchaseStore.h"
 #include "RecordingMessages.h"
 #include "SalesStore.h"
+#include "StockPosting.h"
 #include "StockServices.h"
 #include "TestDb.h"
 #include "Transaction.h"
@@ -20,6 +21,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <array>
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
@@ -347,6 +349,8 @@ private slots:
     void randomSequencesKeepAPrice();
     void cutBarsComingBackKeepAPrice_data();
     void cutBarsComingBackKeepAPrice();
+    void valueIsKeptBetweenRows_data();
+    void valueIsKeptBetweenRows();
 
 private:
     // One database for the cases of a table, emptied for each (Fixture::reset).
@@ -445,6 +449,16 @@ void TestExecute::execution_data()
     sale("sales return of a cut", true,
          {row("P/1/2000 sl=2 zzl=6 je=120 dgzl=3"), row("P/1/6000 sl=8 zzl=72 je=1440 dgzl=9")}, {cut},
          {row("P/1/2000 sl=0 zzl=0 je=0 dgzl=3"), bars}, 360, -1.2);
+    // The off-cuts bring their own 10 per kg (60) into the bars; only the 12 kg returned
+    // come in at the bars' 20 per kg.
+    sale("sales return of a cut, off-cuts cheaper than the bars", true,
+         {row("P/1/2000 sl=2 zzl=6 je=60 dgzl=3"), row("P/1/6000 sl=8 zzl=72 je=1440 dgzl=9")}, {cut},
+         {row("P/1/2000 sl=0 zzl=0 je=0 dgzl=3"), row("P/1/6000 sl=10 zzl=90 je=1740 dgzl=9")}, 360, -1.2);
+    // Without a bar row the bars go below zero at no value, and the off-cuts are stocked all the same.
+    sale("sale cut, no row", false, {}, {cut},
+         {row("P/1/2000 sl=2 zzl=6 je=0 dgzl=3"), row("P/1/6000 sl=-2 zzl=-18 je=0 dgzl=9 dgmj=0")}, -360, 1.2);
+    sale("sales return of a cut, no row", true, {row("P/1/2000 sl=2 zzl=6 je=60 dgzl=3")}, {cut},
+         {row("P/1/2000 sl=0 zzl=0 je=0 dgzl=3"), row("P/1/6000 sl=2 zzl=18 je=60 dgzl=9 dgmj=0")}, 360, -1.2);
     // (30 × 9 × 1.05 + 30 × 9 × 1.02 + 8 × 2) × 1.1 + 20
     sale("sales total with rates and freight", false, {bars, row("H/1/0 sl=4 je=20")},
          {row("P n=1 dj=30 w=9 l=6000 s=6000 r=0.05"), row("P n=1 dj=30 w=9 l=6000 s=6000 r=0.02"), row("H n=2 dj=8")},
@@ -469,17 +483,36 @@ void TestExecute::execution_data()
     };
     transfer("transfer into an empty warehouse", {bars}, {row("P n=3 l=6000")},
              {row("P/1/6000 sl=7 zzl=63 je=1260 dgzl=9"), row("P/2/6000 sl=3 zzl=27 je=540 dgzl=9")});
-    // The value per kilogram of the actual weight travels; the weights become theoretical.
-    transfer("transfer at the source's unit value", {row("P/1/6000 sl=10 zzl=100 je=2000 dgzl=9")},
+    // Bars leave with their share of the row's weight and value: 3 of 10 take 30 of the
+    // 100 kg and 600 of the 2000, not 3 bars' theoretical 27 kg.
+    transfer("transfer of bars weighed off their theory", {row("P/1/6000 sl=10 zzl=100 je=2000 dgzl=9")},
              {row("P n=3 l=6000")},
-             {row("P/1/6000 sl=7 zzl=63 je=1460 dgzl=9"), row("P/2/6000 sl=3 zzl=27 je=540 dgzl=9")});
+             {row("P/1/6000 sl=7 zzl=70 je=1400 dgzl=9"), row("P/2/6000 sl=3 zzl=30 je=600 dgzl=9")});
+    transfer("transfer of heavy bars, one left", {row("P/1/6000 sl=10 zzl=92.7 je=3708 dgzl=9")},
+             {row("P n=9 l=6000")},
+             {row("P/1/6000 sl=1 zzl=9.27 je=370.8 dgzl=9"), row("P/2/6000 sl=9 zzl=83.43 je=3337.2 dgzl=9")});
+    transfer("transfer of light bars, all of them", {row("P/1/6000 sl=10 zzl=87.3 je=3492 dgzl=9")},
+             {row("P n=10 l=6000")},
+             {row("P/1/6000 sl=0 zzl=0 je=0 dgzl=9"), row("P/2/6000 sl=10 zzl=87.3 je=3492 dgzl=9")});
+    // The 2 bars held go with their 18.4 kg and 736; the 3 missing at their 27 kg and the row's 40 per kg.
+    transfer("transfer of more than the row holds", {row("P/1/6000 sl=2 zzl=18.4 je=736 dgzl=9")},
+             {row("P n=5 l=6000")},
+             {row("P/1/6000 sl=-3 zzl=-27 je=-1080 dgzl=9"), row("P/2/6000 sl=5 zzl=45.4 je=1816 dgzl=9")});
+    // The destination keeps the weight it was corrected to and adds what came.
+    transfer("transfer into a row weighed by hand", {bars, row("P/2/6000 sl=2 zzl=18.6 je=372 dgzl=9")},
+             {row("P n=3 l=6000")},
+             {row("P/1/6000 sl=7 zzl=63 je=1260 dgzl=9"), row("P/2/6000 sl=5 zzl=45.6 je=912 dgzl=9")});
+    // The missing bars leave at their theoretical weight and at no value; the row they
+    // join keeps its own weight.
     transfer("transfer out of a warehouse without a row", {row("P/2/6000 sl=10 zzl=88 je=1800 dgzl=9")},
              {row("P n=3 l=6000")},
-             {row("P/1/6000 sl=-3 zzl=-27 je=0 dgzl=9"), row("P/2/6000 sl=13 zzl=117 je=1800 dgzl=9")});
+             {row("P/1/6000 sl=-3 zzl=-27 je=0 dgzl=9"), row("P/2/6000 sl=13 zzl=115 je=1800 dgzl=9")});
     transfer("transfer hardware", {row("H/1/0 sl=4 je=20")}, {row("H n=1")},
-             {row("H/1/0 sl=3 zzl=0 je=15"), row("H/2/0 sl=1 zzl=0 je=5 dgzl=0")});
+             {row("H/1/0 sl=3 je=15"), row("H/2/0 sl=1 zzl=0 je=5 dgzl=0")});
     transfer("transfer hardware from a row without a length", {row("H/1/- sl=4 je=20")}, {row("H n=1")},
-             {row("H/1/0 sl=3 zzl=0 je=15"), row("H/2/0 sl=1 zzl=0 je=5 dgzl=0")});
+             {row("H/1/0 sl=3 je=15"), row("H/2/0 sl=1 zzl=0 je=5 dgzl=0")});
+    transfer("transfer hardware, all of it", {row("H/1/0 sl=3 je=20"), row("H/2/0 sl=1 je=5")}, {row("H n=3")},
+             {row("H/1/0 sl=0 je=0"), row("H/2/0 sl=4 je=25")});
     transfer("transfer, two lines on one new key", {bars}, {row("P n=1 l=6000"), row("P n=2 l=6000")},
              {row("P/1/6000 sl=7 zzl=63 je=1260 dgzl=9"), row("P/2/6000 sl=3 zzl=27 je=540 dgzl=9")});
     transfer("transfer into a row below zero", {bars, row("P/2/6000 sl=-5 zzl=-45 je=-90 dgzl=9")},
@@ -908,8 +941,7 @@ void TestExecute::randomSequencesKeepAPrice_data()
 // Purchases, sales, sales returns and transfers in random order and amounts, many of
 // them selling more than there is: after each, every row's value per kilogram (piece)
 // lies between 0 and the highest price the row received. "P" is weighed, so its
-// actual weight is not its bars' weight; a transfer recounts a row at its bars'
-// weight, so only "Q" (weighed exactly) and hardware "H" are transferred.
+// actual weight is not its bars' weight; "Q" is weighed exactly.
 void TestExecute::randomSequencesKeepAPrice()
 {
     QFETCH(quint32, seed);
@@ -921,7 +953,7 @@ void TestExecute::randomSequencesKeepAPrice()
         const QString name = productNames[random.bounded(3)];
         const bool hardware = name == u"H"_s;
         const int roll = random.bounded(100);
-        const QString kind = roll < 35 ? u"purchase"_s : roll < 85 || name == u"P"_s ? u"sale"_s : u"transfer"_s;
+        const QString kind = roll < 35 ? u"purchase"_s : roll < 85 ? u"sale"_s : u"transfer"_s;
         const bool isReturn = kind == u"sale"_s && roll >= 70;
         const bool inSecond = random.bounded(2) == 1;
         const int quantity = 1 + random.bounded(12);
@@ -1011,6 +1043,114 @@ void TestExecute::cutBarsComingBackKeepAPrice()
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
             QVERIFY2(it.value() > -0.001 && it.value() < highest + 0.001,
                      qPrintable(u"%1: %2 at %3 (%4)"_s.arg(step, it.key()).arg(it.value()).arg(f.stock().join(u", "_s))));
+        }
+    }
+}
+
+void TestExecute::valueIsKeptBetweenRows_data()
+{
+    // Each step "purchase|sale|return|transfer" and a line, in warehouse 1 (a transfer
+    // to warehouse 2), or with "@2" in warehouse 2 (a transfer to warehouse 1). A 6000
+    // bar of P weighs 9 kg by its metre weight, a 2000 piece 3 kg and a 4000 piece 6 kg.
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("heavy bars, most of them moved")
+        << QStringList{u"purchase P n=10 dj=40 w=92.7 l=6000"_s, u"transfer P n=9 l=6000"_s,
+                       u"transfer@2 P n=4 l=6000"_s, u"sale P n=5 dj=50 w=46.35 l=6000 s=6000"_s};
+    QTest::newRow("light bars, all of them moved")
+        << QStringList{u"purchase P n=10 dj=40 w=87.3 l=6000"_s, u"transfer P n=10 l=6000"_s,
+                       u"purchase P n=2 dj=30 w=18 l=6000"_s, u"transfer@2 P n=10 l=6000"_s};
+    // The bars are at 24.75 per kg when the pieces cut at 21 come back.
+    QTest::newRow("off-cuts back into bars bought dearer since")
+        << QStringList{u"purchase P n=10 dj=21 w=90 l=6000"_s, u"sale P n=3 dj=50 w=9 l=6000 s=2000"_s,
+                       u"purchase P n=5 dj=30 w=45 l=6000"_s, u"return P n=3 dj=50 w=9 l=6000 s=2000"_s,
+                       u"transfer P n=12 l=6000"_s};
+    QTest::newRow("off-cuts moved, then pieces of them returned there")
+        << QStringList{u"purchase P n=4 dj=30 w=37 l=6000"_s, u"sale P n=2 dj=50 w=12 l=6000 s=4000"_s,
+                       u"transfer P n=2 l=2000"_s, u"return@2 P n=2 dj=50 w=12 l=6000 s=4000"_s,
+                       u"sale@2 P n=2 dj=50 w=18 l=6000 s=6000"_s};
+    // The 3 bars missing leave at 40 per kg and are bought back at 40: the row below
+    // zero is revalued at exactly what was paid.
+    QTest::newRow("more moved than held")
+        << QStringList{u"purchase P n=2 dj=40 w=18.4 l=6000"_s, u"transfer P n=5 l=6000"_s,
+                       u"sale@2 P n=5 dj=50 w=45.4 l=6000 s=6000"_s, u"purchase P n=3 dj=40 w=27 l=6000"_s};
+    QTest::newRow("hardware moved and sold")
+        << QStringList{u"purchase H n=4 dj=5"_s, u"purchase H n=6 dj=8"_s, u"transfer H n=3"_s,
+                       u"transfer@2 H n=3"_s, u"transfer H n=7"_s, u"sale@2 H n=2 dj=12"_s};
+}
+
+// After every step: each row that holds weight (hardware: pieces) is worth between 0
+// and the highest price paid per kilogram (piece), a row with nothing in it is worth
+// nothing, and the product's stock value moved only by what the document brought in
+// or took out. Purchases bring their price × weight, a sale takes its weight at the
+// value per kilogram of the row it left and a return brings it back at that value;
+// transfers and off-cuts move value between rows and create none.
+void TestExecute::valueIsKeptBetweenRows()
+{
+    QFETCH(QStringList, steps);
+    Fixture &f = shared(10);
+    QHash<QString, double> highest;
+    QHash<QString, double> expected;
+    const auto rowOf = [&](int product, int warehouse, double barLength) {
+        QSqlQuery q = f.t.db().query(u"select sl, zzl, je from kcInfo where cpId = ? and ckId = ? and xccd = ?"_s,
+                                     {product, warehouse, barLength});
+        return q.next() ? std::array<double, 3>{q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()}
+                        : std::array<double, 3>{};
+    };
+    for (const QString &step : std::as_const(steps)) {
+        const QString what = step.section(u' ', 0, 0).section(u'@', 0, 0);
+        const bool inSecond = step.section(u' ', 0, 0).endsWith(u"@2"_s);
+        const QString line = step.section(u' ', 1);
+        const QString name = line.section(u' ', 0, 0);
+        const auto field = [&](const QString &key) {
+            return line.section(key + u'=', 1).section(u' ', 0, 0).toDouble();
+        };
+        const bool hardware = name == u"H"_s;
+        const double moved = hardware ? field(u"n"_s) : field(u"w"_s);
+        const int warehouse = f.warehouses[inSecond ? 1 : 0];
+        const std::array<double, 3> before = rowOf(f.products.value(name), warehouse, field(u"l"_s));
+        const double unit = StockValue::unitTaken(before[2], hardware ? before[0] : before[1]);
+        if (what == u"purchase"_s) {
+            highest[name] = std::max(highest.value(name), field(u"dj"_s));
+            expected[name] += field(u"dj"_s) * moved;
+        } else if (what == u"sale"_s) {
+            expected[name] -= unit * moved;
+        } else if (what == u"return"_s) {
+            expected[name] += unit * moved;
+        }
+
+        const QString kind = what == u"return"_s ? u"sale"_s : what;
+        f.messages.answers = {true};
+        const int id = f.addDocument(kind, what == u"return"_s, {line}, 0, 0, inSecond);
+        QVERIFY2(ExecuteDocument(f.app).execute(kindOf(kind), id), qPrintable(step));
+
+        const QString stock = f.stock().join(u", "_s);
+        QHash<QString, double> total;
+        QSqlQuery q = f.t.db().query(u"select s.cpId, s.sl, s.zzl, s.je, p.xl from kcInfo s "
+                                     "join cpInfo p on p.AutoID = s.cpId"_s);
+        while (q.next()) {
+            const QString product = f.productName(q.value(0).toInt());
+            const double pieces = q.value(1).toDouble();
+            const double weight = q.value(2).toDouble();
+            const double value = q.value(3).toDouble();
+            const double measure = q.value(4).toInt() == 2 ? pieces : weight;
+            total[product] += value;
+            if (measure != 0) {
+                // Values are kept to four decimals.
+                QVERIFY2(value / measure > -0.001 && value / measure < highest.value(product) + 0.001,
+                         qPrintable(u"%1: %2 per unit, highest price %3 (%4)"_s.arg(step)
+                                        .arg(value / measure)
+                                        .arg(highest.value(product))
+                                        .arg(stock)));
+            } else if (pieces == 0 && weight == 0) {
+                QVERIFY2(value == 0, qPrintable(u"%1: an empty row worth %2 (%3)"_s.arg(step).arg(value).arg(stock)));
+            }
+        }
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            QVERIFY2(qAbs(total.value(it.key()) - it.value()) < 0.001,
+                     qPrintable(u"%1: %2 worth %3 in stock, %4 by the documents (%5)"_s.arg(step, it.key())
+                                    .arg(total.value(it.key()))
+                                    .arg(it.value())
+                                    .arg(stock)));
         }
     }
 }
