@@ -109,7 +109,9 @@ void result(const QString &operation, double programMs, double bareMs, const QSt
                 check == Check::Same      ? ", same result"
                 : check == Check::Differs ? ", RESULTS DIFFER"
                                           : ", result not compared");
-    std::printf("RESULT|%s|%.1f|%.1f|%s|%s\n", qPrintable(operation), programMs, bareMs, qPrintable(goal), checked);
+    // To a ten-thousandth of a millisecond: a ratio of times under a millisecond taken
+    // from their tenths would be one of their roundings.
+    std::printf("RESULT|%s|%.4f|%.4f|%s|%s\n", qPrintable(operation), programMs, bareMs, qPrintable(goal), checked);
     std::fflush(stdout);
 }
 
