@@ -156,6 +156,13 @@ double bestMs(int runs, const std::function<Tally()> &work, Tally *tally)
     return bestMs(runs, [&] { *tally = work(); });
 }
 
+double tableMs(int runs, const std::function<DataTable()> &make, DataTable *table)
+{
+    const double ms = bestMs(runs, [&] { make(); });
+    *table = make();
+    return ms;
+}
+
 namespace {
 
 QSqlQuery run(const Db &db, const Floor &floor)

@@ -122,6 +122,11 @@ struct Floor
 // was written as ("yyyy-MM-ddTHH:mm:ss.zzz", a space before the time, or the day alone).
 QDateTime storedTime(const QVariant &value);
 
+// The least of the runs' times of making a table, each made and dropped within its
+// run, as a window's table is made anew for each search; the table made once more,
+// untimed, for the check.
+double tableMs(int runs, const std::function<DataTable()> &make, DataTable *table);
+
 // Runs the floor's statement, reads every value of its rows (the least a caller of the
 // database does with them) and does the floor's work; the number of rows.
 int stepThrough(const Db &db, const Floor &floor);

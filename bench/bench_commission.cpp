@@ -149,7 +149,7 @@ int main(int argc, char **argv)
         for (const Case &c : cases) {
             for (const auto &[name, dates] : ranges(d, c.dateSql)) {
                 DataTable program;
-                const double programMs = Bench::bestMs(3, [&] { program = c.run(dates); });
+                const double programMs = Bench::tableMs(3, [&] { return c.run(dates); }, &program);
                 const Bench::Floor floor{c.floor(DayRange::of(*dates.from, *dates.to)), true, {}, c.shown};
                 const double floorMs = Bench::bestMs(3, [&] { Bench::stepThrough(d, floor); });
                 const QString operation =

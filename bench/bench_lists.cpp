@@ -77,7 +77,8 @@ int main(int argc, char *argv[])
         for (const auto &k : kinds) {
             const Bench::Floor floor{{k.sql, params}};
             DataTable program;
-            const double programMs = Bench::bestMs(5, [&] { program = DocumentList(*db, k.kind).load(filter); });
+            const double programMs =
+                Bench::tableMs(5, [&] { return DocumentList(*db, k.kind).load(filter); }, &program);
             const double floorMs = Bench::bestMs(5, [&] { Bench::stepThrough(*db, floor); });
             const QString operation = u"%1 list, a month (%2 documents)"_s.arg(k.name).arg(program.rowCount());
             Bench::result(operation, programMs, floorMs, u"<=2x"_s,

@@ -332,7 +332,7 @@ int main(int argc, char **argv)
                                     [&](const QString &w) { return QString::fromUtf8(c.window).startsWith(w); }))
                     continue;
                 DataTable program;
-                const double windowMs = Bench::bestMs(3, [&] { program = c.run(); });
+                const double windowMs = Bench::tableMs(3, c.run, &program);
                 QVariantList params{range.begin, range.end};
                 if (c.twice)
                     params << range.begin << range.end;

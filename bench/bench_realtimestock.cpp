@@ -207,7 +207,7 @@ int main(int argc, char **argv)
         };
         for (const Case &c : cases) {
             DataTable program;
-            const double windowMs = Bench::bestMs(3, [&] { program = c.run(); });
+            const double windowMs = Bench::tableMs(3, c.run, &program);
             const double floorMs = Bench::bestMs(3, [&] { Bench::stepThrough(d, c.floor); });
             const Bench::Floor own{c.statement()};
             const double ownMs = Bench::bestMs(3, [&] { Bench::stepThrough(d, own); });

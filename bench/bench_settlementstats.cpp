@@ -356,7 +356,8 @@ int main(int argc, char **argv)
                  return Bench::Floor{{perCustomerFloor, salesTypes + days(dates) + QVariantList{settled}}, false,
                                      perCustomerBalance, perCustomerShown};
              }},
-            {"payment ledger", nullptr, [&](const DateFilter &dates) { return SettlementStats::paymentStatement(dates); },
+            {"payment ledger", nullptr,
+             [&](const DateFilter &dates) { return SettlementStats::paymentStatement(dates); },
              [&](const DateFilter &dates) { return SettlementStats::payments(d, dates); },
              {Shown::serial(u"序号"_s), Shown::text(u"订单编号"_s), Shown::text(u"客户/供应商"_s),
               Shown::number(u"金额"_s, 2), Shown::text(u"仓库"_s), Shown::text(u"结算日期"_s), Shown::text(u"类型"_s)},
@@ -372,7 +373,7 @@ int main(int argc, char **argv)
             for (const Case &c : cases) {
                 const DateFilter &dates = lastOfSales == &month && c.settledMonth ? *c.settledMonth : *lastOfSales;
                 DataTable program;
-                const double windowMs = Bench::bestMs(3, [&] { program = c.run(dates); });
+                const double windowMs = Bench::tableMs(3, [&] { return c.run(dates); }, &program);
                 const Bench::Floor floor = c.floor(dates);
                 const double floorMs = Bench::bestMs(3, [&] { Bench::stepThrough(d, floor); });
                 const Bench::Floor own{c.statement(dates)};

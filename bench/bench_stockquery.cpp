@@ -184,7 +184,7 @@ int main(int argc, char **argv)
         groupColumns.removeAt(groupColumns.size() - 3);
         for (const Case &c : cases) {
             DataTable program;
-            const double programMs = Bench::bestMs(3, [&] { program = StockQuery::rows(*db, c.filter); });
+            const double programMs = Bench::tableMs(3, [&] { return StockQuery::rows(*db, c.filter); }, &program);
             const StockFilter filter = c.filter;
             const Bench::Floor floor{floorOf(filter), false,
                                      [filter](const QSqlQuery &q) {
