@@ -1,5 +1,6 @@
 #include "BenchSupport.h"
 
+#include "DisplayFormat.h"
 #include "SchemaCreator.h"
 
 #include <QElapsedTimer>
@@ -109,7 +110,9 @@ void result(const QString &operation, double programMs, double bareMs, const QSt
                 check == Check::Same      ? ", same result"
                 : check == Check::Differs ? ", RESULTS DIFFER"
                                           : ", result not compared");
-    std::printf("RESULT|%s|%.1f|%.1f|%s|%s\n", qPrintable(operation), programMs, bareMs, qPrintable(goal), checked);
+    // To a ten-thousandth of a millisecond: a ratio of times under a millisecond taken
+    // from their tenths would be one of their roundings.
+    std::printf("RESULT|%s|%.4f|%.4f|%s|%s\n", qPrintable(operation), programMs, bareMs, qPrintable(goal), checked);
     std::fflush(stdout);
 }
 
@@ -153,30 +156,38 @@ double bestMs(int runs, const std::function<Tally()> &work, Tally *tally)
     return bestMs(runs, [&] { *tally = work(); });
 }
 
-Tally tableTally(const DataTable &table, const QStringList &fields)
+double tableMs(int runs, const std::function<DataTable()> &make, DataTable *table)
 {
-    Tally tally{int(table.rowCount()), 0};
-    for (const QString &field : fields) {
-        const int c = table.columnOf(field);
-        for (int r = 0; r < table.rowCount(); ++r)
-            tally.sum += table.value(r, c).toDouble();
-    }
-    return tally;
+    const double ms = bestMs(runs, [&] { make(); });
+    *table = make();
+    return ms;
 }
 
-Tally stepThrough(const Db &db, const QString &sql, const QVariantList &params,
-                  const std::function<double(const QSqlQuery &)> &sum, bool planned)
+namespace {
+
+QSqlQuery run(const Db &db, const Floor &floor)
 {
-    QSqlQuery q = planned ? db.queryPlannedForValues(sql, params) : db.query(sql, params);
+    return floor.planned ? db.queryPlannedForValues(floor.statement.sql, floor.statement.params)
+                         : db.query(floor.statement.sql, floor.statement.params);
+}
+
+} // namespace
+
+int stepThrough(const Db &db, const Floor &floor)
+{
+    QSqlQuery q = run(db, floor);
     const int columns = q.record().count();
-    Tally tally;
+    int rows = 0;
+    // Kept, so that the work is done.
+    volatile double worked = 0;
     while (q.next()) {
         for (int c = 0; c < columns; ++c)
             q.value(c);
-        tally.sum += sum(q);
-        ++tally.rows;
+        if (floor.work)
+            worked = worked + floor.work(q);
+        ++rows;
     }
-    return tally;
+    return rows;
 }
 
 Tally rowsTally(const Db &db, const QString &sql, const QVariantList &params)
@@ -206,6 +217,192 @@ void compared(const QString &operation, double programMs, const Tally &program, 
               const QString &goal)
 {
     result(operation, programMs, floorMs, goal, check(operation, program, floor));
+}
+
+QDateTime storedTime(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.typeId() == QMetaType::QDate)
+        return QDateTime(value.toDate(), QTime(0, 0));
+    const QString text = value.toString();
+    const auto digits = [&](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (i >= text.size() || !text.at(i).isDigit())
+                return -1;
+            n = n * 10 + text.at(i).digitValue();
+        }
+        return n;
+    };
+    const QDate day(digits(0, 4), digits(5, 2), digits(8, 2));
+    if (text.size() < 19)
+        return QDateTime(day, QTime(0, 0));
+    const int ms = text.size() >= 23 ? digits(20, 3) : 0;
+    return QDateTime(day, QTime(digits(11, 2), digits(14, 2), digits(17, 2), ms));
+}
+
+namespace {
+
+// One value as the check compares it: a number, or the text shown.
+struct Compared
+{
+    bool isNumber = false;
+    double number = 0;
+    QString text;   // shown text; empty for a null number
+};
+
+Compared programValue(const QVariant &value, const Shown &column)
+{
+    Compared c;
+    if (column.kind == Shown::Kind::Number || column.kind == Shown::Kind::Serial) {
+        // A flag (a return, drawn red) as the number the database keeps for it.
+        if (value.typeId() == QMetaType::Bool) {
+            c.isNumber = true;
+            c.number = value.toBool() ? 1 : 0;
+            return c;
+        }
+        c.isNumber = DisplayFormat::toNumber(value, &c.number);
+        if (!c.isNumber && !value.isNull())
+            c.text = value.toString();
+        return c;
+    }
+    // As the grid shows it.
+    c.text = DisplayFormat::text(value);
+    return c;
+}
+
+Compared floorValue(const QVariant &value, const Shown &column)
+{
+    Compared c;
+    if (value.isNull()) {
+        c.isNumber = false;
+        return c;
+    }
+    switch (column.kind) {
+    case Shown::Kind::Number:
+    case Shown::Kind::Serial:
+        c.isNumber = true;
+        c.number = value.toDouble();
+        break;
+    case Shown::Kind::Day:
+        c.text = storedTime(value).date().toString(u"yyyy-MM-dd"_s);
+        break;
+    case Shown::Kind::Time: {
+        const QDateTime t = storedTime(value);
+        c.text = t.toString(t.time() == QTime(0, 0) ? u"yyyy-MM-dd"_s : u"yyyy-MM-dd HH:mm:ss"_s);
+        break;
+    }
+    case Shown::Kind::Text:
+        c.text = value.toString();
+        break;
+    }
+    return c;
+}
+
+bool sameValue(const Compared &program, const Compared &floor, const Shown &column)
+{
+    if (program.isNumber != floor.isNumber)
+        return false;
+    if (!program.isNumber)
+        return program.text == floor.text;
+    // A last shown decimal rounded the other way, or what a single-precision column
+    // held against the digits it was given.
+    const double largest = std::max(std::abs(program.number), std::abs(floor.number));
+    return std::abs(program.number - floor.number) <= 1.01 * std::pow(10.0, -column.decimals) + 1e-6 * largest;
+}
+
+QString shownForMessage(const Compared &value)
+{
+    return value.isNumber ? QString::number(value.number, 'g', 12) : u"\"%1\""_s.arg(value.text);
+}
+
+// Compares the program's rows with the floor's, given one by one (false after the last).
+Check compareRows(const QString &what, const DataTable &program, const QList<Shown> &columns,
+                  const std::function<bool(QVariantList *)> &nextFloorRow)
+{
+    QList<int> at;
+    for (const Shown &column : columns) {
+        at << program.columnOf(column.field);
+        if (at.last() < 0) {
+            std::printf("%s: the program's table has no field %s\n", qPrintable(what), qPrintable(column.field));
+            return Check::Differs;
+        }
+    }
+    int floorRows = 0;
+    int differing = 0;
+    QString first;
+    QVariantList values;
+    while (nextFloorRow(&values)) {
+        const int r = floorRows++;
+        if (r >= program.rowCount())
+            continue;
+        int v = 0;
+        for (int i = 0; i < columns.size(); ++i) {
+            const Shown &column = columns.at(i);
+            Compared floor;
+            if (column.kind == Shown::Kind::Serial) {
+                floor.isNumber = true;
+                floor.number = r + 1;
+            } else {
+                floor = floorValue(values.value(v++), column);
+            }
+            const Compared shown = programValue(program.value(r, at.at(i)), column);
+            if (!sameValue(shown, floor, column)) {
+                if (differing++ == 0)
+                    first = u"row %1, %2: the program shows %3, the floor %4"_s.arg(r + 1).arg(column.field,
+                                                                                        shownForMessage(shown),
+                                                                                        shownForMessage(floor));
+                break;
+            }
+        }
+    }
+    if (differing == 0 && floorRows == program.rowCount())
+        return Check::Same;
+    std::printf("%s: the program gave %d rows, the floor %d; %d of the rows both gave differ\n", qPrintable(what),
+                program.rowCount(), floorRows, differing);
+    if (!first.isEmpty())
+        std::printf("   first: %s\n", qPrintable(first));
+    return Check::Differs;
+}
+
+} // namespace
+
+Check sameRows(const QString &what, const DataTable &program, const QList<Shown> &columns, const Db &db,
+               const Floor &floor)
+{
+    QSqlQuery q = run(db, floor);
+    const int read = int(columns.size() - std::count_if(columns.cbegin(), columns.cend(), [](const Shown &c) {
+                             return c.kind == Shown::Kind::Serial;
+                         }));
+    return compareRows(what, program, columns, [&](QVariantList *values) {
+        if (!q.next())
+            return false;
+        if (floor.shown) {
+            *values = floor.shown(q);
+        } else {
+            values->clear();
+            for (int c = 0; c < read; ++c)
+                *values << q.value(c);
+        }
+        return true;
+    });
+}
+
+Check sameRows(const QString &what, const DataTable &program, const QList<Shown> &columns, const DataTable &floor)
+{
+    int r = 0;
+    return compareRows(what, program, columns, [&](QVariantList *values) {
+        if (r >= floor.rowCount())
+            return false;
+        values->clear();
+        for (const Shown &column : columns) {
+            if (column.kind != Shown::Kind::Serial)
+                *values << floor.value(r, column.field);
+        }
+        ++r;
+        return true;
+    });
 }
 
 namespace {

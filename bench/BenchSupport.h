@@ -2,6 +2,7 @@
 
 #include "DataTable.h"
 #include "Db.h"
+#include "QueryStatement.h"
 
 #include <QDate>
 #include <QList>
@@ -69,18 +70,8 @@ bool sameTally(const Tally &a, const Tally &b);
 // The least of the runs' times, in milliseconds; the tally of the last run.
 double bestMs(int runs, const std::function<Tally()> &work, Tally *tally);
 
-// Runs the statement and steps through its rows, reading every value, the least a
-// caller of the database does with them; the checksum adds what sum gives for each row.
-// PostgreSQL plans it for its values each time when planned is set, as the query
-// windows' statements are.
-Tally stepThrough(const Db &db, const QString &sql, const QVariantList &params,
-                  const std::function<double(const QSqlQuery &)> &sum, bool planned = false);
-
 // Every value of the statement's rows, each at its column: what a write left in the tables.
 Tally rowsTally(const Db &db, const QString &sql, const QVariantList &params = {});
-
-// A table's rows and the sum of its fields named.
-Tally tableTally(const DataTable &table, const QStringList &fields);
 
 // Same or Differs; when they differ, prints what each gave.
 Check check(const QString &what, const Tally &program, const Tally &floor);
@@ -89,6 +80,64 @@ Check check(const QString &what, const Tally &program, const Tally &floor);
 // each gave.
 void compared(const QString &operation, double programMs, const Tally &program, double floorMs, const Tally &floor,
               const QString &goal = QStringLiteral("<=2x"));
+
+// One column a window shows, as the check reads it: the program's value as the grid
+// shows it, the floor's as the floor reads it from the database.
+struct Shown
+{
+    enum class Kind
+    {
+        Text,
+        Day,      // a stored time of which the day is shown
+        Time,     // a stored time shown with its time, or its day alone at midnight
+        Number,   // equal to its last decimal shown, or to a millionth of its size (a sum
+                  // of single-precision figures is no closer)
+        Serial,   // the row's number from 1, which the floor need not select
+    };
+    QString field;
+    Kind kind = Kind::Text;
+    int decimals = 4;
+
+    static Shown text(const QString &field) { return {field, Kind::Text}; }
+    static Shown day(const QString &field) { return {field, Kind::Day}; }
+    static Shown time(const QString &field) { return {field, Kind::Time}; }
+    static Shown number(const QString &field, int decimals = 4) { return {field, Kind::Number, decimals}; }
+    static Shown serial(const QString &field) { return {field, Kind::Serial}; }
+};
+
+// A floor: its statement and what it computes itself from the rows.
+struct Floor
+{
+    QueryStatement statement;
+    // Planned for its values every time on PostgreSQL, as the query windows' statements are.
+    bool planned = false;
+    // Figures the floor computes from a row beside reading it; timed with the statement.
+    std::function<double(const QSqlQuery &)> work = {};
+    // The row's values in the order of the columns compared, the serial left out; the
+    // statement's first columns when not given. Only the check calls it.
+    std::function<QVariantList(const QSqlQuery &)> shown = {};
+};
+
+// A stored time as a floor reads it: PostgreSQL gives a QDateTime, SQLite the text it
+// was written as ("yyyy-MM-ddTHH:mm:ss.zzz", a space before the time, or the day alone).
+QDateTime storedTime(const QVariant &value);
+
+// The least of the runs' times of making a table, each made and dropped within its
+// run, as a window's table is made anew for each search; the table made once more,
+// untimed, for the check.
+double tableMs(int runs, const std::function<DataTable()> &make, DataTable *table);
+
+// Runs the floor's statement, reads every value of its rows (the least a caller of the
+// database does with them) and does the floor's work; the number of rows.
+int stepThrough(const Db &db, const Floor &floor);
+
+// Whether the program's table shows, in the columns given and row by row in its order,
+// the values of its floor's rows (or of another table with the same fields); when
+// not, prints how many rows differ and the first difference. Never timed: it reads the
+// floor's statement once more.
+Check sameRows(const QString &what, const DataTable &program, const QList<Shown> &columns, const Db &db,
+               const Floor &floor);
+Check sameRows(const QString &what, const DataTable &program, const QList<Shown> &columns, const DataTable &floor);
 
 // One cell of a sheet as the plain scan keeps it.
 struct ScannedCell

@@ -1,8 +1,9 @@
 // Times the salesman commission query and the points-exchange query filling their
 // tables, for a month and for a year, against the least work the database needs for
 // the same rows (statements written apart from the program's, the commission computed
-// in SQL, rows only stepped through), checked to give as many rows with the same sums
-// (tonnage, amount and commission; points and money), and prints the ratio. With
+// in SQL, rows only stepped through), checked to show the same values row by row
+// (salesman, tonnage, amount, method, commission, date and number; customer, date,
+// points, money and remark), and prints the ratio. With
 // PLDR_BENCH_SHOP (a SQLite file) or PLDR_BENCH_SHOP_PG ("host=... port=... user=...
 // dbname=...") it reads that shop and generates nothing; otherwise it generates a shop
 // of its own in a temporary SQLite file.
@@ -71,8 +72,8 @@ void generate(Db &db)
     tx.commit();
 }
 
-// The commission query's rows with everything computed by the database; the sales
-// tonnage, amount and commission are summed.
+// The commission query's rows with everything computed by the database but the
+// method's text, which is the same on every row: no work for the database.
 QueryStatement commissionFloor(const CommissionRule &rule, const DayRange &days)
 {
     const QString commission =
@@ -80,29 +81,18 @@ QueryStatement commissionFloor(const CommissionRule &rule, const DayRange &days)
                         : u"case when l.dj * l.sjzl > ? then (l.dj * l.sjzl - ?) * ? else 0 end"_s;
     const double threshold = rule.byWeight() ? rule.xs1 : rule.xs2;
     const double rate = rule.byWeight() ? rule.tc1 : rule.tc2 / 100;
-    // The method's text is the same on every row: no work for the database.
     return {u"select m.AutoID, m.ywy, l.sjzl, l.dj * l.sjzl, %1, m.xsrq, m.xsbh from xsd_m m "
             "join xsd_c l on l.xsdId = m.AutoID where m.xsrq >= ? and m.xsrq < ? order by m.AutoID, l.AutoID"_s
                 .arg(commission),
             {threshold, threshold, rate, days.begin, days.end}};
 }
 
-double commissionSum(const QSqlQuery &q)
-{
-    return q.value(2).toDouble() + q.value(3).toDouble() + q.value(4).toDouble();
-}
-
-// The exchanges of the range in the order they were made; points and money summed.
+// The exchanges of the range in the order they were made.
 QueryStatement exchangeFloor(const DayRange &days)
 {
     return {u"select j.AutoID, j.khid, j.khmc, j.dhrq, j.dhjf, j.dqdhje, j.bz from jfdh j "
             "where j.dhrq >= ? and j.dhrq < ? order by j.AutoID"_s,
             {days.begin, days.end}};
-}
-
-double exchangeSum(const QSqlQuery &q)
-{
-    return q.value(4).toDouble() + q.value(5).toDouble();
 }
 
 // The month of the latest date in the column and the year that ends with it.
@@ -127,37 +117,46 @@ int main(int argc, char **argv)
         });
         const Db &d = *db;
         const CommissionRule rule = CommissionRule::read(d);
+        using Bench::Shown;
+        const QString method = rule.methodText();
         struct Case
         {
             const char *operation;
             QString dateSql;
-            std::function<Bench::Tally(const DateFilter &)> run;
+            std::function<DataTable(const DateFilter &)> run;
             std::function<QueryStatement(const DayRange &)> floor;
-            std::function<double(const QSqlQuery &)> floorSum;
+            QList<Shown> columns;
+            std::function<QVariantList(const QSqlQuery &)> shown;
         };
         const QList<Case> cases{
             {"commission (业务员查询统计)", u"select max(xsrq) from xsd_m"_s,
-             [&](const DateFilter &dates) {
-                 return Bench::tableTally(CommissionQueries::salesLines(d, rule, {{}, dates}),
-                                          {u"销售吨数"_s, u"销售金额"_s, u"提成金额"_s});
-             },
-             [&](const DayRange &days) { return commissionFloor(rule, days); }, commissionSum},
+             [&](const DateFilter &dates) { return CommissionQueries::salesLines(d, rule, {{}, dates}); },
+             [&](const DayRange &days) { return commissionFloor(rule, days); },
+             {Shown::number(u"AutoID"_s, 0), Shown::text(u"业务员"_s), Shown::number(u"销售吨数"_s, 4),
+              Shown::number(u"销售金额"_s, 2), Shown::text(u"提成方式"_s), Shown::number(u"提成金额"_s, 2),
+              Shown::time(u"日期"_s), Shown::text(u"单号"_s)},
+             [&](const QSqlQuery &q) {
+                 return QVariantList{q.value(0), q.value(1), q.value(2), q.value(3), method, q.value(4), q.value(5),
+                                     q.value(6)};
+             }},
             {"points exchange (积分兑换查询分析)", u"select max(dhrq) from jfdh"_s,
-             [&](const DateFilter &dates) {
-                 return Bench::tableTally(CommissionQueries::pointsExchanges(d, {{}, dates}), {u"dhjf"_s, u"dqdhje"_s});
-             },
-             exchangeFloor, exchangeSum},
+             [&](const DateFilter &dates) { return CommissionQueries::pointsExchanges(d, {{}, dates}); },
+             exchangeFloor,
+             {Shown::number(u"AutoID"_s, 0), Shown::number(u"khid"_s, 0), Shown::text(u"khmc"_s),
+              Shown::time(u"dhrq"_s), Shown::number(u"dhjf"_s, 4), Shown::number(u"dqdhje"_s, 2), Shown::text(u"bz"_s)},
+             {}},
         };
         for (const Case &c : cases) {
             for (const auto &[name, dates] : ranges(d, c.dateSql)) {
-                Bench::Tally program, floor;
-                const double programMs = Bench::bestMs(3, [&] { return c.run(dates); }, &program);
-                const QueryStatement s = c.floor(DayRange::of(*dates.from, *dates.to));
-                const double floorMs =
-                    Bench::bestMs(3, [&] { return Bench::stepThrough(d, s.sql, s.params, c.floorSum, true); }, &floor);
-                Bench::compared(u"%1, a %2 (%3 rows)"_s.arg(QString::fromUtf8(c.operation), QString::fromLatin1(name))
-                                    .arg(program.rows),
-                                programMs, program, floorMs, floor);
+                DataTable program;
+                const double programMs = Bench::tableMs(3, [&] { return c.run(dates); }, &program);
+                const Bench::Floor floor{c.floor(DayRange::of(*dates.from, *dates.to)), true, {}, c.shown};
+                const double floorMs = Bench::bestMs(3, [&] { Bench::stepThrough(d, floor); });
+                const QString operation =
+                    u"%1, a %2 (%3 rows)"_s.arg(QString::fromUtf8(c.operation), QString::fromLatin1(name))
+                        .arg(program.rowCount());
+                Bench::result(operation, programMs, floorMs, u"<=2x"_s,
+                              Bench::sameRows(operation, program, c.columns, d, floor));
             }
         }
     } catch (const DbError &e) {

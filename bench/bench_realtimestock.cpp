@@ -1,6 +1,6 @@
 // Times the real-time stock list and the stock warning list filling their tables
 // against the least statement the database needs for the same rows (written apart from
-// the program's, checked to give as many rows with the same sum), in the same run; the
+// the program's, checked to show the same values row by row), in the same run; the
 // lists' own statements alone are shown beside. Neither list has a date, so there is no
 // month or year to choose. With
 // PLDR_BENCH_SHOP (a SQLite file) or PLDR_BENCH_SHOP_PG ("host=... port=... user=...
@@ -110,6 +110,24 @@ QueryStatement realTimeFloor(std::optional<int> warehouse)
     return {sql + u" order by k.AutoID"_s, params};
 }
 
+// A stock row's figures beside its quantity: the total weight and what can be sold.
+double realTimeWork(const QSqlQuery &q)
+{
+    const double quantity = q.value(7).toDouble();
+    return quantity * q.value(8).toDouble() + quantity - q.value(10).toDouble();
+}
+
+QVariantList realTimeShown(const QSqlQuery &q)
+{
+    QVariantList values;
+    for (int c = 0; c < 7; ++c)
+        values << q.value(c);
+    const double quantity = q.value(7).toDouble();
+    return values << quantity << quantity * q.value(8).toDouble() << q.value(9) << q.value(10)
+                  << quantity - q.value(10).toDouble() << q.value(11).toDouble() << q.value(12) << q.value(13);
+}
+
+// Above the upper limit wins when a row is outside both.
 QueryStatement warningFloor(StockLimitCase limits)
 {
     const QString below = u"(p.MinSL >= 0 and k.sl < p.MinSL)"_s;
@@ -117,11 +135,11 @@ QueryStatement warningFloor(StockLimitCase limits)
     const QString where = limits == StockLimitCase::BelowMin ? below
                           : limits == StockLimitCase::AboveMax ? above
                                                                : below + u" or "_s + above;
-    return {u"select k.AutoID, p.ys, p.xcdm, p.pm, p.dw, p.bh, k.xccd, k.sl, p.MinSL, p.MaxSL, k.cpId, p.mz, "
-            "k.zzl, j.cjmc, w.ckmc "
+    return {u"select k.AutoID, p.ys, p.xcdm, p.pm, p.dw, p.bh, k.xccd, k.sl, p.MinSL, p.MaxSL, "
+            "case when %1 then '高于限额' when %2 then '低于限额' else '' end, k.cpId, p.mz, k.zzl, j.cjmc, w.ckmc "
             "from cpInfo p join kcInfo k on k.cpId = p.AutoID left join ckInfo w on w.AutoID = k.ckId "
             "left join xlInfo x on x.AutoID = p.xlID left join cjInfo j on j.AutoID = x.cjInfoId "
-            "where "_s + where + u" order by k.AutoID"_s,
+            "where %3 order by k.AutoID"_s.arg(above, below, where),
             {}};
 }
 
@@ -146,46 +164,56 @@ int main(int argc, char **argv)
         }
         const Db &d = *db;
         const int warehouse = d.scalar(u"select min(AutoID) from ckInfo"_s).toInt();
-        const QStringList realTimeSums{u"库存数量"_s, u"在途数"_s, u"已销售未提交数量"_s};
-        const auto realTimeSum = [](const QSqlQuery &q) {
-            return q.value(7).toDouble() + q.value(9).toDouble() + q.value(10).toDouble();
+        using Bench::Shown;
+        const QList<Shown> realTimeColumns{
+            Shown::serial(u"序号"_s),     Shown::text(u"所在仓库"_s),       Shown::text(u"厂家"_s),
+            Shown::text(u"系列"_s),       Shown::text(u"型材五金名称"_s),   Shown::text(u"规格"_s),
+            Shown::text(u"单位"_s),       Shown::text(u"颜色"_s),           Shown::number(u"库存数量"_s),
+            Shown::number(u"总重量"_s),   Shown::number(u"在途数"_s),       Shown::number(u"已销售未提交数量"_s),
+            Shown::number(u"可销售量"_s), Shown::number(u"型材长度"_s),     Shown::text(u"包装方式"_s),
+            Shown::number(u"AutoID"_s, 0)};
+        const QList<Shown> warningColumns{
+            Shown::number(u"AutoID"_s, 0), Shown::serial(u"xh"_s),      Shown::text(u"ys"_s),
+            Shown::text(u"dm"_s),          Shown::text(u"xc"_s),        Shown::text(u"dw"_s),
+            Shown::text(u"bh"_s),          Shown::number(u"xccd"_s),    Shown::number(u"kcsl"_s),
+            Shown::number(u"MinSL"_s),     Shown::number(u"MaxSL"_s),   Shown::text(u"type"_s),
+            Shown::number(u"cpid"_s, 0),   Shown::number(u"llmz"_s),    Shown::number(u"zl"_s),
+            Shown::text(u"cj"_s),          Shown::text(u"ck"_s)};
+        const auto realTimeFloorOf = [](std::optional<int> warehouse) {
+            return Bench::Floor{realTimeFloor(warehouse), false, realTimeWork, realTimeShown};
         };
-        const auto warningSum = [](const QSqlQuery &q) { return q.value(7).toDouble(); };
         struct Case
         {
             const char *operation;
             std::function<QueryStatement()> statement;
-            std::function<Bench::Tally()> run;
-            QueryStatement floor;
-            std::function<double(const QSqlQuery &)> floorSum;
+            std::function<DataTable()> run;
+            const QList<Shown> &columns;
+            Bench::Floor floor;
         };
         const QList<Case> cases{
             {"实时库存统计 all", [] { return StockQueries::realTimeStatement(std::nullopt); },
-             [&] { return Bench::tableTally(StockQueries::realTime(d, std::nullopt), realTimeSums); },
-             realTimeFloor(std::nullopt), realTimeSum},
+             [&] { return StockQueries::realTime(d, std::nullopt); }, realTimeColumns, realTimeFloorOf(std::nullopt)},
             {"实时库存统计 one warehouse", [&] { return StockQueries::realTimeStatement(warehouse); },
-             [&] { return Bench::tableTally(StockQueries::realTime(d, warehouse), realTimeSums); }, realTimeFloor(warehouse),
-             realTimeSum},
+             [&] { return StockQueries::realTime(d, warehouse); }, realTimeColumns, realTimeFloorOf(warehouse)},
             {"库存预警查询 全部", [] { return StockQueries::warningStatement(StockLimitCase::All, std::nullopt); },
-             [&] { return Bench::tableTally(StockQueries::warning(d, StockLimitCase::All, std::nullopt), {u"kcsl"_s}); },
-             warningFloor(StockLimitCase::All), warningSum},
+             [&] { return StockQueries::warning(d, StockLimitCase::All, std::nullopt); }, warningColumns,
+             {warningFloor(StockLimitCase::All)}},
             {"库存预警查询 低于限额", [] { return StockQueries::warningStatement(StockLimitCase::BelowMin, std::nullopt); },
-             [&] { return Bench::tableTally(StockQueries::warning(d, StockLimitCase::BelowMin, std::nullopt), {u"kcsl"_s}); },
-             warningFloor(StockLimitCase::BelowMin), warningSum},
+             [&] { return StockQueries::warning(d, StockLimitCase::BelowMin, std::nullopt); }, warningColumns,
+             {warningFloor(StockLimitCase::BelowMin)}},
             {"库存预警查询 高于限额", [] { return StockQueries::warningStatement(StockLimitCase::AboveMax, std::nullopt); },
-             [&] { return Bench::tableTally(StockQueries::warning(d, StockLimitCase::AboveMax, std::nullopt), {u"kcsl"_s}); },
-             warningFloor(StockLimitCase::AboveMax), warningSum},
+             [&] { return StockQueries::warning(d, StockLimitCase::AboveMax, std::nullopt); }, warningColumns,
+             {warningFloor(StockLimitCase::AboveMax)}},
         };
         for (const Case &c : cases) {
-            Bench::Tally program, floor, own;
-            const double windowMs = Bench::bestMs(3, c.run, &program);
-            const double floorMs =
-                Bench::bestMs(3, [&] { return Bench::stepThrough(d, c.floor.sql, c.floor.params, c.floorSum); }, &floor);
-            const QueryStatement s = c.statement();
-            const double ownMs = Bench::bestMs(
-                3, [&] { return Bench::stepThrough(d, s.sql, s.params, [](const QSqlQuery &) { return 0.0; }); }, &own);
-            Bench::compared(u"%1 (%2 rows)"_s.arg(QString::fromUtf8(c.operation)).arg(program.rows), windowMs, program,
-                            floorMs, floor);
+            DataTable program;
+            const double windowMs = Bench::tableMs(3, c.run, &program);
+            const double floorMs = Bench::bestMs(3, [&] { Bench::stepThrough(d, c.floor); });
+            const Bench::Floor own{c.statement()};
+            const double ownMs = Bench::bestMs(3, [&] { Bench::stepThrough(d, own); });
+            const QString operation = u"%1 (%2 rows)"_s.arg(QString::fromUtf8(c.operation)).arg(program.rowCount());
+            Bench::result(operation, windowMs, floorMs, u"<=2x"_s,
+                          Bench::sameRows(operation, program, c.columns, d, c.floor));
             std::printf("   its own statement alone: %.1f ms (%.2fx the floor)\n", ownMs, ownMs / floorMs);
         }
     } catch (const DbError &e) {

@@ -1,16 +1,17 @@
 // Times the profit analysis, the purchase and sales settlement statistics and the
-// payment ledger filling their tables, each for the last month and the last year of the
+// payment ledger filling their tables, each for a month and for the last year of the
 // shop's sales, against the least statement the database needs for the same rows
-// (written apart from the program's, checked to give as many rows with the same sums),
-// in the same run; the windows' own statements alone are shown beside. The shop is PLDR_BENCH_SHOP (a SQLite file) or
-// PLDR_BENCH_SHOP_PG ("host=... port=... user=... dbname=..."), used as it is;
-// without either, a shop of its own is generated in a temporary SQLite file.
+// (written apart from the program's, checked to show the same values row by row), in
+// the same run; the windows' own statements alone are shown beside. The month is the
+// last of the shop's sales, and for the settlement statistics the last month of the
+// documents settled (the newest stay open). The shop is PLDR_BENCH_SHOP (a SQLite
+// file) or PLDR_BENCH_SHOP_PG ("host=... port=... user=... dbname=..."), used as it
+// is; without either, a shop of its own is generated in a temporary SQLite file.
 
 #include "BenchSupport.h"
 #include "DataTable.h"
 #include "Db.h"
 #include "Dialect.h"
-#include "Money.h"
 #include "SchemaCreator.h"
 #include "SettlementStats.h"
 #include "Transaction.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 
@@ -88,9 +90,22 @@ void generate(Db &db)
     tx.commit();
 }
 
+// Four decimals, half away from zero and half to even: the rounding of the stock
+// row's weight and of its unit value.
+double fourDecimals(double value)
+{
+    return std::round(value * 1e4) / 1e4;
+}
+
+double fourDecimalsEven(double value)
+{
+    return std::nearbyint(value * 1e4) / 1e4;
+}
+
 // The least statements for the windows' rows, written apart from the program's: the
 // documents of the date range by their date index, each document's lines and
-// settlements by the document indexes.
+// settlements by the document indexes. What the windows derive from the rows (costs,
+// signs, balances, types) the floors compute from them.
 const QString profitFloor = uR"(
 select m.xsbh, m.xsrq, p.pm, k.dwmc, m.jszt, p.xl, l.xssl, p.mz, l.xccd, l.sjzl, l.dj, s.je, s.zzl, s.sl, m.AutoID
 from xsd_m m join xsd_c l on l.xsdId = m.AutoID join cpInfo p on p.AutoID = l.cpId
@@ -101,15 +116,38 @@ left join kcInfo s on s.AutoID = (select t.AutoID from kcInfo t where t.cpId = l
 where m.xsrq >= ? and m.xsrq < ? and p.xl in (1, 2)
 order by m.AutoID, l.AutoID)"_s;
 
-// Lines, sales amount plus cost amount: the stock row's value per kilogram (profile) or
-// piece, nothing when negative or without a divisor.
-double profitSum(const QSqlQuery &q)
+// A line's figures: weights for a profile, the stock row's value per kilogram
+// (profile) or piece as its cost, nothing when negative or without a divisor.
+struct ProfitLine
+{
+    double theoryWeight, actualWeight, cost, price, costAmount, salesAmount;
+};
+
+ProfitLine profitLine(const QSqlQuery &q)
 {
     const bool profile = q.value(5).toInt() == 1;
     const double quantity = profile ? q.value(9).toDouble() : q.value(6).toDouble();
-    const double divisor = profile ? Money::round(q.value(12).toDouble()) : q.value(13).toDouble();
+    const double divisor = profile ? fourDecimals(q.value(12).toDouble()) : q.value(13).toDouble();
     const double unit = q.value(11).isNull() || divisor == 0 ? 0 : std::max(q.value(11).toDouble() / divisor, 0.0);
-    return quantity * q.value(10).toDouble() + quantity * Money::roundHalfEven(unit);
+    const double cost = fourDecimalsEven(unit);
+    const double price = q.value(10).toDouble();
+    return {profile ? q.value(6).toDouble() * q.value(7).toDouble() * q.value(8).toDouble() / 1000 : 0,
+            profile ? q.value(9).toDouble() : 0, cost, price, quantity * cost, quantity * price};
+}
+
+double profitWork(const QSqlQuery &q)
+{
+    const ProfitLine line = profitLine(q);
+    return line.theoryWeight + line.actualWeight + line.costAmount + line.salesAmount;
+}
+
+QVariantList profitShown(const QSqlQuery &q)
+{
+    const ProfitLine line = profitLine(q);
+    return {q.value(0),        q.value(1),       q.value(2),      q.value(3),
+            q.value(4),        line.theoryWeight, line.actualWeight, line.cost,
+            line.price,        line.costAmount,   line.salesAmount,  line.salesAmount - line.costAmount,
+            q.value(14)};
 }
 
 const QString purchaseFloor = uR"(
@@ -123,14 +161,38 @@ where m.rksj >= ? and m.rksj < ? and m.jszt = ?
 group by m.AutoID, m.rkbh, g.gysmc, m.rksj, c.ckmc, m.isth
 order by m.AutoID)"_s;
 
-// What is owed and what was paid, returns negative.
-double purchaseSum(const QSqlQuery &q)
+// What is owed and what was paid, returns negative; the balance either way.
+struct Settled
 {
-    return (q.value(7).toInt() == 1 ? -1 : 1) * (q.value(2).toDouble() + q.value(3).toDouble());
+    double amount, paid, discount, balance;
+    bool isReturn;
+};
+
+Settled settledFigures(const QSqlQuery &q, int amount, int paid, int discount, int isth)
+{
+    const bool isReturn = q.value(isth).toInt() == 1;
+    const double sign = isReturn ? -1 : 1;
+    const double owed = q.value(amount).toDouble();
+    const double payments = q.value(paid).toDouble();
+    const double off = discount < 0 ? 0 : q.value(discount).toDouble();
+    return {sign * owed, sign * payments, sign * off, owed - off - payments, isReturn};
 }
 
-const QString salesDocumentAmount = uR"((select sum(case when l.lx = 1 then l.dj * l.sjzl * (1 + l.bzshl) else l.dj * l.xssl end)
- from xsd_c l where l.xsdId = m.AutoID) + coalesce(m.yf, 0))"_s;
+double settledWork(const Settled &s)
+{
+    return s.amount + s.paid + s.discount + s.balance;
+}
+
+QVariantList purchaseShown(const QSqlQuery &q)
+{
+    const Settled s = settledFigures(q, 2, 3, -1, 7);
+    return {q.value(0), q.value(1), s.amount, s.paid, s.balance, q.value(4), q.value(5), q.value(6),
+            s.isReturn ? u"退货单"_s : u"入库单"_s, q.value(8)};
+}
+
+// A document without lines is worth its freight.
+const QString salesDocumentAmount = uR"(coalesce((select sum(case when l.lx = 1 then l.dj * l.sjzl * (1 + l.bzshl)
+ else l.dj * l.xssl end) from xsd_c l where l.xsdId = m.AutoID), 0) + coalesce(m.yf, 0))"_s;
 
 const QString salesFloor = uR"(
 select m.xsbh, k.dwmc, %1, sum(j.yjsje), sum(j.yhje), max(j.jsrq), m.xsrq, c.ckmc, m.isth, m.AutoID
@@ -141,11 +203,11 @@ where m.xsrq >= ? and m.xsrq < ? and m.jszt = ?
 group by m.AutoID, m.xsbh, k.dwmc, m.yf, m.xsrq, c.ckmc, m.isth
 order by m.AutoID)"_s.arg(salesDocumentAmount);
 
-// What is owed, what was paid and what was let off, returns negative.
-double salesSum(const QSqlQuery &q)
+QVariantList salesShown(const QSqlQuery &q)
 {
-    return (q.value(8).toInt() == 1 ? -1 : 1)
-           * (q.value(2).toDouble() + q.value(3).toDouble() + q.value(4).toDouble());
+    const Settled s = settledFigures(q, 2, 3, 4, 8);
+    return {q.value(0), q.value(1), s.amount, s.paid, s.discount, s.balance, q.value(5), q.value(6), q.value(7),
+            s.isReturn ? u"退货单"_s : u"销售单"_s, q.value(9)};
 }
 
 const QString perCustomerFloor = uR"(
@@ -159,9 +221,16 @@ from (select m.AutoID, m.khId, case when m.isth = 1 then -1 else 1 end as s, %1 
 left join KeHuInfo k on k.AutoID = d.khId
 group by d.khId, k.dwmc order by d.khId)"_s.arg(salesDocumentAmount);
 
-double perCustomerSum(const QSqlQuery &q)
+// The customer's sums, already signed; the balance is what is owed less the discount
+// and the payments.
+double perCustomerBalance(const QSqlQuery &q)
 {
-    return q.value(1).toDouble() + q.value(2).toDouble() + q.value(3).toDouble();
+    return q.value(1).toDouble() - q.value(3).toDouble() - q.value(2).toDouble();
+}
+
+QVariantList perCustomerShown(const QSqlQuery &q)
+{
+    return {q.value(0), q.value(1), q.value(2), q.value(3), perCustomerBalance(q)};
 }
 
 const QString paymentFloor = uR"(
@@ -174,10 +243,16 @@ where j.jsrq >= ? and j.jsrq < ?
 order by j.AutoID)"_s;
 
 // Money in positive, paid out (to a supplier, back to a customer) negative.
-double paymentSum(const QSqlQuery &q)
+double payment(const QSqlQuery &q)
 {
     const QString type = q.value(5).toString();
     return (type == u"采购订单"_s || type == u"销售退货"_s ? -1 : 1) * q.value(2).toDouble();
+}
+
+QVariantList paymentShown(const QSqlQuery &q)
+{
+    const QDate day = Bench::storedTime(q.value(4)).date();
+    return {q.value(0), q.value(1), payment(q), q.value(3), day.toString(u"yyyy/MM/dd"_s), q.value(5)};
 }
 
 } // namespace
@@ -199,69 +274,115 @@ int main(int argc, char **argv)
             std::printf("generating %d documents of each kind ...\n", documentsPerKind);
             generate(*db);
         }
-        // The ranges end on the day of the shop's latest sale.
-        QDate last = dbDate(db->scalar(u"select max(xsrq) from xsd_m"_s));
-        if (!last.isValid())
-            last = QDate::currentDate();
-        const QList<std::pair<const char *, DateFilter>> ranges{
-            {"month", {last.addMonths(-1).addDays(1), last}},
-            {"year", {last.addYears(-1).addDays(1), last}},
+        // The ranges end on the day of the shop's latest sale; the settlement statistics'
+        // month on the day of the newest document settled, as the newest stay open.
+        const auto monthTo = [&](const QString &sql, const QVariantList &params = {}) {
+            QDate last = dbDate(db->scalar(sql, params));
+            if (!last.isValid())
+                last = QDate::currentDate();
+            return DateFilter{last.addMonths(-1).addDays(1), last};
         };
-        const Db &d = *db;
         const QString settled = u"已结算"_s;
+        const DateFilter month = monthTo(u"select max(xsrq) from xsd_m"_s);
+        const DateFilter year{month.to->addYears(-1).addDays(1), month.to};
+        const DateFilter settledPurchases = monthTo(u"select max(rksj) from rkd_m where jszt = ?"_s, {settled});
+        const DateFilter settledSales = monthTo(u"select max(xsrq) from xsd_m where jszt = ?"_s, {settled});
+        const Db &d = *db;
         const QVariantList purchaseTypes{u"采购退货"_s, u"采购订单"_s};
         const QVariantList salesTypes{u"销售退货"_s, u"销售订单"_s};
-        for (const auto &[name, dates] : ranges) {
+        const auto days = [](const DateFilter &dates) {
             const DayRange range = DayRange::of(*dates.from, *dates.to);
-            const QVariantList days{range.begin, range.end};
-            struct Case
-            {
-                const char *window;
-                std::function<QueryStatement()> statement;
-                std::function<Bench::Tally()> run;
-                QString floor;
-                QVariantList floorParams;
-                std::function<double(const QSqlQuery &)> floorSum;
-            };
-            ProfitFilter profit;
-            profit.dates = dates;
-            PurchaseSettlementFilter purchase;
-            purchase.dates = dates;
-            SalesSettlementFilter sales;
-            sales.dates = dates;
-            SalesSettlementFilter perCustomer = sales;
-            perCustomer.perCustomer = true;
-            const QList<Case> cases{
-                {"profit analysis", [&] { return SettlementStats::profitStatement(d, profit); },
-                 [&] { return Bench::tableTally(SettlementStats::profit(d, profit), {u"销售金额"_s, u"成本金额"_s}); },
-                 profitFloor, days, profitSum},
-                {"purchase settlement", [&] { return SettlementStats::purchaseStatement(d, purchase); },
-                 [&] { return Bench::tableTally(SettlementStats::purchase(d, purchase), {u"应付款"_s, u"实付款"_s}); },
-                 purchaseFloor, purchaseTypes + days + QVariantList{settled}, purchaseSum},
-                {"sales settlement", [&] { return SettlementStats::salesStatement(d, sales); },
-                 [&] { return Bench::tableTally(SettlementStats::sales(d, sales), {u"应付款"_s, u"实付款"_s, u"优惠金额"_s}); },
-                 salesFloor, salesTypes + days + QVariantList{settled}, salesSum},
-                {"sales settlement customer", [&] { return SettlementStats::salesStatement(d, perCustomer); },
-                 [&] {
-                     return Bench::tableTally(SettlementStats::sales(d, perCustomer), {u"应付款"_s, u"实付款"_s, u"优惠金额"_s});
-                 },
-                 perCustomerFloor, salesTypes + days + QVariantList{settled}, perCustomerSum},
-                {"payment ledger", [&] { return SettlementStats::paymentStatement(dates); },
-                 [&] { return Bench::tableTally(SettlementStats::payments(d, dates), {u"金额"_s}); }, paymentFloor,
-                 QVariantList{u"采购订单"_s, u"采购退货"_s, u"销售订单"_s, u"销售退货"_s} + days, paymentSum},
-            };
+            return QVariantList{range.begin, range.end};
+        };
+
+        using Bench::Shown;
+        struct Case
+        {
+            const char *window;
+            const DateFilter *settledMonth;   // the month of this window, when not the last of the sales
+            std::function<QueryStatement(const DateFilter &)> statement;
+            std::function<DataTable(const DateFilter &)> run;
+            QList<Shown> columns;
+            std::function<Bench::Floor(const DateFilter &)> floor;
+        };
+        const QList<Case> cases{
+            {"profit analysis", nullptr,
+             [&](const DateFilter &dates) { return SettlementStats::profitStatement(d, {{}, {}, dates}); },
+             [&](const DateFilter &dates) { return SettlementStats::profit(d, {{}, {}, dates}); },
+             {Shown::serial(u"序号"_s), Shown::text(u"订单编号"_s), Shown::day(u"销售日期"_s), Shown::text(u"名称"_s),
+              Shown::text(u"客户名称"_s), Shown::text(u"结算状态"_s), Shown::number(u"理论重量"_s),
+              Shown::number(u"实际重量"_s), Shown::number(u"成本价"_s, 2), Shown::number(u"销售价"_s, 2),
+              Shown::number(u"成本金额"_s, 2), Shown::number(u"销售金额"_s, 2), Shown::number(u"利润金额"_s, 2),
+              Shown::number(u"AutoID"_s, 0)},
+             [&](const DateFilter &dates) {
+                 return Bench::Floor{{profitFloor, days(dates)}, false, profitWork, profitShown};
+             }},
+            {"purchase settlement", &settledPurchases,
+             [&](const DateFilter &dates) { return SettlementStats::purchaseStatement(d, {{}, {}, dates, true}); },
+             [&](const DateFilter &dates) { return SettlementStats::purchase(d, {{}, {}, dates, true}); },
+             {Shown::serial(u"序号"_s), Shown::text(u"订单编号"_s), Shown::text(u"供应商"_s),
+              Shown::number(u"应付款"_s, 2), Shown::number(u"实付款"_s, 2), Shown::number(u"余额"_s, 2),
+              Shown::day(u"结算日期"_s), Shown::day(u"销售日期"_s), Shown::text(u"仓库"_s), Shown::text(u"类型"_s),
+              Shown::number(u"AutoID"_s, 0)},
+             [&](const DateFilter &dates) {
+                 return Bench::Floor{{purchaseFloor, purchaseTypes + days(dates) + QVariantList{settled}},
+                                     false,
+                                     [](const QSqlQuery &q) { return settledWork(settledFigures(q, 2, 3, -1, 7)); },
+                                     purchaseShown};
+             }},
+            {"sales settlement", &settledSales,
+             [&](const DateFilter &dates) {
+                 return SettlementStats::salesStatement(d, {{}, {}, {}, dates, true, false});
+             },
+             [&](const DateFilter &dates) { return SettlementStats::sales(d, {{}, {}, {}, dates, true, false}); },
+             {Shown::serial(u"序号"_s), Shown::text(u"订单编号"_s), Shown::text(u"客户"_s),
+              Shown::number(u"应付款"_s, 2), Shown::number(u"实付款"_s, 2), Shown::number(u"优惠金额"_s, 2),
+              Shown::number(u"余额"_s, 2), Shown::day(u"结算日期"_s), Shown::day(u"销售日期"_s),
+              Shown::text(u"仓库"_s), Shown::text(u"类型"_s), Shown::number(u"AutoID"_s, 0)},
+             [&](const DateFilter &dates) {
+                 return Bench::Floor{{salesFloor, salesTypes + days(dates) + QVariantList{settled}},
+                                     false,
+                                     [](const QSqlQuery &q) { return settledWork(settledFigures(q, 2, 3, 4, 8)); },
+                                     salesShown};
+             }},
+            {"sales settlement customer", &settledSales,
+             [&](const DateFilter &dates) {
+                 return SettlementStats::salesStatement(d, {{}, {}, {}, dates, true, true});
+             },
+             [&](const DateFilter &dates) { return SettlementStats::sales(d, {{}, {}, {}, dates, true, true}); },
+             {Shown::serial(u"序号"_s), Shown::text(u"客户"_s), Shown::number(u"应付款"_s, 2),
+              Shown::number(u"实付款"_s, 2), Shown::number(u"优惠金额"_s, 2), Shown::number(u"余额"_s, 2)},
+             [&](const DateFilter &dates) {
+                 return Bench::Floor{{perCustomerFloor, salesTypes + days(dates) + QVariantList{settled}}, false,
+                                     perCustomerBalance, perCustomerShown};
+             }},
+            {"payment ledger", nullptr,
+             [&](const DateFilter &dates) { return SettlementStats::paymentStatement(dates); },
+             [&](const DateFilter &dates) { return SettlementStats::payments(d, dates); },
+             {Shown::serial(u"序号"_s), Shown::text(u"订单编号"_s), Shown::text(u"客户/供应商"_s),
+              Shown::number(u"金额"_s, 2), Shown::text(u"仓库"_s), Shown::text(u"结算日期"_s), Shown::text(u"类型"_s)},
+             [&](const DateFilter &dates) {
+                 return Bench::Floor{
+                     {paymentFloor, QVariantList{u"采购订单"_s, u"采购退货"_s, u"销售订单"_s, u"销售退货"_s} + days(dates)},
+                     false,
+                     payment,
+                     paymentShown};
+             }},
+        };
+        for (const auto &[name, lastOfSales] : {std::pair{"month", &month}, std::pair{"year", &year}}) {
             for (const Case &c : cases) {
-                Bench::Tally program, floor, own;
-                const double windowMs = Bench::bestMs(3, c.run, &program);
-                const double floorMs = Bench::bestMs(
-                    3, [&] { return Bench::stepThrough(d, c.floor, c.floorParams, c.floorSum); }, &floor);
-                const QueryStatement s = c.statement();
-                const double ownMs = Bench::bestMs(
-                    3, [&] { return Bench::stepThrough(d, s.sql, s.params, [](const QSqlQuery &) { return 0.0; }); },
-                    &own);
-                Bench::compared(u"%1, a %2 (%3 rows)"_s.arg(QString::fromUtf8(c.window), QString::fromLatin1(name))
-                                    .arg(program.rows),
-                                windowMs, program, floorMs, floor);
+                const DateFilter &dates = lastOfSales == &month && c.settledMonth ? *c.settledMonth : *lastOfSales;
+                DataTable program;
+                const double windowMs = Bench::tableMs(3, [&] { return c.run(dates); }, &program);
+                const Bench::Floor floor = c.floor(dates);
+                const double floorMs = Bench::bestMs(3, [&] { Bench::stepThrough(d, floor); });
+                const Bench::Floor own{c.statement(dates)};
+                const double ownMs = Bench::bestMs(3, [&] { Bench::stepThrough(d, own); });
+                const QString operation =
+                    u"%1, a %2 (%3 rows)"_s.arg(QString::fromUtf8(c.window), QString::fromLatin1(name))
+                        .arg(program.rowCount());
+                Bench::result(operation, windowMs, floorMs, u"<=2x"_s,
+                              Bench::sameRows(operation, program, c.columns, d, floor));
                 std::printf("   its own statement alone: %.1f ms (%.2fx the floor)\n", ownMs, ownMs / floorMs);
             }
         }

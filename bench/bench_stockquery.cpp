@@ -1,7 +1,7 @@
 // Times the stock list filling its table over 100,000 stock rows (row by row and summed
 // over the warehouses, profiles and hardware) against the least statement the database
-// needs for the same rows (written apart from the program's, checked to give as many
-// rows with the same sums), in the same run; the list's own statement alone is shown
+// needs for the same rows (written apart from the program's, checked to show the same
+// values row by row), in the same run; the list's own statement alone is shown
 // beside. With PLDR_BENCH_SHOP (a SQLite file)
 // or PLDR_BENCH_SHOP_PG ("host=... port=... user=... dbname=...") it runs over that
 // generated shop; otherwise it makes its own in a temporary SQLite file.
@@ -94,14 +94,42 @@ QueryStatement floorOf(const StockFilter &filter)
     return s;
 }
 
-// The quantities and, for hardware, their value at the average price.
-double floorSum(const QSqlQuery &q, bool grouped)
+// A row's figures: the average purchase price of a hardware product and the row's
+// value at it (nothing for profiles), and the theoretical weight of a row with an
+// actual weight (a grouped row has it summed already).
+struct StockFigures
 {
-    const int quantity = grouped ? 7 : 8;
-    const int paid = grouped ? 14 : 16;
+    QVariant price, amount;
+    double theoryWeight;
+};
+
+StockFigures stockFigures(const QSqlQuery &q, const StockFilter &filter)
+{
+    const int quantity = filter.grouped ? 7 : 8;
+    const int paid = filter.grouped ? 14 : 16;
     const double sl = q.value(quantity).toDouble();
-    const double count = q.value(paid + 1).toDouble();
-    return sl + (count == 0 ? 0 : sl * q.value(paid).toDouble() / count);
+    StockFigures figures;
+    if (filter.kind == 2) {
+        const double count = q.value(paid + 1).toDouble();
+        const double price = count == 0 ? 0 : q.value(paid).toDouble() / count;
+        figures.price = price;
+        figures.amount = sl * price;
+    }
+    figures.theoryWeight = filter.grouped ? q.value(10).toDouble()
+                                          : q.value(12).isNull() ? 0 : q.value(11).toDouble() * sl;
+    return figures;
+}
+
+QVariantList stockShown(const QSqlQuery &q, const StockFilter &filter)
+{
+    const StockFigures f = stockFigures(q, filter);
+    if (filter.grouped)
+        return {q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6).toDouble(),
+                q.value(7), f.price, f.amount, q.value(8), q.value(9).toDouble(), f.theoryWeight,
+                q.value(11).toDouble(), q.value(12), q.value(13)};
+    return {q.value(0), q.value(1), q.value(2), q.value(3), q.value(4), q.value(5), q.value(6), q.value(7).toDouble(),
+            q.value(8), f.price, f.amount, q.value(9), q.value(10).toDouble(), f.theoryWeight,
+            q.value(12).toDouble(), q.value(13), q.value(14), q.value(15)};
 }
 
 } // namespace
@@ -139,28 +167,38 @@ int main(int argc, char **argv)
                                 {"stock list hardware", hardware},
                                 {"stock list profiles 汇总", grouped},
                                 {"stock list hardware 汇总", groupedHardware}};
+        using Bench::Shown;
+        const auto text = [](const char *field) { return Shown::text(QString::fromLatin1(field)); };
+        const auto number = [](const char *field, int decimals = 4) {
+            return Shown::number(QString::fromLatin1(field), decimals);
+        };
+        namespace F = StockListFields;
+        // The columns the list shows of its kind, and the fields behind them.
+        const QList<Shown> rowColumns{number(F::kcid, 0), Shown::serial(QString::fromLatin1(F::xh)), text(F::ys),
+                                      text(F::xcdm), text(F::pm), text(F::gg), text(F::dw), text(F::bh),
+                                      number(F::xccd), number(F::sl), number(F::dj, 2), number(F::je, 2),
+                                      number(F::cpid, 0), number(F::mz), number(F::zl), number(F::zzl),
+                                      text(F::ckmc), text(F::xlmc), text(F::cjmc)};
+        QList<Shown> groupColumns = rowColumns;
+        groupColumns.removeFirst();
+        groupColumns.removeAt(groupColumns.size() - 3);
         for (const Case &c : cases) {
-            Bench::Tally program, floor, own;
-            const double programMs = Bench::bestMs(3, [&] {
-                const DataTable table = StockQuery::rows(*db, c.filter);
-                Bench::Tally tally{int(table.rowCount()), 0};
-                const int quantity = table.columnOf(QString::fromLatin1(StockListFields::sl));
-                const int amount = table.columnOf(QString::fromLatin1(StockListFields::je));
-                for (int r = 0; r < table.rowCount(); ++r)
-                    tally.sum += table.value(r, quantity).toDouble() + table.value(r, amount).toDouble();
-                return tally;
-            }, &program);
-            const QueryStatement f = floorOf(c.filter);
-            const double floorMs = Bench::bestMs(3, [&] {
-                return Bench::stepThrough(*db, f.sql, f.params,
-                                          [&](const QSqlQuery &q) { return floorSum(q, c.filter.grouped); });
-            }, &floor);
-            const QueryStatement s = StockQuery::statement(c.filter);
-            const double ownMs = Bench::bestMs(
-                3, [&] { return Bench::stepThrough(*db, s.sql, s.params, [](const QSqlQuery &) { return 0.0; }); },
-                &own);
-            Bench::compared(u"%1 (%2 rows)"_s.arg(QString::fromUtf8(c.name)).arg(program.rows), programMs, program,
-                            floorMs, floor);
+            DataTable program;
+            const double programMs = Bench::tableMs(3, [&] { return StockQuery::rows(*db, c.filter); }, &program);
+            const StockFilter filter = c.filter;
+            const Bench::Floor floor{floorOf(filter), false,
+                                     [filter](const QSqlQuery &q) {
+                                         const StockFigures f = stockFigures(q, filter);
+                                         return f.theoryWeight + f.amount.toDouble();
+                                     },
+                                     [filter](const QSqlQuery &q) { return stockShown(q, filter); }};
+            const double floorMs = Bench::bestMs(3, [&] { Bench::stepThrough(*db, floor); });
+            const Bench::Floor own{StockQuery::statement(c.filter)};
+            const double ownMs = Bench::bestMs(3, [&] { Bench::stepThrough(*db, own); });
+            const QString operation = u"%1 (%2 rows)"_s.arg(QString::fromUtf8(c.name)).arg(program.rowCount());
+            Bench::result(operation, programMs, floorMs, u"<=2x"_s,
+                          Bench::sameRows(operation, program, c.filter.grouped ? groupColumns : rowColumns, *db,
+                                          floor));
             std::printf("   its own statement alone: %.1f ms (%.2fx the floor)\n", ownMs, ownMs / floorMs);
         }
     } catch (const DbError &e) {

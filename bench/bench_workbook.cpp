@@ -1,10 +1,11 @@
 // Reads a 10,000-row product sheet and imports it. The reading is timed against the
 // least the libraries need to read the same file (libzip and an XML stream reader,
-// every cell kept); the import against that reading, where it should cost no more than
-// three times as much, and against the bare inserts (one statement a row in one
-// transaction, or 500 rows a statement on the shop, where the server may be a round trip
-// away); the products each writes are compared. Into fresh SQLite files, or
-// into the shop the environment names, every run rolled back.
+// every cell kept, the products taken from the cells by the layout's columns); the
+// import against that reading, where it should cost no more than three times as much,
+// and against the reading and the bare inserts of what it read (one statement a row in
+// one transaction, or 500 rows a statement on the shop, where the server may be a round
+// trip away). The products read, and those each writes, are compared value by value.
+// Into fresh SQLite files, or into the shop the environment names, every run rolled back.
 
 #include "BenchSupport.h"
 #include "Db.h"
@@ -21,6 +22,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -59,21 +61,83 @@ bool writeSheet(const QString &file)
     return error.isEmpty();
 }
 
-// The rows that hold a cell and the sum of the numbers, as the plain scan counts them.
-Bench::Tally cellTally(const WorkbookReader &reader)
+// A product's fields as the floor and the program give them, texts then numbers.
+const QStringList productFields{u"xcdm"_s, u"pm"_s,    u"gg"_s,    u"bh"_s,    u"ys"_s,    u"bzfs"_s,
+                                u"dw"_s,   u"dbzzs"_s, u"mz"_s,    u"MaxSL"_s, u"MinSL"_s, u"lsdj"_s};
+constexpr int textFields = 7;
+
+QList<Bench::Shown> productColumns()
 {
-    Bench::Tally tally;
-    for (int r = 1; r <= reader.lastRow(); ++r) {
-        bool any = false;
-        for (int c = 1; c <= reader.lastColumn(); ++c) {
-            const WorkbookCell cell = reader.cell(r, c);
-            any = any || cell.kind != WorkbookCell::Kind::Blank;
-            if (cell.kind == WorkbookCell::Kind::Number)
-                tally.sum += cell.number;
+    QList<Bench::Shown> columns;
+    for (int f = 0; f < productFields.size(); ++f)
+        columns << (f < textFields ? Bench::Shown::text(productFields[f]) : Bench::Shown::number(productFields[f]));
+    return columns;
+}
+
+// The products of the sheet as the floor takes them from its cells: columns 2 to 8 the
+// texts, 9 to 13 the numbers (an empty one 0, the limits whole), from the second row
+// down to the first without a name.
+QList<QVariantList> sheetProducts(const QList<Bench::ScannedCell> &cells)
+{
+    QList<QVariantList> products;
+    qsizetype i = 0;
+    for (int r = 2;; ++r) {
+        QVariantList product(productFields.size());
+        for (int f = 0; f < productFields.size(); ++f)
+            product[f] = f < textFields ? QVariant(QString()) : QVariant(0.0);
+        while (i < cells.size() && cells.at(i).row < r)
+            ++i;
+        for (; i < cells.size() && cells.at(i).row == r; ++i) {
+            const Bench::ScannedCell &cell = cells.at(i);
+            const int f = cell.column - 2;
+            if (f < 0 || f >= productFields.size())
+                continue;
+            if (f < textFields)
+                product[f] = (cell.isText ? cell.text : QString::number(cell.number, 'g', 15)).trimmed();
+            else
+                product[f] = cell.isText ? cell.text.trimmed().toDouble() : cell.number;
         }
-        tally.rows += any ? 1 : 0;
+        if (product[1].toString().isEmpty())
+            break;
+        for (int f : {9, 10})
+            product[f] = std::trunc(product[f].toDouble());
+        products << product;
     }
-    return tally;
+    return products;
+}
+
+// The products the program read, as a table of the fields above.
+DataTable programTable(const QList<ImportedProduct> &products)
+{
+    DataTable table(productFields);
+    for (const ImportedProduct &p : products)
+        table.appendRow({p.xcdm, p.pm, p.gg, p.bh, p.ys, p.bzfs, p.dw, p.dbzzs, p.mz, double(p.MaxSL), double(p.MinSL),
+                         p.lsdj});
+    return table;
+}
+
+DataTable floorTable(const QList<QVariantList> &products)
+{
+    DataTable table(productFields);
+    for (const QVariantList &p : products)
+        table.appendRow(p);
+    return table;
+}
+
+// The floor's reading: the cells, then the products in them.
+QList<QVariantList> floorRead(const QString &file)
+{
+    QList<Bench::ScannedCell> cells;
+    if (!Bench::scanXlsx(file, {}, &cells))
+        qFatal("cannot scan %s", qPrintable(file));
+    return sheetProducts(cells);
+}
+
+// One product's values in the order of the insert below, after its bound series.
+QVariantList insertValues(const QVariantList &p, int series)
+{
+    return {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8], series, int(p[9].toDouble()),
+            int(p[10].toDouble()), p[11]};
 }
 
 std::unique_ptr<Db> freshDatabase(const QString &file)
@@ -85,11 +149,30 @@ std::unique_ptr<Db> freshDatabase(const QString &file)
 }
 
 // The products an import wrote: those after the given id, every column it fills.
-Bench::Tally productsWritten(const Db &db, int afterId)
+const QStringList writtenFields{u"xcdm"_s, u"pm"_s,    u"gg"_s,  u"bh"_s, u"ys"_s,   u"bzfs"_s,  u"dw"_s,
+                                u"kcdw"_s, u"bzdw"_s,  u"dbzzs"_s, u"mz"_s, u"xlID"_s, u"xl"_s,  u"kcsl"_s,
+                                u"MaxSL"_s, u"MinSL"_s, u"lsdj"_s};
+
+DataTable productsWritten(const Db &db, int afterId)
 {
-    return Bench::rowsTally(db, u"select xcdm, pm, gg, bh, ys, bzfs, dw, kcdw, bzdw, dbzzs, mz, xlID, xl, kcsl, MaxSL, "
-                                "MinSL, lsdj from cpInfo where AutoID > ? order by AutoID"_s,
-                            {afterId});
+    QSqlQuery q = db.query(u"select %1 from cpInfo where AutoID > ? order by AutoID"_s.arg(writtenFields.join(u", "_s)),
+                           {afterId});
+    DataTable table(writtenFields);
+    while (q.next()) {
+        QVariantList row;
+        for (int c = 0; c < writtenFields.size(); ++c)
+            row << q.value(c);
+        table.appendRow(row);
+    }
+    return table;
+}
+
+QList<Bench::Shown> writtenColumns()
+{
+    QList<Bench::Shown> columns;
+    for (int f = 0; f < writtenFields.size(); ++f)
+        columns << (f < 9 ? Bench::Shown::text(writtenFields[f]) : Bench::Shown::number(writtenFields[f]));
+    return columns;
 }
 
 // The best of three runs, in seconds.
@@ -116,7 +199,6 @@ int main(int argc, char *argv[])
         return 1;
 
     QList<ImportedProduct> products;
-    Bench::Tally programCells;
     const double programReading = best([&] {
         WorkbookReader reader;
         const QString error = reader.open(sheetFile);
@@ -124,24 +206,15 @@ int main(int argc, char *argv[])
             qFatal("%s", qPrintable(error));
         products = ProductImport::readRows(reader, ProductImportLayout(), nullptr);
     });
-    {
-        WorkbookReader reader;
-        reader.open(sheetFile);
-        programCells = cellTally(reader);
-    }
     if (products.size() != rowCount) {
         std::fprintf(stderr, "read %lld rows, expected %d\n", qlonglong(products.size()), rowCount);
         return 1;
     }
-    Bench::Tally scanned;
-    const double reading = best([&] {
-        const std::optional<Bench::Tally> tally = Bench::scanXlsx(sheetFile);
-        if (!tally)
-            qFatal("cannot scan %s", qPrintable(sheetFile));
-        scanned = *tally;
-    });
-    Bench::compared(u"read a product sheet of %1 rows (.xlsx)"_s.arg(rowCount), programReading * 1000, programCells,
-                    reading * 1000, scanned);
+    QList<QVariantList> scanned;
+    const double reading = best([&] { scanned = floorRead(sheetFile); });
+    const QString readOperation = u"read a product sheet of %1 rows (.xlsx)"_s.arg(rowCount);
+    Bench::result(readOperation, programReading * 1000, reading * 1000, u"<=2x"_s,
+                  Bench::sameRows(readOperation, programTable(products), productColumns(), floorTable(scanned)));
 
     if (const std::optional<DbConfig> shop = Bench::shopFromEnvironment()) {
         try {
@@ -150,7 +223,7 @@ int main(int argc, char *argv[])
             NullProgress progress;
             const int lastProduct = db->scalar(u"select coalesce(max(AutoID), 0) from cpInfo"_s).toInt();
             double import = 1e18, bare = 1e18;
-            Bench::Tally imported, inserted;
+            DataTable imported, inserted;
             for (int run = 0; run < 3; ++run) {
                 // Rolled back, so the shop keeps its products.
                 Transaction outer(*db);
@@ -168,14 +241,11 @@ int main(int argc, char *argv[])
                     // Many rows a statement, so that a server is not asked once a row.
                     const QString row = u"(?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, ?, 1, 0, ?, ?, ?)"_s;
                     Transaction tx(*db);
-                    for (qsizetype start = 0; start < products.size(); start += 500) {
-                        const qsizetype end = std::min<qsizetype>(start + 500, products.size());
+                    for (qsizetype start = 0; start < scanned.size(); start += 500) {
+                        const qsizetype end = std::min<qsizetype>(start + 500, scanned.size());
                         QVariantList params;
-                        for (qsizetype i = start; i < end; ++i) {
-                            const ImportedProduct &p = products.at(i);
-                            params << p.xcdm << p.pm << p.gg << p.bh << p.ys << p.bzfs << p.dw << p.dbzzs << p.mz
-                                   << series << int(p.MaxSL) << int(p.MinSL) << p.lsdj;
-                        }
+                        for (qsizetype i = start; i < end; ++i)
+                            params << insertValues(scanned.at(i), series);
                         db->exec(u"insert into cpInfo (xcdm, pm, gg, bh, ys, bzfs, dw, kcdw, bzdw, dbzzs, mz, xlID, "
                                  "xl, kcsl, MaxSL, MinSL, lsdj) values "_s
                                      + row + (u", "_s + row).repeated(end - start - 1),
@@ -185,7 +255,8 @@ int main(int argc, char *argv[])
                 }));
                 inserted = productsWritten(*db, lastProduct);
             }
-            const Bench::Check written = Bench::check(u"product sheet import"_s, imported, inserted);
+            const Bench::Check written =
+                Bench::sameRows(u"product sheet import"_s, imported, writtenColumns(), inserted);
             Bench::result(u"product sheet import, %1 rows, against the libraries reading the sheet"_s.arg(rowCount),
                           import, reading * 1000, u"<=3x"_s, written);
             // The import reads and inserts: its floor is both.
@@ -227,10 +298,9 @@ int main(int argc, char *argv[])
             c.transaction();
             QSqlQuery q(c);
             q.prepare(u"insert into cpInfo (xcdm, pm, gg, bh, ys, bzfs, dw, kcdw, bzdw, dbzzs, mz, xlID, xl, kcsl, "
-                      "MaxSL, MinSL, lsdj) values (?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, 1, 1, 0, ?, ?, ?)"_s);
-            for (const ImportedProduct &p : products) {
-                for (const QVariant &v : QVariantList{p.xcdm, p.pm, p.gg, p.bh, p.ys, p.bzfs, p.dw, p.dbzzs, p.mz,
-                                                      int(p.MaxSL), int(p.MinSL), p.lsdj})
+                      "MaxSL, MinSL, lsdj) values (?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, ?, 1, 0, ?, ?, ?)"_s);
+            for (const QVariantList &p : std::as_const(scanned)) {
+                for (const QVariant &v : insertValues(p, 1))
                     q.addBindValue(v);
                 if (!q.exec())
                     qFatal("bare insert failed");
@@ -240,8 +310,8 @@ int main(int argc, char *argv[])
         QSqlDatabase::removeDatabase(u"bare"_s);
     });
 
-    const Bench::Check written = Bench::check(u"product sheet import"_s, productsWritten(*importDbs.front(), 0),
-                                              productsWritten(*Db::open(bareConfig), 0));
+    const Bench::Check written = Bench::sameRows(u"product sheet import"_s, productsWritten(*importDbs.front(), 0),
+                                                 writtenColumns(), productsWritten(*Db::open(bareConfig), 0));
     std::printf("product sheet of %d rows (.xlsx), best of 3 runs on SQLite:\n", rowCount);
     std::printf("  libzip and an XML scan reading it: %.3f s\n", reading);
     std::printf("  bare inserts:       %.3f s\n", bare);

@@ -83,7 +83,9 @@ done
 echo
 echo "Benchmarks on a $size shop, $engine, seed $seed; $(date '+%Y-%m-%d %H:%M'), $(nproc) cores"
 # The operation comes last: its names mix scripts of different widths.
+# The goal column: what the ratio must stay within ("-": no goal, the line shows a cost).
 # The result column: whether the program gave what its floor gave ("-": not compared).
+# The ratio is of the times as the programs measured them, not as the table rounds them.
 awk -F'|' '
     BEGIN { printf "%12s %12s %8s %-6s %-7s %-7s %s\n", "program ms", "bare ms", "ratio", "goal", "", "result", "operation" }
     $3 == "" { printf "%12s %12s %8s %-6s %-7s %-7s %s: %s\n", "-", "-", "-", "-", "", "-", $1, $2; next }
@@ -93,6 +95,7 @@ awk -F'|' '
         sub(/^<=/, "", limit)
         sub(/x$/, "", limit)
         mark = (limit + 0 > 0 && ratio > limit + 0) ? "missed" : ""
+        goal = $5 == "" ? "-" : $5
         checked = $6 == "" ? "-" : $6
-        printf "%12.1f %12.1f %8.2f %-6s %-7s %-7s %s\n", $3, $4, ratio, $5, mark, checked, $2
+        printf "%12.1f %12.1f %8.2f %-6s %-7s %-7s %s\n", $3, $4, ratio, goal, mark, checked, $2
     }' "$results"
