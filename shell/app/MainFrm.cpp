@@ -4,6 +4,7 @@
 
 #include "AbortFrm.h"
 #include "AppContext.h"
+#include "CloseBoxFilter.h"
 #include "DocumentNumbers.h"
 #include "LoginFrm.h"
 #include "Messages.h"
@@ -24,6 +25,7 @@
 #include "WindowRegistry.h"
 #include "sjksjFrm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -37,9 +39,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QStatusBar>
 #include <QStyle>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -258,6 +263,9 @@ TMainF::TMainF(AppContext &app, QWidget *parent)
             [statusBar](const QString &where) { statusBar->showMessage(where); });
     m_ui->mdiArea->installEventFilter(this);
     setBackground(builtInBackground());
+    m_closeBox = CloseBoxFilter::forDisplay(*this);
+    if (m_closeBox)
+        qApp->installNativeEventFilter(m_closeBox.get());
 }
 
 TMainF::~TMainF() = default;
@@ -301,8 +309,19 @@ bool TMainF::eventFilter(QObject *watched, QEvent *event)
 
 void TMainF::closeEvent(QCloseEvent *event)
 {
-    // The document editors are modal, so Qt hands no close to this window while one is
-    // open; the windows that can hold unsaved changes now are the MDI children.
+    // A close while modal windows are open (the close box, the end of the session) asks
+    // them first, the top one first, as their own close boxes do.
+    if (QApplication::activeModalWidget()) {
+        event->ignore();
+        while (QPointer<QWidget> modal = QApplication::activeModalWidget()) {
+            if (!modal->close() || (modal && modal->isVisible()))
+                return;
+        }
+        // Their openers, windows of this one among them, are still waiting for them
+        // below: the rest is closed once the modal windows' loops have returned.
+        QTimer::singleShot(0, this, &TMainF::closeOnceUnwound);
+        return;
+    }
     m_ui->mdiArea->closeAllSubWindows();
     const QList<QMdiSubWindow *> open = m_ui->mdiArea->subWindowList();
     // A closed window stays in the list, hidden, until it has been deleted.
@@ -311,6 +330,18 @@ void TMainF::closeEvent(QCloseEvent *event)
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+void TMainF::closeOnceUnwound()
+{
+    // A window opened meanwhile is the person's to close.
+    if (QApplication::activeModalWidget())
+        return;
+    if (QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(0, this, &TMainF::closeOnceUnwound);
+        return;
+    }
+    close();
 }
 
 void TMainF::setBackground(const QPixmap &picture)
