@@ -261,6 +261,10 @@ TMainF::TMainF(AppContext &app, QWidget *parent)
     QStatusBar *statusBar = m_ui->RzStatusBar1;
     connect(&m_app.reportSession(), &ReportSession::printed, statusBar,
             [statusBar](const QString &where) { statusBar->showMessage(where); });
+    // The telephones fill the rest of the bar, where a message is drawn: it takes
+    // their place while it is shown.
+    connect(statusBar, &QStatusBar::messageChanged, m_paneTelephones,
+            [this](const QString &message) { m_paneTelephones->setVisible(message.isEmpty()); });
     m_ui->mdiArea->installEventFilter(this);
     setBackground(builtInBackground());
     m_closeBox = CloseBoxFilter::forDisplay(*this);
