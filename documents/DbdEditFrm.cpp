@@ -186,8 +186,9 @@ QString TDbdEditF::stockFigure(int row, const QString &pattern) const
         return {};
     const DocumentLine &line = m_lines.profiles[row];
     try {
-        return DisplayFormat::number(m_app.stock().GetStockQuantity(m_ui->EditdcCk->text(), line.cpId, line.length),
-                                     pattern);
+        // -1 reads as one piece short; a row sold below nothing keeps its own figure.
+        return DisplayFormat::number(
+            m_app.stock().stockQuantity(m_ui->EditdcCk->text(), line.cpId, line.length).value_or(0), pattern);
     } catch (const DbError &e) {
         m_app.messages().error(e.text());
         return {};

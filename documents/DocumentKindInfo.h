@@ -51,8 +51,7 @@ struct DocumentKindInfo
     QStringList listLabels;
     QString listValueField;     // a figure column with a footer sum; empty for none
     QString listHiddenField;
-    // The list opens on this month's unexecuted documents and clears its filter after a
-    // change; otherwise it opens on every unexecuted document and keeps its filter.
+    // The list opens on this month's unexecuted documents, else on every unexecuted one.
     bool listsByMonth;
     // The list reads its documents before it fills its filter lists.
     bool listLoadsFirst;

@@ -40,7 +40,7 @@ struct DocumentLine
     // What the warehouse holds of the line's product and length; empty until looked up.
     std::optional<double> stockQuantity;
     // What the stock row of the line's product holds where the goods come from; empty
-    // until the editor has looked it up, -1 when there is no such row.
+    // until the editor has looked it up, 0 when there is no such row.
     std::optional<double> stock;
 
     bool isEntry() const { return id == EntryLine; }

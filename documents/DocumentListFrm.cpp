@@ -233,16 +233,16 @@ QVariant DocumentListFrm::focusedValue(const QString &field) const
     return row < 0 ? QVariant() : m_model->table().value(row, field);
 }
 
-void DocumentListFrm::afterChange()
-{
-    if (m_info.listsByMonth)
-        ClearFilter();
-    loadDefault();
-}
-
 void DocumentListFrm::documentsChanged(WindowKind list)
 {
-    if (list != m_info.list || m_changing || !m_filter)
+    if (list != m_info.list || m_changing)
+        return;
+    reloadInPlace();
+}
+
+void DocumentListFrm::reloadInPlace()
+{
+    if (!m_filter)
         return;
     DataGrid *grid = m_ui->cxTreeList1;
     const int column = grid->currentIndex().column();
@@ -279,7 +279,7 @@ void DocumentListFrm::btnAddClick()
         return;
     }
     m_app.windows().exec(m_info.editor, request, this);
-    afterChange();
+    reloadInPlace();
 }
 
 void DocumentListFrm::btnEditClick()
@@ -296,7 +296,7 @@ void DocumentListFrm::btnEditClick()
     WindowRequest request = WindowRequest::edit(focusedValue(u"AutoID"_s).toInt());
     request.caption = u"修改"_s + m_info.noun;
     m_app.windows().exec(m_info.editor, request, this);
-    afterChange();
+    reloadInPlace();
 }
 
 void DocumentListFrm::btnViewClick()
@@ -334,24 +334,14 @@ void DocumentListFrm::btnDelClick()
         m_app.messages().error(e.text());
         return;
     }
-    afterChange();
+    reloadInPlace();
 }
 
 void DocumentListFrm::btnExecClick()
 {
     const QScopedValueRollback changing(m_changing, true);
     const int id = focusedRow() < 0 ? 0 : focusedValue(u"AutoID"_s).toInt();
-    ExecuteDocument(m_app).execute(m_kind, id, [this] {
-        if (!m_info.listsByMonth) {
-            loadDefault();
-            return;
-        }
-        ClearFilter();
-        // The month whatever the state, so the executed document stays in view.
-        DocumentListFilter filter = DocumentListFilter::defaultFor(m_kind);
-        filter.state.reset();
-        LoadList(filter);
-    });
+    ExecuteDocument(m_app).execute(m_kind, id, [this] { reloadInPlace(); });
 }
 
 void DocumentListFrm::btnSearchClick()

@@ -44,9 +44,11 @@ private:
     QVariant focusedValue(const QString &field) const;
     bool loadDefault();
     QString failedText() const;
-    void afterChange();
     // Documents of the kind changed in another window: the list reloads as it was.
     void documentsChanged(WindowKind list);
+    // After a change, here or elsewhere: the rows of the filter the person chose, at
+    // the document they were at where it is still listed.
+    void reloadInPlace();
     void btnAddClick();
     void btnEditClick();
     void btnViewClick();
@@ -64,7 +66,7 @@ private:
     bool m_shown = false;
     // The filter of the rows shown, once there are some.
     std::optional<DocumentListFilter> m_filter;
-    // While the list changes documents itself it reloads afterwards on its own terms.
+    // While the list changes documents itself it reloads once, afterwards.
     bool m_changing = false;
     DataTableModel *m_model = nullptr;
     // The date filter of this kind's pair (the form holds the transfer's and the others').

@@ -15,7 +15,7 @@ class AppContext;
 // focused) and its own refresh, which runs after the commit and before the success
 // message:
 //
-//     ExecuteDocument(m_app).execute(DocumentKind::Purchase, id, [this] { ClearFilter(); LoadList(...); });
+//     ExecuteDocument(m_app).execute(DocumentKind::Purchase, id, [this] { reloadInPlace(); });
 //
 // Every question, refusal and error is shown through the context's Messages.
 class ExecuteDocument

@@ -48,10 +48,10 @@ TransferDocument TransferStore::load(int documentId) const
                                             line.theoreticalWeight = line.length * line.meterWeight * line.quantity / 1000;
                                             line.price = stock.GetStockUnitPrice(header.dcckId, line.cpId, line.length);
                                             line.amount = line.theoreticalWeight * line.price;
-                                            line.stock = stock.GetStockQuantity(header.dcckmc, line.cpId, line.length);
+                                            line.stock = stock.stockQuantity(header.dcckmc, line.cpId, line.length).value_or(0);
                                         } else {
                                             priceHardware(line);
-                                            line.stock = stock.GetStockQuantity(header.dcckmc, line.cpId);
+                                            line.stock = stock.stockQuantity(header.dcckmc, line.cpId).value_or(0);
                                         }
                                     });
     return doc;
@@ -69,7 +69,7 @@ void TransferStore::priceProfile(DocumentLine &line, int warehouseId, const QStr
     line.theoreticalWeight = Money::round(line.length * line.meterWeight * line.quantity / 1000, 4);
     line.price = stock.GetStockUnitPrice(warehouseId, line.cpId, line.length);
     line.amount = line.theoreticalWeight * line.price;
-    line.stock = stock.GetStockQuantity(warehouseName, line.cpId, line.length);
+    line.stock = stock.stockQuantity(warehouseName, line.cpId, line.length).value_or(0);
 }
 
 void TransferStore::priceHardware(DocumentLine &line) const
@@ -80,7 +80,7 @@ void TransferStore::priceHardware(DocumentLine &line) const
 
 double TransferStore::hardwareStock(int productId, const QString &warehouseName) const
 {
-    return StockServices(m_db).GetStockQuantity(warehouseName, productId);
+    return StockServices(m_db).stockQuantity(warehouseName, productId).value_or(0);
 }
 
 QStringList TransferStore::stockedCodes(int warehouseId) const

@@ -55,7 +55,7 @@ public:
     void priceProfile(DocumentLine &line, int warehouseId, const QString &warehouseName) const;
     // A hardware line's average purchase price and amount (its stock is left alone).
     void priceHardware(DocumentLine &line) const;
-    // The quantity of the product in stock at the warehouse, any bar length; -1 without a row.
+    // The quantity of the product in stock at the warehouse, any bar length; 0 without a row.
     double hardwareStock(int productId, const QString &warehouseName) const;
 
     // Every product code stocked at the warehouse, profiles and hardware alike, in any

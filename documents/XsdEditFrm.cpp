@@ -171,6 +171,13 @@ double TXsdEditF::stockQuantity(int productId, std::optional<double> length) con
     return m_app.stock().GetStockQuantity(m_ui->EditCk->text(), productId, length);
 }
 
+QString TXsdEditF::shownStock(int productId, std::optional<double> length) const
+{
+    // -1 reads as one piece short; a row sold below nothing keeps its own figure.
+    return DisplayFormat::number(m_app.stock().stockQuantity(m_ui->EditCk->text(), productId, length).value_or(0),
+                                 u"0.0000"_s);
+}
+
 bool TXsdEditF::mayAdd(ProductKind kind, Origin origin)
 {
     // A typed profile code is looked up in the quick-add series.
@@ -286,7 +293,7 @@ void TXsdEditF::profileFocusChanged()
     if (line.name.isEmpty())
         return;
     try {
-        m_ui->labKcsl->setText(DisplayFormat::number(stockQuantity(line.cpId, line.length), u"0.0000"_s));
+        m_ui->labKcsl->setText(shownStock(line.cpId, line.length));
         m_ui->PanelShow->show();
     } catch (const DbError &e) {
         m_app.messages().error(e.text());
@@ -303,7 +310,7 @@ void TXsdEditF::hardwareFocusChanged()
     if (line.name.isEmpty())
         return;
     try {
-        m_ui->Label5->setText(DisplayFormat::number(stockQuantity(line.cpId, std::nullopt), u"0.0000"_s));
+        m_ui->Label5->setText(shownStock(line.cpId, std::nullopt));
         m_ui->PanelShow2->show();
     } catch (const DbError &e) {
         m_app.messages().error(e.text());

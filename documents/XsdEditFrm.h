@@ -39,6 +39,8 @@ private:
     // The stock row picked in the stock chooser; a failed read is shown and gives none.
     std::optional<StockPick> stockPick(int kcInfoId) const;
     double stockQuantity(int productId, std::optional<double> length) const;
+    // The stock a panel shows: 0 without a stock row, where the lookup gives -1.
+    QString shownStock(int productId, std::optional<double> length) const;
     // The customer the document belongs to: the chosen one while its name is still
     // shown, else the first customer of the typed name; -1 when no customer has it.
     int customerId() const;

@@ -138,19 +138,22 @@ void TcpImportFrm::btnOKClick()
         return;
 
     m_ui->btnOK->setEnabled(false);
-    bool done = false;
+    QString error;
     {
+        // Gone before any box says why the import stopped: it stays on top and would cover it.
         ProgressScope progress(m_app.progress(), u"导入数据中，请稍候..."_s);
-        done = runImport(fileName, seriesId, m_ui->cbbCP->currentIndex() + 1);
+        error = runImport(fileName, seriesId, m_ui->cbbCP->currentIndex() + 1);
     }
     m_ui->btnOK->setEnabled(true);
-    if (done)
-        accept();
+    if (!error.isEmpty()) {
+        messages.error(error);
+        return;
+    }
+    accept();
 }
 
-bool TcpImportFrm::runImport(const QString &fileName, int seriesId, int kind)
+QString TcpImportFrm::runImport(const QString &fileName, int seriesId, int kind)
 {
-    Messages &messages = m_app.messages();
     const ProductImportLayout layout = importLayout();
     // The rows end at the first blank name.
     WorkbookReader::Range range;
@@ -161,20 +164,15 @@ bool TcpImportFrm::runImport(const QString &fileName, int seriesId, int kind)
     range.stopFrom = layout.firstRow;
     WorkbookReader sheet;
     QString error = sheet.open(fileName, WorkbookReader::Sheet::First, range);
-    if (!error.isEmpty()) {
-        messages.error(error);
-        return false;
-    }
+    if (!error.isEmpty())
+        return error;
     const QList<ImportedProduct> products = ProductImport::readRows(sheet, layout, &error);
-    if (!error.isEmpty()) {
-        messages.error(error);
-        return false;
-    }
+    if (!error.isEmpty())
+        return error;
     try {
         ProductImport::insert(m_app.db(), products, seriesId, kind, m_app.progress());
     } catch (const DbError &e) {
-        messages.error(e.text());
-        return false;
+        return e.text();
     }
-    return true;
+    return {};
 }

@@ -32,7 +32,8 @@ protected:
 private:
     void btnOKClick();
     void btnFileClick();
-    bool runImport(const QString &fileName, int seriesId, int kind);
+    // Empty when the products were imported, else why not.
+    QString runImport(const QString &fileName, int seriesId, int kind);
 
     AppContext &m_app;
     std::unique_ptr<Ui::TcpImportFrm> m_ui;

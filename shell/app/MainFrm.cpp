@@ -4,6 +4,7 @@
 
 #include "AbortFrm.h"
 #include "AppContext.h"
+#include "CloseBoxFilter.h"
 #include "DocumentNumbers.h"
 #include "LoginFrm.h"
 #include "Messages.h"
@@ -24,6 +25,7 @@
 #include "WindowRegistry.h"
 #include "sjksjFrm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
@@ -37,9 +39,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
+#include <QPointer>
 #include <QProcess>
 #include <QStatusBar>
 #include <QStyle>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -256,8 +261,15 @@ TMainF::TMainF(AppContext &app, QWidget *parent)
     QStatusBar *statusBar = m_ui->RzStatusBar1;
     connect(&m_app.reportSession(), &ReportSession::printed, statusBar,
             [statusBar](const QString &where) { statusBar->showMessage(where); });
+    // The telephones fill the rest of the bar, where a message is drawn: it takes
+    // their place while it is shown.
+    connect(statusBar, &QStatusBar::messageChanged, m_paneTelephones,
+            [this](const QString &message) { m_paneTelephones->setVisible(message.isEmpty()); });
     m_ui->mdiArea->installEventFilter(this);
     setBackground(builtInBackground());
+    m_closeBox = CloseBoxFilter::forDisplay(*this);
+    if (m_closeBox)
+        qApp->installNativeEventFilter(m_closeBox.get());
 }
 
 TMainF::~TMainF() = default;
@@ -301,8 +313,19 @@ bool TMainF::eventFilter(QObject *watched, QEvent *event)
 
 void TMainF::closeEvent(QCloseEvent *event)
 {
-    // The document editors are modal, so Qt hands no close to this window while one is
-    // open; the windows that can hold unsaved changes now are the MDI children.
+    // A close while modal windows are open (the close box, the end of the session) asks
+    // them first, the top one first, as their own close boxes do.
+    if (QApplication::activeModalWidget()) {
+        event->ignore();
+        while (QPointer<QWidget> modal = QApplication::activeModalWidget()) {
+            if (!modal->close() || (modal && modal->isVisible()))
+                return;
+        }
+        // Their openers, windows of this one among them, are still waiting for them
+        // below: the rest is closed once the modal windows' loops have returned.
+        QTimer::singleShot(0, this, &TMainF::closeOnceUnwound);
+        return;
+    }
     m_ui->mdiArea->closeAllSubWindows();
     const QList<QMdiSubWindow *> open = m_ui->mdiArea->subWindowList();
     // A closed window stays in the list, hidden, until it has been deleted.
@@ -311,6 +334,18 @@ void TMainF::closeEvent(QCloseEvent *event)
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+void TMainF::closeOnceUnwound()
+{
+    // A window opened meanwhile is the person's to close.
+    if (QApplication::activeModalWidget())
+        return;
+    if (QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(0, this, &TMainF::closeOnceUnwound);
+        return;
+    }
+    close();
 }
 
 void TMainF::setBackground(const QPixmap &picture)

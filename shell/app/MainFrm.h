@@ -12,6 +12,7 @@
 namespace Ui { class TMainF; }
 
 class AppContext;
+class CloseBoxFilter;
 class QLabel;
 class QMdiArea;
 struct MenuCommand;
@@ -50,6 +51,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The close that waited for the modal windows to close, once their loops have ended.
+    void closeOnceUnwound();
     // Wires the menu and toolbar commands and registers the windows of this folder.
     void createMenuCommands();
     // After the login: the window shown, the show-time work, the pick lists, the caption.
@@ -74,4 +77,5 @@ private:
     QLabel *m_paneData = nullptr;
     QLabel *m_paneTelephones = nullptr;
     QPixmap m_background;
+    std::unique_ptr<CloseBoxFilter> m_closeBox;
 };

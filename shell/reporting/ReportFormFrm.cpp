@@ -163,9 +163,17 @@ void TReportFormF::RzToolButton2Click()
     preview.move(screen.center() - preview.rect().center());
     if (auto *fitWidth = preview.findChild<QAction *>(u"fitWidthAction"_s))
         fitWidth->trigger();
+    // The preview paints through here too; the last paint is the print, if any.
+    QString error;
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this, &html](QPrinter *printer) { ReportTemplate::print(*html, m_data, *printer); });
-    preview.exec();
+            [this, &html, &error](QPrinter *printer) { error = ReportTemplate::print(*html, m_data, *printer); });
+    // The preview is accepted once its own print button has printed.
+    if (preview.exec() != QDialog::Accepted)
+        return;
+    if (error.isEmpty())
+        m_app.reportSession().announcePrinted();
+    else
+        m_app.messages().error(error);
 }
 
 void TReportFormF::RzToolButton4Click()

@@ -40,10 +40,14 @@ QString ReportSession::print(const QString &templateHtml, const ReportData &data
         m_printDialogShown = true;
     }
     const QString error = ReportTemplate::print(templateHtml, data, printer());
-    if (error.isEmpty()) {
-        const QString target = printer().outputFileName();
-        emit printed(target.isEmpty() ? u"报表已打印到打印机[%1]"_s.arg(printer().printerName())
-                                      : u"报表已打印到文件[%1]"_s.arg(QDir::toNativeSeparators(target)));
-    }
+    if (error.isEmpty())
+        announcePrinted();
     return error;
+}
+
+void ReportSession::announcePrinted()
+{
+    const QString target = printer().outputFileName();
+    emit printed(target.isEmpty() ? u"报表已打印到打印机[%1]"_s.arg(printer().printerName())
+                                  : u"报表已打印到文件[%1]"_s.arg(QDir::toNativeSeparators(target)));
 }

@@ -29,6 +29,9 @@ public:
     // the output goes to a file, else at once. Returns an empty text when printed or
     // cancelled, else why it failed.
     QString print(const QString &templateHtml, const ReportData &data, QWidget *parent);
+    // Says where the printer's last print went, for a print that did not come through
+    // print(): the one the print preview's own button starts.
+    void announcePrinted();
 
 signals:
     // After each print, where it went, as a text for the status bar.

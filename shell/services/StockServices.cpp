@@ -28,13 +28,21 @@ StockServices::StockServices(const Db &db)
 double StockServices::GetStockQuantity(const QString &warehouseName, int productId,
                                        std::optional<double> barLength) const
 {
+    return stockQuantity(warehouseName, productId, barLength).value_or(-1.0);
+}
+
+std::optional<double> StockServices::stockQuantity(const QString &warehouseName, int productId,
+                                                   std::optional<double> barLength) const
+{
     // An unknown warehouse name asks for warehouse -1, which has no stock.
     QVariantList params{productId, warehouseName.isNull() ? u""_s : warehouseName};
     const QString sql = u"select sl from kcInfo where cpId = ? and ckId = "
                         "coalesce((select min(AutoID) from ckInfo where ckmc = ?), -1)"_s
                         + lengthCondition(barLength, params) + u" order by AutoID limit 1"_s;
     QSqlQuery q = m_db.query(sql, params);
-    return q.next() ? q.value(0).toDouble() : -1.0;
+    if (!q.next())
+        return std::nullopt;
+    return q.value(0).toDouble();
 }
 
 double StockServices::GetStockUnitPrice(int warehouseId, int productId, std::optional<double> barLength) const

@@ -19,6 +19,10 @@ public:
     // no warehouse has included).
     double GetStockQuantity(const QString &warehouseName, int productId,
                             std::optional<double> barLength = std::nullopt) const;
+    // The same quantity, nothing when there is no row: what a window shows as 0, for a
+    // row may hold -1 itself.
+    std::optional<double> stockQuantity(const QString &warehouseName, int productId,
+                                        std::optional<double> barLength = std::nullopt) const;
     // The stock value per kilogram of a profile, per piece of anything else,
     // rounded to four decimals with ties to even; 0 when there is no stock row or
     // nothing to divide by.

@@ -1,5 +1,6 @@
 #include "AppContext.h"
 #include "AppFixture.h"
+#include "CloseBoxFilter.h"
 #include "DataGrid.h"
 #include "DbdEditFrm.h"
 #include "DocumentFixture.h"
@@ -12,6 +13,7 @@
 #include "TransferStore.h"
 #include "XsdEditFrm.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -23,6 +25,10 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
+
+#if __has_include(<xcb/xcb.h>)
+#include <xcb/xcb.h>
+#endif
 
 // The three document editors as a person uses them: shown, typed into through the
 // cells' own editors and the header fields, saved and closed.
@@ -299,6 +305,8 @@ private slots:
     void cellBeingTypedCountsOnClosing();
     void quittingAsksTheOpenEditorFirst_data();
     void quittingAsksTheOpenEditorFirst();
+    void closingTheMainWindowAsksTheOpenEditorFirst_data();
+    void closingTheMainWindowAsksTheOpenEditorFirst();
     void enterGoesFromQuantityToPrice_data();
     void enterGoesFromQuantityToPrice();
     void stockPanelLeavesTheRowsInPlace_data();
@@ -724,8 +732,8 @@ void TestEditorTyping::quittingAsksTheOpenEditorFirst_data()
     QTest::newRow("transfer") << WindowKind::TransferEditor << Kind::Transfer;
 }
 
-// The main window takes no close while a modal editor is open; the program quitting
-// (its windows closed for the end of the session) reaches the editor first.
+// The program quitting (its windows closed for the end of the session) reaches the
+// editor first, whichever window it closes first; the main window closes last.
 void TestEditorTyping::quittingAsksTheOpenEditorFirst()
 {
     QFETCH(WindowKind, window);
@@ -756,7 +764,116 @@ void TestEditorTyping::quittingAsksTheOpenEditorFirst()
     QVERIFY(typed);
     QCOMPARE(f.messages.texts().value(0), QString::fromUtf8(kindName(kind)) + u"已修改，是否保存？"_s);
     QCOMPARE(f.stored(kind, u"cxTreeList1"_s, quantity), 7.0);
-    QVERIFY(!mainF.isVisible());
+    QTRY_VERIFY(!mainF.isVisible());
+}
+
+void TestEditorTyping::closingTheMainWindowAsksTheOpenEditorFirst_data()
+{
+    QTest::addColumn<WindowKind>("list");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("closeBox");   // else a close of the window itself
+    QTest::addColumn<Messages::Answer>("answer");
+    const std::tuple<WindowKind, Kind, const char *> kinds[] = {{WindowKind::PurchaseList, Kind::Purchase, "purchase"},
+                                                               {WindowKind::SalesList, Kind::Sales, "sales"},
+                                                               {WindowKind::TransferList, Kind::Transfer, "transfer"}};
+    for (const auto &[list, kind, name] : kinds) {
+        for (const bool closeBox : {false, true}) {
+            const char *way = closeBox ? "close box" : "close";
+            QTest::addRow("%s, %s, saved", name, way) << list << kind << closeBox << Messages::Answer::Yes;
+            QTest::addRow("%s, %s, not saved", name, way) << list << kind << closeBox << Messages::Answer::No;
+            QTest::addRow("%s, %s, cancelled", name, way) << list << kind << closeBox << Messages::Answer::Cancel;
+        }
+    }
+}
+
+// The main window closed while an editor opened from a list holds a cell being typed:
+// the editor asks its question first; the program ends unless it was cancelled.
+void TestEditorTyping::closingTheMainWindowAsksTheOpenEditorFirst()
+{
+    QFETCH(WindowKind, list);
+    QFETCH(Kind, kind);
+    QFETCH(bool, closeBox);
+    QFETCH(Messages::Answer, answer);
+    if (closeBox && !CloseBoxFilter::readsX11())
+        QSKIP("the close box is read from X11 events, which this build does not read");
+    Fixture f;
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    TMainF mainF(f.app);
+    registerDocumentWindows(f.app);
+    mainF.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainF));
+    const int id = f.store(kind);
+    // This month's, so that the list shows it.
+    const QString dated = kind == Kind::Purchase ? u"update rkd_m set rksj = ? where AutoID = ?"_s
+                          : kind == Kind::Sales  ? u"update xsd_m set xsrq = ? where AutoID = ?"_s
+                                                 : u"update dbd_m set dbrq = ? where AutoID = ?"_s;
+    f.t.db().exec(dated, {QDateTime::currentDateTime(), id});
+    const QString quantity = kind == Kind::Purchase ? u"入库数量"_s : u"数量"_s;
+    const double stored = f.stored(kind, u"cxTreeList1"_s, quantity);
+    QVERIFY(f.app.windows().open(list));
+    auto *documents = mainF.mdiArea()->activeSubWindow()->widget()->findChild<DataGrid *>(u"cxTreeList1"_s);
+    QCOMPARE(documents->model()->rowCount(), 1);
+    documents->setCurrentIndex(documents->model()->index(0, 1));
+
+    // The close box as X11 delivers it, under made-up atoms.
+    CloseBoxFilter filter(mainF, 7001, 7002);
+    qApp->installNativeEventFilter(&filter);
+    f.messages.choices = {answer};
+    bool active = false;
+    bool typed = false;
+    QStringList asked;
+    bool editorStayed = false;
+    bool mainStayed = false;
+    whenModal<DocumentEditor>([&](DocumentEditor *editor) {
+        editor->activateWindow();
+        active = QTest::qWaitForWindowActive(editor);
+        auto *g = editor->findChild<DataGrid *>(u"cxTreeList1"_s);
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(0, columnOf(g->model(), quantity)));
+        QTest::keyClick(g, Qt::Key_F2);
+        if (QWidget *cell = g->indexWidget(g->currentIndex())) {
+            typeText(cell, u"7"_s);
+            typed = true;
+        }
+        if (closeBox) {
+#if __has_include(<xcb/xcb.h>)
+            xcb_client_message_event_t request{};
+            request.response_type = XCB_CLIENT_MESSAGE;
+            request.format = 32;
+            request.window = xcb_window_t(mainF.windowHandle()->winId());
+            request.type = 7001;
+            request.data.data32[0] = 7002;
+            qintptr result = 0;
+            QAbstractEventDispatcher::instance()->filterNativeEvent("xcb_generic_event_t", &request, &result);
+#endif
+            if (!QTest::qWaitFor([&] { return !f.messages.entries.isEmpty(); }, 2000))
+                qWarning("the close box went unanswered");
+        } else {
+            mainF.close();
+        }
+        asked = f.messages.texts();
+        editorStayed = editor->isVisible();
+        mainStayed = mainF.isVisible();
+        if (editor->isVisible()) {
+            f.messages.choices = {Messages::Answer::No};
+            editor->reject();
+        }
+    });
+    mainF.mdiArea()->activeSubWindow()->widget()->findChild<QToolButton *>(u"btnEdit"_s)->click();
+    QVERIFY(active);
+    QVERIFY(typed);
+    QCOMPARE(asked.value(0), QString::fromUtf8(kindName(kind)) + u"已修改，是否保存？"_s);
+    QCOMPARE(editorStayed, answer == Messages::Answer::Cancel);
+    QCOMPARE(f.stored(kind, u"cxTreeList1"_s, quantity), answer == Messages::Answer::Yes ? 7.0 : stored);
+    QVERIFY(mainStayed);
+    if (answer == Messages::Answer::Cancel) {
+        QTest::qWait(50);
+        QVERIFY(mainF.isVisible());
+        QVERIFY(mainF.mdiArea()->activeSubWindow());
+    } else {
+        QTRY_VERIFY(!mainF.isVisible());
+        QTRY_VERIFY(mainF.mdiArea()->subWindowList().isEmpty());
+    }
 }
 
 void TestEditorTyping::enterGoesFromQuantityToPrice_data()

@@ -1,12 +1,21 @@
 #include "AppContext.h"
+#include "AppFixture.h"
 #include "DataGrid.h"
+#include "DocumentEditor.h"
 #include "DocumentFixture.h"
 #include "DocumentList.h"
 #include "DocumentListFrm.h"
 #include "DocumentWindows.h"
+#include "Lookups.h"
+#include "ModalDriver.h"
 #include "Progress.h"
 #include "RecordingMessages.h"
+#include "Typing.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -36,7 +45,133 @@ QDateTime at(int month, int day, const QTime &time = QTime(10, 0))
     return QDateTime(QDate(2026, month, day), time);
 }
 
+enum class Kind { Purchase, Sales, Transfer };
+enum class Change { New, Edited, Executed, Deleted };
+
+// Documents of one kind from two warehouses, each with a hardware line: A and B from
+// 一号仓 two months ago, C from 二号仓 this month; the choosers answer as a person would.
+struct ListFixture : AppFixture
+{
+    DocumentData data{t.db()};
+    int other = 0;
+    int customer = 0;
+    int hardware = 0;
+    QList<int> warehouses;
+
+    ListFixture()
+    {
+        other = addWarehouse(u"二号仓"_s);
+        customer = addCustomer(u"建材店"_s);
+        hardware = data.addProduct(u"H1"_s, 2);
+        app.choosers().warehouse = [this](QWidget *, const QString &) -> std::optional<int> {
+            return warehouses.isEmpty() ? std::nullopt : std::optional<int>(warehouses.takeFirst());
+        };
+        app.choosers().supplier = [this](QWidget *, const QString &) { return std::optional<int>(data.supplier); };
+        app.choosers().customer = [this](QWidget *, const QString &) { return std::optional<int>(customer); };
+        app.loadPointsRule();
+        registerDocumentWindows(app);
+    }
+
+    void add(Kind kind, const QString &number, int warehouse, const QDateTime &time)
+    {
+        Db &db = t.db();
+        switch (kind) {
+        case Kind::Purchase: {
+            const int id = db.insert(u"insert into rkd_m (rkbh, rksj, ckId, gysId, czr, zxzt, jszt, isth, yf, zzl) "
+                                     "values (?, ?, ?, ?, '经理', '未执行', '未结算', 0, 0, 0)"_s,
+                                     {number, time, warehouse, data.supplier});
+            db.exec(u"insert into rkd_c (rkdId, cpId, lx, rksl, dj) values (?, ?, 2, 1, 5)"_s, {id, hardware});
+            break;
+        }
+        case Kind::Sales: {
+            const int id = db.insert(u"insert into xsd_m (xsbh, xsrq, ckId, khId, fhr, yf, bzshl, isth, zxzt, jszt, zzl) "
+                                     "values (?, ?, ?, ?, '经理', 0, 0, 0, '未执行', '未结算', 0)"_s,
+                                     {number, time, warehouse, customer});
+            db.exec(u"insert into xsd_c (xsdId, cpId, lx, xssl, dj) values (?, ?, 2, 1, 5)"_s, {id, hardware});
+            break;
+        }
+        case Kind::Transfer: {
+            const int id = db.insert(u"insert into dbd_m (dbdh, dbrq, dcckId, drckId, dbr, zxzt) "
+                                     "values (?, ?, ?, ?, '经理', '未执行')"_s,
+                                     {number, time, warehouse, warehouse == other ? data.warehouse : other});
+            db.exec(u"insert into dbd_c (dbdId, cpId, lx, sl) values (?, ?, 2, 1)"_s, {id, hardware});
+            break;
+        }
+        }
+    }
+
+    std::unique_ptr<DocumentListFrm> open(Kind kind)
+    {
+        switch (kind) {
+        case Kind::Purchase:
+            return std::make_unique<TRkdF>(app);
+        case Kind::Sales:
+            return std::make_unique<TXsdF>(app);
+        case Kind::Transfer:
+            return std::make_unique<TDbdF>(app);
+        }
+        return {};
+    }
+
+    // The numbers of the kind's documents that come from the warehouse.
+    QStringList numbersFrom(Kind kind, int warehouse)
+    {
+        const QString sql = kind == Kind::Purchase ? u"select rkbh from rkd_m where ckId = ? order by rkbh"_s
+                            : kind == Kind::Sales  ? u"select xsbh from xsd_m where ckId = ? order by xsbh"_s
+                                                   : u"select dbdh from dbd_m where dcckId = ? order by dbdh"_s;
+        return columnValues(t.db(), sql, {warehouse});
+    }
+};
+
+QStringList listed(DataGrid *grid)
+{
+    QStringList numbers;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        numbers << grid->model()->index(r, 1).data().toString();
+    numbers.sort();
+    return numbers;
+}
+
+void clickCell(DataGrid *grid, int row, int column)
+{
+    const QModelIndex index = grid->model()->index(row, column);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(index).center());
+}
+
+int rowOf(DataGrid *grid, const QString &number)
+{
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+        if (grid->model()->index(r, 1).data().toString() == number)
+            return r;
+    }
+    return -1;
+}
+
+int columnOf(const QAbstractItemModel *model, const QString &caption)
+{
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->headerData(c, Qt::Horizontal).toString() == caption)
+            return c;
+    }
+    return -1;
+}
+
+// A hardware line typed by its code, with a quantity, as a person adds one.
+void typeHardwareLine(DocumentEditor *editor, int row, const QString &quantity)
+{
+    editor->findChild<QTabWidget *>(u"RzPageControl1"_s)->setCurrentIndex(1);
+    auto *grid = editor->findChild<DataGrid *>(u"cxTreeList2"_s);
+    if (grid->model()->index(row, columnOf(grid->model(), u"五金代码"_s)).data().toString().isEmpty()) {
+        typeIntoCell(grid, grid->model()->index(row, columnOf(grid->model(), u"五金代码"_s)), u"H1"_s);
+        QTRY_COMPARE(grid->model()->rowCount(), row + 2);
+    }
+    typeIntoCell(grid, grid->model()->index(row, columnOf(grid->model(), u"数量"_s)), quantity);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Kind)
+Q_DECLARE_METATYPE(Change)
 
 // The document lists: their one statement with its filters, and deletion.
 class TestLists : public QObject
@@ -50,6 +185,8 @@ private slots:
     void transferValue_data();
     void transferValue();
     void purchaseListWindow();
+    void changeKeepsTheFilterAndTheRow_data();
+    void changeKeepsTheFilterAndTheRow();
 };
 
 void TestLists::filters_data()
@@ -171,18 +308,99 @@ void TestLists::purchaseListWindow()
     messages.answers = {true};
     list.findChild<QToolButton *>(u"btnDel"_s)->click();
     QCOMPARE(messages.texts(), (QStringList{u"您确定要删除入库编号[R-ret]这条记录?"_s, u"此单号[R-ret]已执行,无法进行删除!"_s}));
-    // The reload shows what is now unexecuted this month.
+    // The reload keeps the list's filter, this month's unexecuted documents.
     QCOMPARE(grid->model()->rowCount(), 1);
     QCOMPARE(db.scalar(u"select count(*) from rkd_m"_s).toInt(), 3);
 
-    // After an execution the list shows the month whatever the state.
+    // So does the reload after an execution: the executed document leaves the list.
     messages.clear();
     messages.answers = {true};
     grid->setCurrentIndex(grid->model()->index(0, 1));
     list.findChild<QToolButton *>(u"btnExec"_s)->click();
     QCOMPARE(messages.texts().last(), u"入库单[R-old]执行入库成功!"_s);
     QCOMPARE(db.scalar(u"select zxzt from rkd_m where rkbh = 'R-old'"_s).toString(), u"已执行"_s);
-    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(grid->model()->rowCount(), 0);
+}
+
+void TestLists::changeKeepsTheFilterAndTheRow_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<Change>("change");
+    for (const auto &[kind, name] : {std::pair{Kind::Purchase, "purchase"}, {Kind::Sales, "sales"}, {Kind::Transfer, "transfer"}}) {
+        QTest::addRow("%s, new", name) << kind << Change::New;
+        QTest::addRow("%s, edited", name) << kind << Change::Edited;
+        QTest::addRow("%s, executed", name) << kind << Change::Executed;
+        QTest::addRow("%s, deleted", name) << kind << Change::Deleted;
+    }
+}
+
+// A list filtered by its warehouse and at document B keeps both after a document is
+// saved, executed or deleted from it, as it does after a change made elsewhere.
+void TestLists::changeKeepsTheFilterAndTheRow()
+{
+    QFETCH(Kind, kind);
+    QFETCH(Change, change);
+    ListFixture f;
+    const QDateTime earlier(QDate::currentDate().addMonths(-2), QTime(9, 0));
+    f.add(kind, u"A"_s, f.data.warehouse, earlier);
+    f.add(kind, u"B"_s, f.data.warehouse, earlier.addDays(1));
+    f.add(kind, u"C"_s, f.other, QDateTime::currentDateTime());
+    const std::unique_ptr<DocumentListFrm> list = f.open(kind);
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    DataGrid *grid = list->grid();
+    const bool transfer = kind == Kind::Transfer;
+    // This month's purchases and sales, every month's transfers.
+    QCOMPARE(listed(grid), (transfer ? QStringList{u"A"_s, u"B"_s, u"C"_s} : QStringList{u"C"_s}));
+
+    auto *box = list->findChild<QCheckBox *>(transfer ? u"ck_dcck"_s : u"ck_ck"_s);
+    auto *warehouse = list->findChild<QComboBox *>(transfer ? u"cmbDcck"_s : u"cmbCk"_s);
+    QTest::mouseClick(list->findChild<QToolButton *>(u"btnSearch"_s), Qt::LeftButton);
+    QTest::mouseClick(box, Qt::LeftButton);
+    warehouse->setCurrentIndex(warehouse->findText(u"一号仓"_s));
+    QTest::mouseClick(list->findChild<QPushButton *>(u"RzBitBtn1"_s), Qt::LeftButton);
+    QCOMPARE(listed(grid), (QStringList{u"A"_s, u"B"_s}));
+    clickCell(grid, rowOf(grid, u"B"_s), 3);
+
+    switch (change) {
+    case Change::New:
+        f.warehouses = {f.data.warehouse, f.other};
+        whenModal<DocumentEditor>([&](DocumentEditor *editor) {
+            QTest::mouseClick(editor->findChild<QToolButton *>(u"btnCk"_s), Qt::LeftButton);
+            QTest::mouseClick(editor->findChild<QToolButton *>(transfer ? u"RzToolButton5"_s : u"btnGys"_s), Qt::LeftButton);
+            typeHardwareLine(editor, 0, u"2"_s);
+            QTest::mouseClick(editor->findChild<QPushButton *>(u"btnSave"_s), Qt::LeftButton);
+        });
+        QTest::mouseClick(list->findChild<QToolButton *>(u"btnAdd"_s), Qt::LeftButton);
+        break;
+    case Change::Edited:
+        whenModal<DocumentEditor>([&](DocumentEditor *editor) {
+            typeHardwareLine(editor, 0, u"3"_s);
+            QTest::mouseClick(editor->findChild<QPushButton *>(u"btnSave"_s), Qt::LeftButton);
+        });
+        QTest::mouseClick(list->findChild<QToolButton *>(u"btnEdit"_s), Qt::LeftButton);
+        break;
+    case Change::Executed:
+        f.messages.answers = {true};
+        QTest::mouseClick(list->findChild<QToolButton *>(u"btnExec"_s), Qt::LeftButton);
+        break;
+    case Change::Deleted:
+        f.messages.answers = {true};
+        QTest::mouseClick(list->findChild<QToolButton *>(u"btnDel"_s), Qt::LeftButton);
+        break;
+    }
+    QVERIFY2(f.messages.texts().last().contains(u"成功"_s) || change == Change::Deleted,
+             qPrintable(f.messages.texts().join(u" / "_s)));
+    const QStringList fromFirst = f.numbersFrom(kind, f.data.warehouse);
+    QCOMPARE(fromFirst.size(), change == Change::New ? 3 : change == Change::Deleted ? 1 : 2);
+    QVERIFY(box->isChecked());
+    QCOMPARE(warehouse->currentText(), u"一号仓"_s);
+    QCOMPARE(listed(grid), fromFirst);
+    if (change != Change::Deleted) {
+        QCOMPARE(grid->currentIndex().row(), rowOf(grid, u"B"_s));
+        QCOMPARE(grid->currentIndex().column(), 3);
+    }
+    QVERIFY(!list->grab().isNull());
 }
 
 QTEST_MAIN(TestLists)

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
 
@@ -118,6 +119,8 @@ private slots:
     void chosenCustomerOfASharedNameIsBooked();
     void shownTotalIsWhatExecutionBooks();
     void stockRowsAndViewMode();
+    void stockPanelsSayNothingIsInStock_data();
+    void stockPanelsSayNothingIsInStock();
     void executedElsewhereIsNotOverwritten();
     void addEditViewAndExecuteThroughTheList();
     void derivedWeightIsStoredRounded();
@@ -391,6 +394,49 @@ void TestSalesEditor::stockRowsAndViewMode()
     QVERIFY(!view.findChild<QLineEdit *>(u"edtZZL"_s)->isEnabled());
     QVERIFY(!view.findChild<QWidget *>(u"RzToolbar1"_s)->isEnabled());
     QVERIFY(!view.findChild<QWidget *>(u"RzToolbar2"_s)->isEnabled());
+}
+
+void TestSalesEditor::stockPanelsSayNothingIsInStock_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QVariant>("stock");   // the warehouse's row; none when invalid
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("profile without a row") << 1 << QVariant() << u"0.0000"_s;
+    QTest::newRow("profile sold one short") << 1 << QVariant(-1.0) << u"-1.0000"_s;
+    QTest::newRow("profile in stock") << 1 << QVariant(3.0) << u"3.0000"_s;
+    QTest::newRow("hardware without a row") << 2 << QVariant() << u"0.0000"_s;
+    QTest::newRow("hardware sold one short") << 2 << QVariant(-1.0) << u"-1.0000"_s;
+}
+
+// A product the warehouse has no stock row for has none in stock: the panel over the
+// grid shows 0, never the lookup's -1, which reads as one piece short.
+void TestSalesEditor::stockPanelsSayNothingIsInStock()
+{
+    QFETCH(int, kind);
+    QFETCH(QVariant, stock);
+    Fixture f;
+    const int product = f.data.addProduct(u"P1"_s, kind, 1);
+    if (stock.isValid())
+        f.t.db().exec(u"insert into kcInfo (cpId, ckId, xccd, sl, zzl, je) values (?, ?, ?, ?, 0, 0)"_s,
+                      {product, f.data.warehouse, kind == 1 ? 6000 : 0, stock});
+    TXsdEditF editor(f.app, newSale());
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.SetWarehouse(f.data.warehouse);
+    const QString gridName = kind == 1 ? u"cxTreeList1"_s : u"cxTreeList2"_s;
+    if (kind == 1) {
+        editor.AddChosenProfile(f.data.product(product));
+    } else {
+        editor.AddChosenHardware(f.data.product(product));
+        editor.findChild<QTabWidget *>(u"RzPageControl1"_s)->setCurrentIndex(1);
+    }
+    auto *grid = editor.findChild<DataGrid *>(gridName);
+    const QModelIndex quantity = grid->model()->index(1, columnOf(editor, gridName, u"数量"_s));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(quantity).center());
+    QCOMPARE(grid->currentIndex(), quantity);
+    QVERIFY(editor.findChild<QWidget *>(kind == 1 ? u"PanelShow"_s : u"PanelShow2"_s)->isVisible());
+    QTEST(editor.findChild<QLabel *>(kind == 1 ? u"labKcsl"_s : u"Label5"_s)->text(), "shown");
+    QVERIFY(!editor.grab().isNull());
 }
 
 void TestSalesEditor::executedElsewhereIsNotOverwritten()

@@ -9,6 +9,7 @@
 #include "Progress.h"
 #include "RecordingMessages.h"
 #include "TransferStore.h"
+#include "Typing.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -183,6 +184,8 @@ private slots:
     void failedSaveIsRepeatedOnce();
     void anotherWorkstationWasFirst();
     void listsOpenTheEditor();
+    void stockWithoutARowIsNone_data();
+    void stockWithoutARowIsNone();
 };
 
 void TestTransferEditor::saveRefusals_data()
@@ -276,7 +279,8 @@ void TestTransferEditor::displayPricesWhenEnteredAndReloaded()
         edit(editor, u"cxTreeList1"_s, 1, u"数量"_s, 5);
         QCOMPARE(cell(editor, u"cxTreeList1"_s, 1, u"理论重量"_s).toDouble(), 18.51);
         QCOMPARE(cell(editor, u"cxTreeList1"_s, 1, u"单价"_s).toDouble(), 0.0);
-        QCOMPARE(cell(editor, u"cxTreeList1"_s, 1, u"库存重量"_s).toDouble(), -1.0);
+        // No row of that length: nothing in stock.
+        QCOMPARE(cell(editor, u"cxTreeList1"_s, 1, u"库存重量"_s).toDouble(), 0.0);
         edit(editor, u"cxTreeList1"_s, 1, u"型材长度"_s, 6000);
         edit(editor, u"cxTreeList1"_s, 1, u"数量"_s, 5);
         edit(editor, u"cxTreeList2"_s, 1, u"数量"_s, 3);
@@ -376,7 +380,7 @@ void TestTransferEditor::codeEntryAgainstTheSourceStock()
     edit(editor, u"cxTreeList1"_s, 0, u"数量"_s, 2);
     QCOMPARE(cell(editor, u"cxTreeList1"_s, 0, u"理论重量"_s).toDouble(), 24.0);
     QCOMPARE(cell(editor, u"cxTreeList1"_s, 0, u"单价"_s).toDouble(), 0.0);
-    QCOMPARE(cell(editor, u"cxTreeList1"_s, 0, u"库存重量"_s).toDouble(), -1.0);
+    QCOMPARE(cell(editor, u"cxTreeList1"_s, 0, u"库存重量"_s).toDouble(), 0.0);
     edit(editor, u"cxTreeList1"_s, 1, u"代码"_s, u"nope"_s);
     QCOMPARE(f.messages.texts(), QStringList{u"该代码无数据!"_s});
     QCOMPARE(cell(editor, u"cxTreeList1"_s, 1, u"代码"_s).toString(), u"nope"_s);
@@ -507,6 +511,52 @@ void TestTransferEditor::listsOpenTheEditor()
     });
     list.findChild<QToolButton *>(u"btnEdit"_s)->click();
     QCOMPARE(seen, u"修改调拨单 %1 4"_s.arg(id));
+}
+
+void TestTransferEditor::stockWithoutARowIsNone_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QVariant>("stock");   // the source's row; none when invalid
+    QTest::addColumn<double>("figure");
+    QTest::addColumn<QString>("panel");    // profiles only
+    QTest::newRow("profile without a row") << 1 << QVariant() << 0.0 << u"0.0000"_s;
+    QTest::newRow("profile sold one short") << 1 << QVariant(-1.0) << -1.0 << u"-1.0000"_s;
+    QTest::newRow("hardware without a row") << 2 << QVariant() << 0.0 << QString();
+    QTest::newRow("hardware sold one short") << 2 << QVariant(-1.0) << -1.0 << QString();
+}
+
+// A product the source warehouse has no stock row for has none in stock: its stock
+// column and the panel show 0, never the lookup's -1, which reads as one piece short.
+void TestTransferEditor::stockWithoutARowIsNone()
+{
+    QFETCH(int, kind);
+    QFETCH(QVariant, stock);
+    QFETCH(double, figure);
+    QFETCH(QString, panel);
+    Fixture f;
+    const int product = f.data.addProduct(u"P9"_s, kind, 1);
+    if (stock.isValid())
+        f.t.db().exec(u"insert into kcInfo (cpId, ckId, xccd, sl, zzl, je) values (?, ?, ?, ?, 0, 0)"_s,
+                      {product, f.source, kind == 1 ? 6000 : 0, stock});
+    TDbdEditF editor(f.app, newTransfer());
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    f.chooseWarehouses(editor);
+    auto *grid = editor.findChild<DataGrid *>(kind == 1 ? u"cxTreeList1"_s : u"cxTreeList2"_s);
+    const int quantity = columnOf(grid->model(), u"数量"_s);
+    if (kind == 2) {
+        editor.AddChosenHardware(f.data.product(product));
+        QCOMPARE(cell(editor, u"cxTreeList2"_s, 1, u"库存数量"_s).toDouble(), figure);
+        return;
+    }
+    editor.AddChosenProfile(f.data.product(product));
+    typeIntoCell(grid, grid->model()->index(1, quantity), u"2"_s);
+    QCOMPARE(cell(editor, u"cxTreeList1"_s, 1, u"库存重量"_s).toDouble(), figure);
+    grid->setCurrentIndex(grid->model()->index(1, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, quantity)).center());
+    QVERIFY(editor.findChild<QWidget *>(u"PanelShow"_s)->isVisible());
+    QCOMPARE(editor.findChild<QLabel *>(u"labKcsl"_s)->text(), panel);
+    QVERIFY(!editor.grab().isNull());
 }
 
 QTEST_MAIN(TestTransferEditor)

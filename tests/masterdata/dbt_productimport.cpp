@@ -4,6 +4,7 @@
 #include "ImportUnt.h"
 #include "MasterdataWindows.h"
 #include "ModalDriver.h"
+#include "ProessMessageFrm.h"
 #include "TestDb.h"
 #include "TestFiles.h"
 #include "WindowRegistry.h"
@@ -83,6 +84,25 @@ struct Fixture : AppFixture
     int products() { return t.db().scalar(u"select count(*) from cpInfo"_s).toInt(); }
 };
 
+// Notes with each box whether the progress window was on the screen over it.
+class ProgressWatch : public RecordingMessages
+{
+public:
+    explicit ProgressWatch(const QWidget &progress)
+        : m_progress(progress)
+    {
+    }
+    bool show(Icon icon, const QString &caption, const QString &text, bool yesNo) override
+    {
+        progressShown << m_progress.isVisible();
+        return RecordingMessages::show(icon, caption, text, yesNo);
+    }
+    QList<bool> progressShown;
+
+private:
+    const QWidget &m_progress;
+};
+
 void clickOk(QDialog &dialog)
 {
     dialog.findChild<QPushButton *>(u"btnOK"_s)->click();
@@ -105,6 +125,8 @@ private slots:
     void textLongerThanItsColumnIsRefused();
     void refusedBeforeAsking_data();
     void refusedBeforeAsking();
+    void progressIsGoneBeforeAnError_data();
+    void progressIsGoneBeforeAnError();
     void kindReloadsMakersAndEmptiesSeries();
     void openedByKindFromRegistry();
     void stockImportParameters();
@@ -311,6 +333,66 @@ void TestProductImport::refusedBeforeAsking()
     QCOMPARE(f.messages.entries.first().icon, Messages::Icon::Critical);
     QCOMPARE(f.products(), 0);
     QVERIFY(d->isVisible());
+}
+
+void TestProductImport::progressIsGoneBeforeAnError_data()
+{
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("not a workbook") << u"file"_s << QString();
+    QTest::newRow("a number out of range") << u"cell"_s << u"第2行第11列(库存上限)[1e+20]超出允许的范围!"_s;
+    QTest::newRow("the database refuses a row") << u"database"_s << u"第2行导入失败："_s;
+}
+
+// Whatever stops the import, the progress window is gone before the box says why, so
+// that nothing covers the box and its 确定.
+void TestProductImport::progressIsGoneBeforeAnError()
+{
+    QFETCH(QString, problem);
+    QFETCH(QString, message);
+    Fixture f;
+    TProessMessageFrm progress;
+    ProgressWatch messages(progress);
+    AppContext app(messages, progress);
+    app.setDb(Db::open(f.t.config()));
+    if (problem == u"database"_s) {
+        if (f.t.engine() == Engine::SQLite) {
+            f.t.db().exec(u"create trigger refuse_bad before insert on cpInfo when new.pm = '坏' "
+                          "begin select raise(abort, 'refused'); end"_s);
+        } else {
+            f.t.db().exec(u"create function refuse_bad() returns trigger language plpgsql as $$ begin "
+                          "if new.pm = '坏' then raise exception 'refused'; end if; return new; end $$"_s);
+            f.t.db().exec(u"create trigger refuse_bad before insert on cpInfo for each row "
+                          "execute function refuse_bad()"_s);
+        }
+    }
+    QString file = f.writeSheet({
+        {QVariant(), u"A"_s, u"坏"_s, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+         QVariant(), problem == u"cell"_s ? QVariant(1e20) : QVariant()},
+    });
+    if (problem == u"file"_s) {
+        QFile sheet(file);
+        QVERIFY(sheet.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        sheet.write("no workbook");
+    }
+    TcpImportFrm d(app);
+    d.setKind(1);
+    d.show();
+    auto *makers = d.findChild<QComboBox *>(u"cbbCJ"_s);
+    makers->setCurrentIndex(makers->findData(f.maker));
+    auto *series = d.findChild<QComboBox *>(u"cbbXL"_s);
+    series->setCurrentIndex(series->findData(f.series));
+    d.findChild<QLineEdit *>(u"edtFile"_s)->setText(file);
+    messages.answers = {true};
+    clickOk(d);
+
+    QCOMPARE(messages.entries.size(), 2);
+    QCOMPARE(messages.entries.last().icon, Messages::Icon::Critical);
+    QVERIFY2(messages.entries.last().text.startsWith(message), qPrintable(messages.entries.last().text));
+    QCOMPARE(messages.progressShown, (QList<bool>{false, false}));
+    QVERIFY(!progress.isVisible());
+    QCOMPARE(f.products(), 0);
+    QVERIFY(d.isVisible());
 }
 
 void TestProductImport::kindReloadsMakersAndEmptiesSeries()

@@ -94,6 +94,12 @@ void TestStockPrices::rowIsChosenByBarLength()
     QCOMPARE(stock.GetStockQuantity(u"总仓"_s, profile), 10.0);
     QCOMPARE(stock.GetStockQuantity(u"总仓"_s, profile, 5000.0), -1.0);
     QCOMPARE(stock.GetStockQuantity(u"无此仓库"_s, profile), -1.0);
+    // What a window shows tells no row from a row sold one short.
+    addStock(db, profile, main, 3000, -1, 0, 0);
+    QCOMPARE(stock.GetStockQuantity(u"总仓"_s, profile, 3000.0), -1.0);
+    QCOMPARE(stock.stockQuantity(u"总仓"_s, profile, 3000.0).value_or(99), -1.0);
+    QVERIFY(!stock.stockQuantity(u"总仓"_s, profile, 5000.0));
+    QVERIFY(!stock.stockQuantity(u"无此仓库"_s, profile));
     QCOMPARE(stock.GetStockUnitPrice(main, profile, 4000.0), 25.0);
     QCOMPARE(stock.GetStockUnitPrice(main, profile), 200.0);
 }

@@ -13,7 +13,9 @@
 #include "XlsxSheet.h"
 
 #include <QDesktopServices>
+#include <QAction>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -29,6 +31,7 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QtTest>
@@ -196,6 +199,8 @@ private slots:
     void exportKeepsCellTypesApartFromText();
     void exportTellsWhereTheFileIsWhenNothingOpensIt();
     void printAsksBeforeEveryFile();
+    void statusBarShowsWhereAFileWent_data();
+    void statusBarShowsWhereAFileWent();
     void designerInsertsFieldsAndSaves();
     void designerAsksBeforeDroppingEdits();
     void escapeCloses();
@@ -823,6 +828,68 @@ void TestReport::printAsksBeforeEveryFile()
     QCOMPARE(pdfPages(purchases), QStringList{u"采购查询第1页/共1页"_s});
     QCOMPARE(status->currentMessage(), u"报表已打印到文件[%1]"_s.arg(QDir::toNativeSeparators(purchases)));
     QVERIFY(f.messages.entries.isEmpty());
+}
+
+void TestReport::statusBarShowsWhereAFileWent_data()
+{
+    QTest::addColumn<bool>("preview");
+    QTest::newRow("打印") << false;
+    QTest::newRow("the preview's print") << true;
+}
+
+// However a report reaches a file, the main window's status bar says where, in room
+// of its own beside the panes.
+void TestReport::statusBarShowsWhereAFileWent()
+{
+    QFETCH(bool, preview);
+    Fixture f;
+    TMainF mainF(f.app);
+    mainF.resize(1024, 700);
+    mainF.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&mainF));
+    auto *status = mainF.findChild<QStatusBar *>(u"RzStatusBar1"_s);
+    f.addTemplate(u"成本"_s, u"<p>成本清单</p>"_s);
+    const std::unique_ptr<TReportFormF> form = f.open();
+    focus(*form, u"成本"_s);
+    const QString file = f.dir.filePath(u"成本.pdf"_s);
+    QPrinter &printer = f.app.reportSession().printer();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+
+    whenModal<QPrintDialog>([](QPrintDialog *dialog) { static_cast<QDialog *>(dialog)->accept(); });
+    if (preview) {
+        // The preview's own print button, the one of its toolbar named Print.
+        whenModal<QPrintPreviewDialog>([](QPrintPreviewDialog *dialog) {
+            auto *toolbar = dialog->findChild<QToolBar *>();
+            for (QAction *action : toolbar->actions()) {
+                if (action->text() == u"Print"_s) {
+                    QTest::mouseClick(toolbar->widgetForAction(action), Qt::LeftButton);
+                    return;
+                }
+            }
+            dialog->reject();
+        });
+    }
+    click(*form, preview ? "RzToolButton2" : "RzToolButton1");
+    QCOMPARE(pdfPages(file), QStringList{u"成本清单第1页/共1页"_s});
+    const QString where = u"报表已打印到文件[%1]"_s.arg(QDir::toNativeSeparators(file));
+    QCOMPARE(status->currentMessage(), where);
+    // The message is drawn left of the first pane shown, with a margin on either side.
+    const auto room = [status] {
+        int left = status->width();
+        for (const QLabel *pane : status->findChildren<QLabel *>()) {
+            if (pane->isVisible())
+                left = std::min(left, pane->x());
+        }
+        return left;
+    };
+    QTRY_VERIFY2(room() >= status->fontMetrics().horizontalAdvance(where) + 8,
+                 qPrintable(u"%1 pixels for %2"_s.arg(room()).arg(status->fontMetrics().horizontalAdvance(where))));
+    QVERIFY(!status->grab().isNull());
+    QVERIFY(f.messages.entries.isEmpty());
+    // The telephones come back with the room once the message has gone.
+    status->clearMessage();
+    QVERIFY(mainF.findChild<QLabel *>(u"RzStatusPanename"_s)->isVisible());
 }
 
 void TestReport::designerInsertsFieldsAndSaves()
