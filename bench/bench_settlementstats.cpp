@@ -12,6 +12,7 @@
 #include "DataTable.h"
 #include "Db.h"
 #include "Dialect.h"
+#include "Money.h"
 #include "SchemaCreator.h"
 #include "SettlementStats.h"
 #include "Transaction.h"
@@ -91,15 +92,17 @@ void generate(Db &db)
 }
 
 // Four decimals, half away from zero and half to even: the rounding of the stock
-// row's weight and of its unit value.
+// row's weight and of its unit value, by the money rules' helpers. A tie computed in
+// binary sits a hair off the half, where rounding value × 10⁴ as it stands goes the
+// other way on a line in some hundred thousand.
 double fourDecimals(double value)
 {
-    return std::round(value * 1e4) / 1e4;
+    return Money::round(value, 4);
 }
 
 double fourDecimalsEven(double value)
 {
-    return std::nearbyint(value * 1e4) / 1e4;
+    return Money::roundHalfEven(value, 4);
 }
 
 // The least statements for the windows' rows, written apart from the program's: the

@@ -3,6 +3,8 @@
 #include "Db.h"
 #include "Money.h"
 #include "ProductKind.h"
+#include "RowLocks.h"
+#include "VanishedRow.h"
 
 #include <QStringList>
 
@@ -190,6 +192,14 @@ void StockPosting::load(QList<StockKey> keys, QList<QPair<int, int>> anyLength)
     locked.erase(std::unique(locked.begin(), locked.end()), locked.end());
     if (locked.isEmpty())
         return;
+    // The products stay while their rows are written: a delete on another workstation
+    // waits, and then finds the rows; one that came first leaves no row to name it.
+    QList<int> products;
+    for (const auto &[product, warehouse] : std::as_const(locked))
+        products << product;
+    const QSet<int> present = RowLocks::lock(m_db, u"cpInfo"_s, products, RowLocks::Mode::KeyShare);
+    if (std::any_of(products.cbegin(), products.cend(), [&](int id) { return !present.contains(id); }))
+        throw VanishedRow(u"产品"_s);
 
     const auto read = [this](QSqlQuery q) {
         while (q.next()) {

@@ -3,6 +3,7 @@
 #include "MaterialSynthesis.h"
 #include "MoneyFixture.h"
 #include "Typing.h"
+#include "VanishedRow.h"
 
 #include <QAbstractItemView>
 #include <QPushButton>
@@ -105,6 +106,7 @@ private slots:
     void failureLeavesTheScrapUnchanged();
     void stockLoweredMeanwhileIsRefused();
     void stockRowDeletedMeanwhile();
+    void targetProductDeletedMeanwhile();
 };
 
 void TestSynthesis::refusals_data()
@@ -290,6 +292,26 @@ void TestSynthesis::stockRowDeletedMeanwhile()
     window.AddScrapStockRow(offcut);
     QCOMPARE(f.messages.texts().last(), u"库存已被其他工作站删除!"_s);
     QCOMPARE(window.findChild<QAbstractItemView *>(u"cxTreeList_ll"_s)->model()->rowCount(), 1);
+}
+
+// The product to make was deleted on another workstation after it was picked: no
+// stock row is made naming it, and the scrap stays.
+void TestSynthesis::targetProductDeletedMeanwhile()
+{
+    MoneyFixture f;
+    const int ck = f.warehouse(u"一号库"_s);
+    const int old = f.profile(u"旧料"_s, 0.5);
+    const int made = f.profile(u"新料"_s, 1.2);
+    const int offcut = addStock(f, old, ck, 2000, 5, 100, 1);
+    f.db().exec(u"delete from cpInfo where AutoID = ?"_s, {made});
+    try {
+        MaterialSynthesis(f.app.db()).run({scrap(offcut, 5, 3)}, {target(made, u"一号库"_s, 2)});
+        QFAIL("a stock row was made for a product that is gone");
+    } catch (const VanishedRow &e) {
+        QCOMPARE(e.text(), u"产品已被其他工作站删除!"_s);
+    }
+    QCOMPARE(f.number(u"select sl from kcInfo where AutoID = ?"_s, {offcut}), 5.0);
+    QCOMPARE(f.number(u"select count(*) from kcInfo"_s), 1.0);
 }
 
 QTEST_MAIN(TestSynthesis)
