@@ -135,6 +135,7 @@ QueryStatement warningFloor(StockLimitCase limits)
     const QString where = limits == StockLimitCase::BelowMin ? below
                           : limits == StockLimitCase::AboveMax ? above
                                                                : below + u" or "_s + above;
+    // %1 to %3: the fixed conditions above, chosen in code; no value is pasted.
     return {u"select k.AutoID, p.ys, p.xcdm, p.pm, p.dw, p.bh, k.xccd, k.sl, p.MinSL, p.MaxSL, "
             "case when %1 then '高于限额' when %2 then '低于限额' else '' end, k.cpId, p.mz, k.zzl, j.cjmc, w.ckmc "
             "from cpInfo p join kcInfo k on k.cpId = p.AutoID left join ckInfo w on w.AutoID = k.ckId "

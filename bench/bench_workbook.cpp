@@ -155,6 +155,7 @@ const QStringList writtenFields{u"xcdm"_s, u"pm"_s,    u"gg"_s,  u"bh"_s, u"ys"_
 
 DataTable productsWritten(const Db &db, int afterId)
 {
+    // %1: the fixed column list above; the id is bound.
     QSqlQuery q = db.query(u"select %1 from cpInfo where AutoID > ? order by AutoID"_s.arg(writtenFields.join(u", "_s)),
                            {afterId});
     DataTable table(writtenFields);

@@ -21,11 +21,11 @@ QSet<int> lock(const Db &db, const QString &table, QList<int> ids, Mode mode)
     };
     if (db.engine() == Engine::PostgreSQL) {
         // The rows are locked in the order they are returned.
-        const QString clause = mode == Mode::Update ? u"for update"_s : u"for key share"_s;
-        // The caller's fixed table name (checked by sqlName); the ids are bound as one array.
-        read(db.query(u"select AutoID from %1 where AutoID = any(?::int4[]) order by AutoID %2"_s.arg(sqlName(table),
-                                                                                                   clause),
-                      {Dialect::arrayLiteral(ids)}));
+        const QString sql = mode == Mode::Update
+            ? u"select AutoID from %1 where AutoID = any(?::int4[]) order by AutoID for update"_s
+            : u"select AutoID from %1 where AutoID = any(?::int4[]) order by AutoID for key share"_s;
+        // %1: the caller's fixed, code-chosen table name (checked by sqlName); the ids are bound as one array.
+        read(db.query(sql.arg(sqlName(table)), {Dialect::arrayLiteral(ids)}));
         return found;
     }
     constexpr qsizetype chunk = 200;
@@ -34,7 +34,8 @@ QSet<int> lock(const Db &db, const QString &table, QList<int> ids, Mode mode)
         QVariantList params;
         for (int id : part)
             params << id;
-        // The caller's fixed table name (checked by sqlName) and one placeholder per id.
+        // %1: the caller's fixed, code-chosen table name (checked by sqlName); %2: more
+        // placeholders, one per id; every id is bound.
         read(db.query(u"select AutoID from %1 where AutoID in (?%2)"_s.arg(sqlName(table),
                                                                             u", ?"_s.repeated(part.size() - 1)),
                       params));

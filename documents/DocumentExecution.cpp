@@ -78,10 +78,10 @@ QList<Line> readLines(const Db &db, const DocumentKindInfo &info, int documentId
 {
     // A line whose product is gone is read too: the document is then refused.
     const QString c = u"c."_s;
-    // %1 to %7 are fixed names from DocumentKindInfo (checked by sqlName), never a
-    // value; the document id is bound.
+    // %1 to %7 are fixed, code-chosen names from DocumentKindInfo (checked by sqlName)
+    // or "0" where a kind lacks the column, never a value; the document id is bound.
     const QString sql = u"select c.cpId, c.lx, c.%1, %2, %3, c.xccd, %4, %5, p.mz, p.xl, p.AutoID "
-                        // %6, %7: the kind's fixed line table and key; the id is bound.
+                        // %6, %7: the kind's fixed line table and key (sqlName); the id is bound.
                         "from %6 c left join cpInfo p on p.AutoID = c.cpId where c.%7 = ? order by c.AutoID"_s.arg(
                             sqlName(info.quantityColumn), orZero(c, info.priceColumn),
                             orZero(c, info.actualWeightColumn), orZero(c, info.soldLengthColumn),

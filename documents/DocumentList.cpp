@@ -34,14 +34,14 @@ DataTable DocumentList::load(const DocumentListFilter &filter) const
     QVariantList params;
     auto add = [&](const QString &column, const std::optional<int> &value) {
         if (value) {
-            // %1: a fixed column of the kind (checked by sqlName); the value is bound.
+            // %1: a fixed, code-chosen column of the kind (checked by sqlName); the value is bound.
             sql += u" and m.%1 = ?"_s.arg(sqlName(column));
             params << *value;
         }
     };
     if (filter.from && filter.to) {
         const DayRange range = DayRange::of(*filter.from, *filter.to);
-        // %1: the kind's fixed date column (checked by sqlName); the range is bound.
+        // %1: the kind's fixed, code-chosen date column (checked by sqlName); the range is bound.
         sql += u" and m.%1 >= ? and m.%1 < ?"_s.arg(sqlName(k.dateColumn));
         params << range.begin << range.end;
     }
@@ -54,7 +54,7 @@ DataTable DocumentList::load(const DocumentListFilter &filter) const
         params << *filter.state;
     }
     if (filter.operatorName) {
-        // %1: the kind's fixed operator column (checked by sqlName); the name is bound.
+        // %1: the kind's fixed, code-chosen operator column (checked by sqlName); the name is bound.
         sql += u" and m.%1 = ?"_s.arg(sqlName(k.operatorColumn));
         params << *filter.operatorName;
     }
@@ -108,10 +108,11 @@ DataTable DocumentList::printHeader(int documentId) const
 DataTable DocumentList::printLines(int documentId) const
 {
     const DocumentKindInfo &k = DocumentKindInfo::of(m_kind);
-    // Names (checked by sqlName) and the kind's added columns and join, fixed text
-    // of DocumentKindInfo; the id is bound.
+    // Fixed, code-chosen fragments only: %1, %2 the kind's line table and key (checked
+    // by sqlName), %3, %4 the kind's added columns and join, fixed text of
+    // DocumentKindInfo; the document id is bound.
     QSqlQuery q = m_db.query(u"select %1.*, cpInfo.*, xlInfo.*, cjInfo.*%3 from %1%4, cpInfo, xlInfo, cjInfo "
-                             // %1, %2: the kind's fixed line table and key, never a value.
+                             // %1, %2: the fixed names above, never a value.
                              "where %1.cpId = cpInfo.AutoID and cpInfo.xlID = xlInfo.AutoID "
                              // The same fixed names; the document id is bound.
                              "and xlInfo.cjInfoId = cjInfo.AutoID and %1.%2 = ? order by %1.AutoID"_s

@@ -157,12 +157,13 @@ QStringList DocumentStore::loadLines(int documentId, const QString &number, cons
                                      const LineReader &read, const QString &ownJoin) const
 {
     const QStringList saved = lineColumnNames(lineColumns);
-    // Names from the kind table (checked by sqlName) and the store's fixed column lists
-    // and join; the id is bound.
+    // %1 to %6: fixed, code-chosen fragments only: names from the kind table and the
+    // saved columns (checked by sqlName), the store's fixed own columns and join; the
+    // document id is bound.
     QSqlQuery q = m_db.query(u"select c.AutoID, c.lx, c.cpId, c.%1, c.bz, p.AutoID, p.xcdm, p.pm, p.gg, p.ys, p.dw, "
                              "p.bh, p.mz, x.xlmc, j.cjmc, %2, c.%6 from %3 c%4 left join cpInfo p on p.AutoID = c.cpId "
                              "left join xlInfo x on x.AutoID = p.xlID left join cjInfo j on j.AutoID = x.cjInfoId "
-                             // %5: the kind's line key, a fixed name; the id is bound.
+                             // %5: the kind's fixed line key (sqlName); the id is bound.
                              "where c.%5 = ? order by c.AutoID"_s
                                  .arg(sqlName(m_info.quantityColumn), ownColumns, sqlName(m_info.lineTable), ownJoin,
                                       sqlName(m_info.lineKey), saved.join(u", c."_s)),
@@ -251,8 +252,9 @@ DocumentSaveResult DocumentStore::save(int documentId, const QString &number, co
     } else {
         lockNumbering();
         result.number = number;
+        // %1, %2: the kind's fixed, code-chosen table and number column (checked by
+        // sqlName); the number is bound.
         const QString taken =
-            // %1, %2: the kind's fixed table and number column (checked by sqlName); the number is bound.
             u"select count(*) from %1 where %2 = ?"_s.arg(sqlName(m_info.headerTable), sqlName(m_info.numberColumn));
         if (m_db.scalar(taken, {number}).toInt() > 0) {
             result.takenNumber = number;

@@ -153,6 +153,7 @@ QString stored(const Shop &s, Kind kind, int id)
     else
         second = h.value(1).toString().mid(1);
     QStringList lines;
+    // The same fixed names; the id is bound.
     QSqlQuery l = db.query(u"select %1, bz from %2 where %3 = ? order by AutoID"_s.arg(t.quantity, t.lines, t.key), {id});
     while (l.next())
         lines << QString::number(l.value(0).toDouble()) + u'/' + l.value(1).toString();
@@ -291,6 +292,7 @@ bool meet(const Db &db, const QString &own, const QString &other, int index)
     db.exec(u"update race_progress set %1 = ?"_s.arg(own), {index + 1});
     QElapsedTimer waited;
     waited.start();
+    // The same fixed column names.
     while (db.scalar(u"select %1 from race_progress"_s.arg(other)).toInt() <= index) {
         if (waited.elapsed() > 60000)
             return false;

@@ -646,6 +646,7 @@ void TestEditorTyping::saveKeepsWhatAnotherWorkstationSaved()
     QCOMPARE(f.messages.texts(), expected);
     QCOMPARE(editor->isVisible(), refused);
     QCOMPARE(f.stored(kind, u"cxTreeList1"_s, quantity), refused ? 7.0 : 51.0);
+    // The same fixed names; the id is bound.
     QCOMPARE(f.t.db().scalar(u"select %1 from %2 where AutoID = ?"_s.arg(operatorColumn, header), {id}).toString(),
              refused ? u"经理"_s : u"别人"_s);
     if (refused) {
