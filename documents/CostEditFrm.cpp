@@ -58,7 +58,7 @@ void TCostEditF::btnOkClick()
     row.amount = *amount;
     row.remark = m_ui->RzDBMemo1->toPlainText();
     try {
-        row.id = OtherCosts(m_app.db()).save(row);
+        row.id = OtherCosts(m_app.db()).save(row, m_row.id != 0 ? std::optional<CostRow>(m_row) : std::nullopt);
     } catch (const VanishedRow &e) {
         // Nothing is left to edit; the list behind reloads without the cost.
         showFailure(m_app.messages(), e);

@@ -216,6 +216,12 @@ DocumentExecution::Outcome DocumentExecution::execute(DocumentKind kind, int doc
     // waits until this one is posted and then finds the document referring to them.
     if (info.hasParty() && !RowLocks::lockOne(m_db, info.partyTable, header.partyId, RowLocks::Mode::KeyShare))
         return Outcome::PartyMissing;
+    QList<int> warehouses{header.warehouseId};
+    if (info.hasDestination())
+        warehouses << header.sourceId;
+    const QSet<int> warehousesFound = RowLocks::lock(m_db, u"ckInfo"_s, warehouses, RowLocks::Mode::KeyShare);
+    if (std::any_of(warehouses.cbegin(), warehouses.cend(), [&](int id) { return !warehousesFound.contains(id); }))
+        return Outcome::WarehouseMissing;
     const QList<Line> lines = readLines(m_db, info, documentId);
     QList<int> products;
     products.reserve(lines.size());

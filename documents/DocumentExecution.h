@@ -15,9 +15,18 @@ class Db;
 class DocumentExecution
 {
 public:
-    // PartyMissing and ProductMissing: the supplier or customer, or the product of a
-    // line, was deleted; nothing is posted and the document stays pending.
-    enum class Outcome { Executed, AlreadyExecuted, Missing, NoPointsRule, PartyMissing, ProductMissing };
+    // PartyMissing, WarehouseMissing and ProductMissing: the supplier or customer, a
+    // warehouse, or the product of a line was deleted; nothing is posted and the
+    // document stays pending.
+    enum class Outcome {
+        Executed,
+        AlreadyExecuted,
+        Missing,
+        NoPointsRule,
+        PartyMissing,
+        WarehouseMissing,
+        ProductMissing
+    };
 
     // What the user is asked about.
     struct Document

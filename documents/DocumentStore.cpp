@@ -307,6 +307,13 @@ void DocumentStore::lockReferences(const HeaderValues &header, const DocumentLin
         if (party > 0 && !RowLocks::lockOne(m_db, m_info.partyTable, party, RowLocks::Mode::KeyShare))
             throw VanishedRow(m_info.partyLabel);
     }
+    for (const QString &column : {m_info.warehouseColumn, m_info.destinationColumn}) {
+        if (column.isEmpty())
+            continue;
+        const int warehouse = header.values.value(header.columns.indexOf(column)).toInt();
+        if (warehouse > 0 && !RowLocks::lockOne(m_db, u"ckInfo"_s, warehouse, RowLocks::Mode::KeyShare))
+            throw VanishedRow(u"仓库"_s);
+    }
     // The products lines take up here: those of new lines and of lines given another one.
     QList<int> products;
     QHash<int, QString> names;

@@ -166,8 +166,9 @@ private:
     // A guarded statement on a stored header changed no row: throws VanishedRow when
     // the document is gone, else it was executed meanwhile and refusal is returned.
     QString unchangedHeader(int documentId, const QString &number, const QString &refusal) const;
-    // Locks the party and the products that lines take up here, so that no delete on
-    // another workstation can go through under them; throws VanishedRow when one is gone.
+    // Locks the party, the warehouses and the products that lines take up here, so that
+    // no delete on another workstation can go through under them; throws VanishedRow
+    // when one is gone.
     void lockReferences(const HeaderValues &header, const DocumentLines &lines, const LoadedValues &loaded) const;
     // The saved line columns: product, quantity and remark, then the kind's own.
     QStringList lineColumnNames(const LineColumns &lineColumns) const;

@@ -51,6 +51,9 @@ bool ExecuteDocument::execute(DocumentKind kind, int documentId, const std::func
         case DocumentExecution::Outcome::PartyMissing:
             messages.warn(u"%1[%2]的%3已不存在,无法执行!"_s.arg(info.noun, number, info.partyLabel));
             return false;
+        case DocumentExecution::Outcome::WarehouseMissing:
+            messages.warn(u"%1[%2]的仓库已不存在,无法执行!"_s.arg(info.noun, number));
+            return false;
         case DocumentExecution::Outcome::ProductMissing:
             messages.warn(u"%1[%2]中有明细的产品已不存在,无法执行!"_s.arg(info.noun, number));
             return false;

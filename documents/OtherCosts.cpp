@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "Money.h"
+#include "RowChanges.h"
 #include "TextLimits.h"
 #include "VanishedRow.h"
 
@@ -51,17 +52,19 @@ std::optional<CostRow> OtherCosts::row(int id) const
                    q.value(4).toString(), q.value(5).toString()};
 }
 
-int OtherCosts::save(const CostRow &row)
+int OtherCosts::save(const CostRow &row, const std::optional<CostRow> &loaded)
 {
     TextLimits::requireFits(u"Cost", {{u"CostType", row.name}, {u"UserName", row.userName}, {u"remark", row.remark}});
-    const QVariantList values{row.name, row.date, Money::round(row.amount), row.userName, row.remark};
+    const auto values = [](const CostRow &r) {
+        return QVariantList{r.name, r.date, Money::round(r.amount), r.userName, r.remark};
+    };
     if (row.id == 0)
         return m_db.insert(u"insert into Cost (CostType, CostDate, Amount, UserName, remark) values (?, ?, ?, ?, ?)"_s,
-                           values);
-    VanishedRow::unlessChanged(m_db.exec(u"update Cost set CostType = ?, CostDate = ?, Amount = ?, UserName = ?, "
-                                         "remark = ? where AutoID = ?"_s,
-                                         values + QVariantList{row.id}),
-                               u"费用"_s, row.name);
+                           values(row));
+    RowChanges::write(m_db, u"Cost"_s, row.id,
+                      RowChanges::changed({u"CostType"_s, u"CostDate"_s, u"Amount"_s, u"UserName"_s, u"remark"_s},
+                                          loaded ? values(*loaded) : QVariantList(), values(row)),
+                      u"费用"_s, row.name);
     return row.id;
 }
 

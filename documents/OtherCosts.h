@@ -40,9 +40,11 @@ public:
     // list shows them, by date.
     DataTable load(const CostFilter &filter = {}) const;
     std::optional<CostRow> row(int id) const;
-    // Adds the row when its id is 0, else changes it; returns its id. Changing or
-    // removing a cost another workstation deleted throws VanishedRow.
-    int save(const CostRow &row);
+    // Adds the row when its id is 0, else changes the fields that differ from loaded,
+    // the row as the dialog read it (without it, every field), so that what another
+    // workstation saved meanwhile stays; returns its id. Changing or removing a cost
+    // another workstation deleted throws VanishedRow.
+    int save(const CostRow &row, const std::optional<CostRow> &loaded = std::nullopt);
     void remove(int id, const QString &name);
 
 private:

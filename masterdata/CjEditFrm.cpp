@@ -43,6 +43,7 @@ void TCjEditF::showEvent(QShowEvent *event)
             m_ui->EditDz->setText(row->dz);
             m_ui->EditBz->setText(row->bz);
             m_lx = row->lx;
+            m_loaded = row;
         } catch (const VanishedRow &e) {
             showFailure(m_app.messages(), e);
             // Left open, the dialog would save its empty fields as a new row.
@@ -80,7 +81,7 @@ void TCjEditF::btnOkClick()
             m_ui->EditCjmc->setFocus();
             return;
         }
-        catalog.saveMaker(row);
+        catalog.saveMaker(row, mode == ProductCatalog::Mode::Edit ? m_loaded : std::nullopt);
     } catch (const DbError &e) {
         showFailure(m_app.messages(), e);
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProductCatalog.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -33,4 +35,6 @@ private:
     AppContext &m_app;
     std::unique_ptr<Ui::TCjEditF> m_ui;
     int m_lx = 1;
+    // The maker as it was read: an edit writes what was changed since.
+    std::optional<MakerRow> m_loaded;
 };

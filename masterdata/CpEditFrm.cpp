@@ -81,6 +81,8 @@ void TCpEditF::showEvent(QShowEvent *event)
             if (!row)
                 throw VanishedRow(u"产品"_s);
             m_row = *row;
+            if (EditMode == 2)
+                m_loaded = row;
         } catch (const VanishedRow &e) {
             showFailure(m_app.messages(), e);
             // Left open, the dialog would save its empty fields as a new row.
@@ -203,7 +205,7 @@ void TCpEditF::btnOkClick()
     if (EditMode == 2)
         m_row.AutoID = ProductID;
     try {
-        m_savedId = ProductCatalog(m_app.db()).saveProduct(m_row);
+        m_savedId = ProductCatalog(m_app.db()).saveProduct(m_row, EditMode == 2 ? m_loaded : std::nullopt);
     } catch (const DbError &e) {
         showFailure(m_app.messages(), e);
         return;

@@ -47,5 +47,7 @@ private:
     AppContext &m_app;
     std::unique_ptr<Ui::TCpEditF> m_ui;
     ProductValues m_row;
+    // The product as it was read: an edit writes what was changed since.
+    std::optional<ProductValues> m_loaded;
     int m_savedId = 0;
 };

@@ -37,6 +37,7 @@ THyjfSetF::THyjfSetF(AppContext &app, QWidget *owner)
         const PointsRuleRow rule = RuleStore(m_app.db()).points();
         m_ui->EditA->setText(shown(rule.Heavy));
         m_ui->EditB->setText(shown(rule.fentormb));
+        m_rule = rule;
     } catch (const DbError &e) {
         m_app.messages().error(e.text());
     }
@@ -59,7 +60,7 @@ void THyjfSetF::RzBitBtn1Click()
         return;
     }
     try {
-        RuleStore(m_app.db()).savePoints(heavy, fentormb);
+        RuleStore(m_app.db()).savePoints(heavy, fentormb, m_rule);
         // Only a stored rule is cached: sales would otherwise earn points by a rule
         // the database does not hold.
         m_app.loadPointsRule();

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "RuleStore.h"
+
 #include <QDialog>
 
 #include <memory>
+#include <optional>
 
 namespace Ui { class THyjfSetF; }
 
@@ -21,4 +24,6 @@ public:
 private:
     AppContext &m_app;
     std::unique_ptr<Ui::THyjfSetF> m_ui;
+    // The rule as it was read: a save writes what was changed since.
+    std::optional<PointsRuleRow> m_rule;
 };

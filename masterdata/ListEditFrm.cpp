@@ -150,7 +150,9 @@ void TListEditF::LoadList(const QString &filter)
         m_app.messages().error(e.text());
         return;
     }
+    m_loaded.clear();
     for (const ListEditRow &row : rows) {
+        m_loaded.insert(row.id, row.values);
         QList<QStandardItem *> items{idItem(row.id)};
         for (const QString &value : row.values)
             items << new QStandardItem(value);
@@ -223,13 +225,19 @@ void TListEditF::btnSaveClick()
         rows << listedRow(r);
     QList<int> ids;
     try {
-        ids = ListEditStore(m_app.db(), m_config.table, m_config.columns, m_config.noun).save(rows, m_deleted);
+        ids = ListEditStore(m_app.db(), m_config.table, m_config.columns, m_config.noun)
+                  .save(rows, m_deleted, m_loaded);
     } catch (const DbError &e) {
         showFailure(m_app.messages(), e);
         return;
     }
-    for (int r = 0; r < ids.size(); ++r)
+    for (const ListEditRow &row : std::as_const(m_deleted))
+        m_loaded.remove(row.id);
+    for (int r = 0; r < ids.size(); ++r) {
         m_model->setData(m_model->index(r, 0), ids[r]);
+        // What the list holds now is what it saved, or left as it was read.
+        m_loaded.insert(ids[r], rows[r].values);
+    }
     m_deleted.clear();
     if (m_config.refill) {
         try {

@@ -78,5 +78,8 @@ private:
     QStandardItemModel *m_model;
     // The stored rows removed since the list was loaded, as they were listed.
     QList<ListEditRow> m_deleted;
+    // The stored rows' values as the list read or last saved them, by id: a save
+    // writes what was changed since.
+    QHash<int, QStringList> m_loaded;
     std::optional<int> m_chosen;
 };

@@ -2,6 +2,8 @@
 
 #include "Db.h"
 #include "PartyStore.h"
+#include "RowChanges.h"
+#include "RowLocks.h"
 #include "TextLimits.h"
 #include "Transaction.h"
 #include "VanishedRow.h"
@@ -18,7 +20,8 @@ ListEditStore::ListEditStore(Db &db, QString table, QStringList columns, QString
 
 QList<ListEditRow> ListEditStore::load(const QString &filter) const
 {
-    QString sql = u"select AutoID, "_s + m_columns.join(u", "_s) + u" from "_s + m_table;
+    // The list's fixed, code-chosen columns and table (checked by sqlName); the filter is bound.
+    QString sql = u"select AutoID, "_s + sqlNames(m_columns).join(u", "_s) + u" from "_s + sqlName(m_table);
     QVariantList params;
     if (!filter.isEmpty()) {
         sql += u" where "_s + Dialect::likeClause(m_columns.constFirst());
@@ -37,38 +40,78 @@ QList<ListEditRow> ListEditStore::load(const QString &filter) const
     return rows;
 }
 
-QList<int> ListEditStore::save(const QList<ListEditRow> &rows, const QList<ListEditRow> &deleted) const
-{
-    QStringList marks;
-    QStringList sets;
-    for (const QString &column : m_columns) {
-        marks << u"?"_s;
-        sets << column + u" = ?"_s;
-    }
-    const QString insertSql = u"insert into "_s + m_table + u" ("_s + m_columns.join(u", "_s) + u") values ("_s
-        + marks.join(u", "_s) + u")"_s;
-    const QString updateSql = u"update "_s + m_table + u" set "_s + sets.join(u", "_s) + u" where AutoID = ?"_s;
+namespace {
 
+// The columns that name a row of the table by its AutoID; the code tables other than
+// the warehouses are named by their text.
+struct Reference
+{
+    QString table;
+    QString column;
+    QString what;
+};
+
+QList<Reference> referencesTo(const QString &table)
+{
+    if (table.compare(u"ckInfo"_s, Qt::CaseInsensitive) != 0)
+        return {};
+    return {{u"kcInfo"_s, u"ckId"_s, u"库存"_s},      {u"rkd_m"_s, u"ckId"_s, u"入库单"_s},
+            {u"xsd_m"_s, u"ckId"_s, u"销售单"_s},     {u"dbd_m"_s, u"dcckId"_s, u"调拨单"_s},
+            {u"dbd_m"_s, u"drckId"_s, u"调拨单"_s}};
+}
+
+QVariantList storedValues(const QStringList &texts, qsizetype columns)
+{
+    QVariantList values;
+    for (qsizetype c = 0; c < columns; ++c)
+        values << storedText(texts.value(c));
+    return values;
+}
+
+} // namespace
+
+QList<int> ListEditStore::save(const QList<ListEditRow> &rows, const QList<ListEditRow> &deleted,
+                               const QHash<int, QStringList> &loaded) const
+{
     for (const ListEditRow &row : rows) {
         for (int c = 0; c < m_columns.size(); ++c)
             TextLimits::requireFits(m_table, m_columns[c], row.values.value(c));
     }
+    // %1, %2: the list's fixed, code-chosen table and columns (checked by sqlName); %3
+    // the placeholders; every value is bound.
+    const QString insertSql = u"insert into %1 (%2) values (?%3)"_s.arg(
+        sqlName(m_table), sqlNames(m_columns).join(u", "_s), u", ?"_s.repeated(m_columns.size() - 1));
     QList<int> ids;
     Transaction tx(m_db);
     for (const ListEditRow &row : rows) {
-        QVariantList values;
-        for (int c = 0; c < m_columns.size(); ++c)
-            values << storedText(row.values.value(c));
+        const QVariantList values = storedValues(row.values, m_columns.size());
         if (row.id == -1) {
             ids << m_db.insert(insertSql, values);
-        } else {
-            VanishedRow::unlessChanged(m_db.exec(updateSql, values << row.id), m_noun, row.values.value(0));
-            ids << row.id;
+            continue;
         }
+        const auto before = loaded.constFind(row.id);
+        const QVariantList read = before == loaded.cend() ? QVariantList() : storedValues(*before, m_columns.size());
+        RowChanges::write(m_db, m_table, row.id, RowChanges::changed(m_columns, read, values), m_noun,
+                          row.values.value(0));
+        ids << row.id;
     }
-    for (const ListEditRow &row : deleted)
-        VanishedRow::unlessChanged(m_db.exec(u"delete from "_s + m_table + u" where AutoID = ?"_s, {row.id}), m_noun,
-                                   row.values.value(0));
+    const QList<Reference> references = referencesTo(m_table);
+    for (const ListEditRow &row : deleted) {
+        const QString name = row.values.value(0);
+        // Locked first, so that stock or a document written meanwhile is seen below.
+        if (!RowLocks::lockOne(m_db, m_table, row.id, RowLocks::Mode::Update))
+            throw VanishedRow(m_noun, name);
+        for (const Reference &r : references) {
+            // %1, %2: fixed, code-chosen names of the list above (checked by sqlName); the id is bound.
+            if (m_db.scalar(u"select count(*) from %1 where %2 = ?"_s.arg(sqlName(r.table), sqlName(r.column)), {row.id})
+                    .toInt()
+                > 0)
+                throw RefusedWrite(u"%1[%2]已经在%3中使用,无法删除!"_s.arg(m_noun, name, r.what));
+        }
+        // %1: the list's fixed, code-chosen table (checked by sqlName); the id is bound.
+        VanishedRow::unlessChanged(m_db.exec(u"delete from %1 where AutoID = ?"_s.arg(sqlName(m_table)), {row.id}),
+                                   m_noun, name);
+    }
     tx.commit();
     return ids;
 }

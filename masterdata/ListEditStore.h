@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -27,11 +28,15 @@ public:
     QList<ListEditRow> load(const QString &filter = {}) const;
 
     // Inserts the rows with id -1, updates the others and deletes the deleted rows, in
-    // one transaction. Returns the rows' ids in their order, the new ones filled in,
-    // once the transaction has committed. A row to update or delete that another
-    // workstation deleted meanwhile throws VanishedRow, named by its first column, and
-    // nothing is written.
-    QList<int> save(const QList<ListEditRow> &rows, const QList<ListEditRow> &deleted) const;
+    // one transaction. A stored row writes only the columns that differ from loaded,
+    // its values as the list read them by id (without them, every column), so that
+    // what another workstation saved meanwhile stays. Returns the rows' ids in their
+    // order, the new ones filled in, once the transaction has committed. A row to
+    // update or delete that another workstation deleted meanwhile throws VanishedRow,
+    // named by its first column, and a warehouse that stock or a document names is
+    // not deleted (RefusedWrite); nothing is written then.
+    QList<int> save(const QList<ListEditRow> &rows, const QList<ListEditRow> &deleted,
+                    const QHash<int, QStringList> &loaded = {}) const;
 
 private:
     Db &m_db;

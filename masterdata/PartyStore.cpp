@@ -3,6 +3,7 @@
 #include "Db.h"
 #include "DocumentStates.h"
 #include "Money.h"
+#include "RowChanges.h"
 #include "RowLocks.h"
 #include "TextLimits.h"
 #include "Transaction.h"
@@ -229,19 +230,5 @@ QString PartyStore::remove(const PartyKind &kind, int id, const QString &name) c
 bool PartyStore::update(const QString &table, int id, const QVariantMap &changes, const QString &kind,
                         const QString &name) const
 {
-    if (changes.isEmpty())
-        return false;
-    // The column names come from changes() above, never from input.
-    QStringList sets;
-    QVariantList params;
-    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
-        if (it.value().typeId() == QMetaType::QString)
-            TextLimits::requireFits(table, it.key(), it.value().toString());
-        sets << it.key() + u" = ?"_s;
-        params << it.value();
-    }
-    params << id;
-    VanishedRow::unlessChanged(
-        m_db.exec(u"update "_s + table + u" set "_s + sets.join(u", "_s) + u" where AutoID = ?"_s, params), kind, name);
-    return true;
+    return RowChanges::write(m_db, table, id, changes, kind, name);
 }

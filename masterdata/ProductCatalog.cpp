@@ -3,6 +3,7 @@
 #include "DataTable.h"
 #include "Db.h"
 #include "Money.h"
+#include "RowChanges.h"
 #include "RowLocks.h"
 #include "TextLimits.h"
 #include "Transaction.h"
@@ -109,55 +110,77 @@ std::optional<ProductValues> ProductCatalog::product(int id) const
     return row;
 }
 
-int ProductCatalog::saveMaker(const MakerRow &row)
+namespace {
+
+QVariantList makerValues(const MakerRow &row)
 {
-    TextLimits::requireFits(u"cjInfo", {{u"cjmc", row.cjmc}, {u"dh", row.dh}, {u"dz", row.dz}, {u"bz", row.bz}});
-    const QVariantList values{row.cjmc, nullIfEmpty(row.dh), nullIfEmpty(row.dz), nullIfEmpty(row.bz), row.lx};
-    if (row.AutoID <= 0)
-        return m_db.insert(u"insert into cjInfo (cjmc, dh, dz, bz, lx) values (?, ?, ?, ?, ?)"_s, values);
-    VanishedRow::unlessChanged(m_db.exec(u"update cjInfo set cjmc = ?, dh = ?, dz = ?, bz = ?, lx = ? where AutoID = ?"_s,
-                                         values + QVariantList{row.AutoID}),
-                               u"厂家"_s, row.cjmc);
-    return row.AutoID;
+    return {row.cjmc, nullIfEmpty(row.dh), nullIfEmpty(row.dz), nullIfEmpty(row.bz), row.lx};
 }
 
-int ProductCatalog::saveSeries(const SeriesRow &row)
+QVariantList seriesValues(const SeriesRow &row)
 {
-    TextLimits::requireFits(u"xlInfo", {{u"xlmc", row.xlmc}, {u"bz", row.bz}});
-    const QVariantList values{row.xlmc, nullIfEmpty(row.bz), row.cjInfoId, row.xl};
-    if (row.AutoID <= 0)
-        return m_db.insert(u"insert into xlInfo (xlmc, bz, cjInfoId, xl) values (?, ?, ?, ?)"_s, values);
-    VanishedRow::unlessChanged(m_db.exec(u"update xlInfo set xlmc = ?, bz = ?, cjInfoId = ?, xl = ? where AutoID = ?"_s,
-                                         values + QVariantList{row.AutoID}),
-                               u"系列"_s, row.xlmc);
-    return row.AutoID;
+    return {row.xlmc, nullIfEmpty(row.bz), row.cjInfoId, row.xl};
 }
 
-int ProductCatalog::saveProduct(const ProductValues &row)
+QVariantList productValues(const ProductValues &row)
 {
-    TextLimits::requireFits(u"cpInfo", {{u"xcdm", row.xcdm}, {u"pm", row.pm}, {u"gg", row.gg}, {u"bh", row.bh},
-                                        {u"ys", row.ys}, {u"bzfs", row.bzfs}, {u"dw", row.dw}, {u"kcdw", row.kcdw},
-                                        {u"bzdw", row.bzdw}});
     const QVariant lsdj = numberParam(row.lsdj, u"lsdj"_s);
-    const QVariant price = lsdj.isNull() ? QVariant(0.0) : QVariant(Money::round(lsdj.toDouble()));
     const QVariant kcsl = numberParam(row.kcsl, u"kcsl"_s, true);
-    const QVariantList values{
+    return {
         nullIfEmpty(row.xcdm), row.pm, nullIfEmpty(row.gg), nullIfEmpty(row.bh), nullIfEmpty(row.ys),
         nullIfEmpty(row.bzfs), nullIfEmpty(row.dw), nullIfEmpty(row.kcdw), nullIfEmpty(row.bzdw),
         numberParam(row.dbzzs, u"dbzzs"_s), numberParam(row.mz, u"mz"_s), row.xlID, row.xl,
         kcsl.isNull() ? QVariant(0) : kcsl, numberParam(row.MaxSL, u"MaxSL"_s, true),
-        numberParam(row.MinSL, u"MinSL"_s, true), price,
+        numberParam(row.MinSL, u"MinSL"_s, true),
+        lsdj.isNull() ? QVariant(0.0) : QVariant(Money::round(lsdj.toDouble())),
     };
-    if (row.AutoID <= 0)
-        return m_db.insert(u"insert into cpInfo (xcdm, pm, gg, bh, ys, bzfs, dw, kcdw, bzdw, dbzzs, mz, xlID, xl, "
-                           "kcsl, MaxSL, MinSL, lsdj) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                           values);
-    VanishedRow::unlessChanged(
-        m_db.exec(u"update cpInfo set xcdm = ?, pm = ?, gg = ?, bh = ?, ys = ?, bzfs = ?, dw = ?, kcdw = ?, bzdw = ?, "
-                  "dbzzs = ?, mz = ?, xlID = ?, xl = ?, kcsl = ?, MaxSL = ?, MinSL = ?, lsdj = ? where AutoID = ?"_s,
-                  values + QVariantList{row.AutoID}),
-        u"产品"_s, row.pm);
-    return row.AutoID;
+}
+
+const QStringList makerColumns{u"cjmc"_s, u"dh"_s, u"dz"_s, u"bz"_s, u"lx"_s};
+const QStringList seriesColumns{u"xlmc"_s, u"bz"_s, u"cjInfoId"_s, u"xl"_s};
+const QStringList productWritten{u"xcdm"_s, u"pm"_s,   u"gg"_s, u"bh"_s,   u"ys"_s,    u"bzfs"_s,
+                                 u"dw"_s,   u"kcdw"_s, u"bzdw"_s, u"dbzzs"_s, u"mz"_s,    u"xlID"_s,
+                                 u"xl"_s,   u"kcsl"_s, u"MaxSL"_s, u"MinSL"_s, u"lsdj"_s};
+
+// The insert of a new row of the columns (fixed names), or the update of the columns
+// changed since the row was read.
+int save(const Db &db, const QString &table, const QStringList &columns, int id, const QVariantList &values,
+         const QVariantList &loaded, const QString &kind, const QString &name)
+{
+    if (id > 0) {
+        RowChanges::write(db, table, id, RowChanges::changed(columns, loaded, values), kind, name);
+        return id;
+    }
+    // %1, %2: the fixed, code-chosen table and columns (checked by sqlName); %3 the
+    // placeholders; every value is bound.
+    return db.insert(u"insert into %1 (%2) values (?%3)"_s.arg(sqlName(table), sqlNames(columns).join(u", "_s),
+                                                              u", ?"_s.repeated(columns.size() - 1)),
+                     values);
+}
+
+} // namespace
+
+int ProductCatalog::saveMaker(const MakerRow &row, const std::optional<MakerRow> &loaded)
+{
+    TextLimits::requireFits(u"cjInfo", {{u"cjmc", row.cjmc}, {u"dh", row.dh}, {u"dz", row.dz}, {u"bz", row.bz}});
+    return save(m_db, u"cjInfo"_s, makerColumns, row.AutoID, makerValues(row),
+                loaded ? makerValues(*loaded) : QVariantList(), u"厂家"_s, row.cjmc);
+}
+
+int ProductCatalog::saveSeries(const SeriesRow &row, const std::optional<SeriesRow> &loaded)
+{
+    TextLimits::requireFits(u"xlInfo", {{u"xlmc", row.xlmc}, {u"bz", row.bz}});
+    return save(m_db, u"xlInfo"_s, seriesColumns, row.AutoID, seriesValues(row),
+                loaded ? seriesValues(*loaded) : QVariantList(), u"系列"_s, row.xlmc);
+}
+
+int ProductCatalog::saveProduct(const ProductValues &row, const std::optional<ProductValues> &loaded)
+{
+    TextLimits::requireFits(u"cpInfo", {{u"xcdm", row.xcdm}, {u"pm", row.pm}, {u"gg", row.gg}, {u"bh", row.bh},
+                                        {u"ys", row.ys}, {u"bzfs", row.bzfs}, {u"dw", row.dw}, {u"kcdw", row.kcdw},
+                                        {u"bzdw", row.bzdw}});
+    return save(m_db, u"cpInfo"_s, productWritten, row.AutoID, productValues(row),
+                loaded ? productValues(*loaded) : QVariantList(), u"产品"_s, row.pm);
 }
 
 QList<MakerNode> ProductCatalog::makerTree(int kind) const

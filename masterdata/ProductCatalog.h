@@ -97,10 +97,12 @@ public:
     std::optional<ProductValues> product(int id) const;
 
     // A row with AutoID 0 or less is added and its new AutoID returned; any other
-    // row is updated and its own AutoID returned.
-    int saveMaker(const MakerRow &row);
-    int saveSeries(const SeriesRow &row);
-    int saveProduct(const ProductValues &row);
+    // row is updated and its own AutoID returned. An update writes only the columns
+    // that differ from loaded, the row as the dialog read it, so that what another
+    // workstation saved meanwhile stays (without loaded, every column).
+    int saveMaker(const MakerRow &row, const std::optional<MakerRow> &loaded = std::nullopt);
+    int saveSeries(const SeriesRow &row, const std::optional<SeriesRow> &loaded = std::nullopt);
+    int saveProduct(const ProductValues &row, const std::optional<ProductValues> &loaded = std::nullopt);
 
     // The makers of one kind in the order they were made, each with its series (of
     // whatever kind the series itself has).

@@ -50,6 +50,7 @@ TTcblSetF::TTcblSetF(AppContext &app, QWidget *owner)
     connect(m_ui->BtnCancel, &QPushButton::clicked, this, &TTcblSetF::close);
     try {
         const CommissionRuleRow rule = RuleStore(m_app.db()).commission();
+        m_rule = rule;
         m_tcfs = rule.tcfs;
         m_ui->RzRadioButton1->setChecked(!m_tcfs.isNull() && m_tcfs.toInt() == 1);
         m_ui->RzRadioButton2->setChecked(!m_tcfs.isNull() && m_tcfs.toInt() == 2);
@@ -92,7 +93,7 @@ void TTcblSetF::btnOkClick()
         *n.value = *value;
     }
     try {
-        RuleStore(m_app.db()).saveCommission(row);
+        RuleStore(m_app.db()).saveCommission(row, m_rule);
     } catch (const DbError &e) {
         m_app.messages().error(e.text());
         return;

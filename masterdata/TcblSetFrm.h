@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RuleStore.h"
+
 #include <QDialog>
 #include <QVariant>
 
@@ -25,4 +27,6 @@ private:
     std::unique_ptr<Ui::TTcblSetF> m_ui;
     bool m_loaded = false;
     QVariant m_tcfs;
+    // The rule as it was read: a save writes what was changed since.
+    CommissionRuleRow m_rule;
 };

@@ -49,6 +49,7 @@ void TXlEditF::showEvent(QShowEvent *event)
             m_ui->EditXlmc->setText(row->xlmc);
             m_ui->EditBz->setPlainText(row->bz);
             m_xl = row->xl;
+            m_loaded = row;
         } else {
             newRow();
         }
@@ -91,7 +92,7 @@ void TXlEditF::btnOkClick()
                 m_ui->EditXlmc->setFocus();
             return;
         }
-        catalog.saveSeries(row);
+        catalog.saveSeries(row, mode == ProductCatalog::Mode::Edit ? m_loaded : std::nullopt);
     } catch (const DbError &e) {
         showFailure(m_app.messages(), e);
         return;

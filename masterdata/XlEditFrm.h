@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ProductCatalog.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -36,4 +38,6 @@ private:
     AppContext &m_app;
     std::unique_ptr<Ui::TXlEditF> m_ui;
     int m_xl = 1;
+    // The series as it was read: an edit writes what was changed since.
+    std::optional<SeriesRow> m_loaded;
 };

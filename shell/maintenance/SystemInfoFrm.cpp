@@ -4,6 +4,8 @@
 #include "AppContext.h"
 #include "Db.h"
 #include "Messages.h"
+#include "RowChanges.h"
+#include "VanishedRow.h"
 
 using namespace Qt::StringLiterals;
 
@@ -35,8 +37,10 @@ void TSystemInfoF::FormCreate()
             return;
         m_rowId = q.value(0).toInt();
         const QList<QLineEdit *> fields = edits();
-        for (int i = 0; i < fields.size(); ++i)
+        for (int i = 0; i < fields.size(); ++i) {
             fields[i]->setText(q.value(i + 1).toString());
+            m_read << fields[i]->text();
+        }
     } catch (const DbError &e) {
         m_app.messages().error(e.text());
     }
@@ -49,14 +53,17 @@ void TSystemInfoF::RzBitBtn1Click()
         values << edit->text();
     try {
         if (m_rowId) {
-            m_app.db().exec(u"update PrintSet set rkdjbt = ?, xsdjbt = ?, djggy = ?, gsxsdh = ?, gszhxx = ? where AutoID = ?"_s,
-                            values << *m_rowId);
+            // Only what was changed here: a title another workstation saved meanwhile stays.
+            RowChanges::write(m_app.db(), u"PrintSet"_s, *m_rowId,
+                              RowChanges::changed({u"rkdjbt"_s, u"xsdjbt"_s, u"djggy"_s, u"gsxsdh"_s, u"gszhxx"_s},
+                                                  m_read, values),
+                              u"打印设置"_s);
         } else {
             m_rowId = m_app.db().insert(
                 u"insert into PrintSet (rkdjbt, xsdjbt, djggy, gsxsdh, gszhxx) values (?, ?, ?, ?, ?)"_s, values);
         }
     } catch (const DbError &e) {
-        m_app.messages().error(e.text());
+        showFailure(m_app.messages(), e);
         return;
     }
     close();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QVariantList>
 
 #include <memory>
 #include <optional>
@@ -26,4 +27,6 @@ private:
     AppContext &m_app;
     std::unique_ptr<Ui::TSystemInfoF> m_ui;
     std::optional<int> m_rowId;   // none while the table is empty
+    // The texts as they were read: a save writes what was changed since.
+    QVariantList m_read;
 };

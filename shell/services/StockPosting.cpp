@@ -192,14 +192,23 @@ void StockPosting::load(QList<StockKey> keys, QList<QPair<int, int>> anyLength)
     locked.erase(std::unique(locked.begin(), locked.end()), locked.end());
     if (locked.isEmpty())
         return;
-    // The products stay while their rows are written: a delete on another workstation
-    // waits, and then finds the rows; one that came first leaves no row to name it.
+    // The products and warehouses stay while their rows are written: a delete on another
+    // workstation waits, and then finds the rows; one that came first leaves no row to
+    // name it.
     QList<int> products;
-    for (const auto &[product, warehouse] : std::as_const(locked))
+    QList<int> warehouses;
+    for (const auto &[product, warehouse] : std::as_const(locked)) {
         products << product;
-    const QSet<int> present = RowLocks::lock(m_db, u"cpInfo"_s, products, RowLocks::Mode::KeyShare);
-    if (std::any_of(products.cbegin(), products.cend(), [&](int id) { return !present.contains(id); }))
+        warehouses << warehouse;
+    }
+    const auto allThere = [this](const QString &table, const QList<int> &ids) {
+        const QSet<int> present = RowLocks::lock(m_db, table, ids, RowLocks::Mode::KeyShare);
+        return std::all_of(ids.cbegin(), ids.cend(), [&](int id) { return present.contains(id); });
+    };
+    if (!allThere(u"cpInfo"_s, products))
         throw VanishedRow(u"产品"_s);
+    if (!allThere(u"ckInfo"_s, warehouses))
+        throw VanishedRow(u"仓库"_s);
 
     const auto read = [this](QSqlQuery q) {
         while (q.next()) {

@@ -105,8 +105,8 @@ struct StockLine
 // material synthesis, the stock correction and import, and execution all write
 // stock rows through it. Cost grows with the rows touched, not with kcInfo.
 //
-// load() first; it locks the rows' products against deletes (VanishedRow when one is
-// gone), and on PostgreSQL it takes a transaction-scoped advisory lock on each
+// load() first; it locks the rows' products and warehouses against deletes
+// (VanishedRow when one is gone), and on PostgreSQL it takes a transaction-scoped advisory lock on each
 // product and warehouse in a fixed order (so a row that is still missing cannot be
 // created twice by two workstations) and locks the rows it reads. On SQLite the
 // caller's transaction already holds the write lock.

@@ -25,13 +25,22 @@ QHash<QString, bool> RightsStore::load(int userId) const
     return rights;
 }
 
-void RightsStore::save(int userId, const QString &userName, const QList<std::pair<QString, bool>> &rights) const
+void RightsStore::save(int userId, const QString &userName, const QList<std::pair<QString, bool>> &rights,
+                       const std::optional<QHash<QString, bool>> &loaded) const
 {
     Transaction tx(m_db);
     // Locks the user until the rights are written, so none are written for a user deleted meanwhile.
     VanishedRow::unlessChanged(m_db.exec(u"update userInfo set uname = uname where AutoID = ?"_s, {userId}), u"用户"_s,
                                userName);
+    // Read after the lock: a save of the same user's rights on another workstation has
+    // committed by now.
+    const QHash<QString, bool> now = loaded ? load(userId) : QHash<QString, bool>();
     for (const auto &[name, granted] : rights) {
+        // Left as the window showed it, but set otherwise meanwhile: the other
+        // workstation's flag stays. Every other name is written, duplicates and all.
+        const QString key = name.toCaseFolded();
+        if (loaded && loaded->value(key, false) == granted && now.value(key, false) != granted)
+            continue;
         if (m_db.exec(u"update role set flag = ? where userid = ? and rolename = ?"_s, {granted, userId, name}) == 0)
             m_db.exec(u"insert into role (userid, rolename, flag) values (?, ?, ?)"_s, {userId, name, granted});
     }

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 #include <utility>
 
 class Db;
@@ -21,9 +23,12 @@ public:
     QHash<QString, bool> load(int userId) const;
 
     // Sets the flag of each name on every row of it, or appends a row when there is
-    // none, in one transaction. A user deleted meanwhile throws VanishedRow, named by
-    // userName, and gets no rows.
-    void save(int userId, const QString &userName, const QList<std::pair<QString, bool>> &rights) const;
+    // none, in one transaction. With loaded, the rights as load() gave them when the
+    // window read them, a name the window left as it was read but another workstation
+    // set otherwise since keeps that workstation's flag. A user deleted meanwhile
+    // throws VanishedRow, named by userName, and gets no rows.
+    void save(int userId, const QString &userName, const QList<std::pair<QString, bool>> &rights,
+              const std::optional<QHash<QString, bool>> &loaded = std::nullopt) const;
 
     // Grants the built-in user "经理" the right "用户权限设置": the flag is set on the
     // rows that exist and a row is appended only where there is none.

@@ -92,6 +92,7 @@ void TRoleF::LoadUserRights()
         m_unreadable = true;
         return;
     }
+    m_loaded = stored;
     // A group comes before its rights, so each right ends with its own stored state.
     for (QStandardItem *item : checkItems()) {
         const QString name = item->index().siblingAtColumn(ColMc).data().toString();
@@ -119,10 +120,13 @@ void TRoleF::RzBitBtn1Click()
     for (QStandardItem *item : checkItems())
         rights.append({item->index().siblingAtColumn(ColMc).data().toString(), item->checkState() == Qt::Checked});
     try {
-        RightsStore(m_app.db()).save(EditUserID.toInt(), m_ui->EditUserName->text(), rights);
+        RightsStore(m_app.db()).save(EditUserID.toInt(), m_ui->EditUserName->text(), rights, m_loaded);
     } catch (const DbError &e) {
         showFailure(m_app.messages(), e);
         return;
     }
+    // What the window shows now is what it saved, or left as it was read.
+    for (const auto &[name, granted] : std::as_const(rights))
+        m_loaded.insert(name.toCaseFolded(), granted);
     m_app.messages().info(u"权限设置成功"_s);
 }

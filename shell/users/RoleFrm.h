@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 
 #include <memory>
 
@@ -42,4 +43,7 @@ private:
     std::unique_ptr<Ui::TRoleF> m_ui;
     QStandardItemModel *m_model;
     bool m_unreadable = false;
+    // The rights as they were read or last saved, by case-folded name: a save writes
+    // what was changed since.
+    QHash<QString, bool> m_loaded;
 };

@@ -60,7 +60,9 @@ void TUserInfoF::LoadUsers()
         m_app.messages().error(e.text());
         return;
     }
+    m_loaded.clear();
     for (const UserRow &user : users) {
+        m_loaded.insert(user.id, user);
         auto *id = new QStandardItem;
         id->setData(user.id, Qt::DisplayRole);
         id->setData(user.name, StoredNameRole);
@@ -147,7 +149,7 @@ void TUserInfoF::btnSaveClick()
     }
     UserSaveResult result;
     try {
-        result = UserStore(m_app.db()).save(rows, m_deletedUsers, defaultPassword);
+        result = UserStore(m_app.db()).save(rows, m_deletedUsers, defaultPassword, m_loaded);
     } catch (const DbError &e) {
         showFailure(m_app.messages(), e);
         return;
@@ -158,8 +160,14 @@ void TUserInfoF::btnSaveClick()
         m_ui->cxTreeList1->setFocus();
         return;
     }
-    for (int r = 0; r < result.ids.size(); ++r)
+    for (const UserRow &user : std::as_const(m_deletedUsers))
+        m_loaded.remove(user.id);
+    for (int r = 0; r < result.ids.size(); ++r) {
         m_model->setData(m_model->index(r, ColAutoID), result.ids[r]);
+        // What the list holds now is what it saved, or left as it was read.
+        rows[r].id = result.ids[r];
+        m_loaded.insert(result.ids[r], rows[r]);
+    }
     m_deletedUsers.clear();
     m_app.messages().info(u"用户信息保存成功!"_s);
 }

@@ -44,4 +44,7 @@ private:
     QStandardItemModel *m_model;
     // As they were stored: a deletion names the user it meant.
     QList<UserRow> m_deletedUsers;
+    // The stored users as the list read or last saved them, by id: a save writes what
+    // was changed since.
+    QHash<int, UserRow> m_loaded;
 };

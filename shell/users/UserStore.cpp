@@ -1,6 +1,7 @@
 #include "UserStore.h"
 
 #include "Db.h"
+#include "RowChanges.h"
 #include "TextLimits.h"
 #include "Transaction.h"
 #include "UserPasswords.h"
@@ -68,7 +69,7 @@ QString nameTaken(const QString &name)
 } // namespace
 
 UserSaveResult UserStore::save(const QList<UserRow> &rows, const QList<UserRow> &deleted,
-                               const QString &newUserPassword) const
+                               const QString &newUserPassword, const QHash<int, UserRow> &loaded) const
 {
     // The login finds a user by name without regard to case: two users of one name
     // would both be locked out.
@@ -134,10 +135,14 @@ UserSaveResult UserStore::save(const QList<UserRow> &rows, const QList<UserRow> 
                 u"insert into userInfo (uname, upass, utruename, ctime) values (?, ?, ?, ?)"_s,
                 {row.name, newPasswords[r], row.trueName, row.created}));
         } else {
-            VanishedRow::unlessChanged(m_db.exec(u"update userInfo set uname = ?, utruename = ?, ctime = ? "
-                                                 "where AutoID = ?"_s,
-                                                 {row.name, row.trueName, row.created, row.id}),
-                                       u"用户"_s, row.name);
+            const auto values = [](const UserRow &user) {
+                return QVariantList{user.name, user.trueName, user.created};
+            };
+            const auto before = loaded.constFind(row.id);
+            RowChanges::write(m_db, u"userInfo"_s, row.id,
+                              RowChanges::changed({u"uname"_s, u"utruename"_s, u"ctime"_s},
+                                                  before == loaded.cend() ? QVariantList() : values(*before), values(row)),
+                              u"用户"_s, row.name);
             result.ids.append(row.id);
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -49,8 +50,11 @@ public:
     // user keeps the one it has), or the stored built-in user
     // would be deleted or renamed; nor when a user to update or delete was deleted on
     // another workstation meanwhile, which throws VanishedRow.
-    UserSaveResult save(const QList<UserRow> &rows, const QList<UserRow> &deleted,
-                        const QString &newUserPassword) const;
+    // A stored user writes only what differs from loaded, the user as the list read
+    // it by id (without it, every column), so that what another workstation saved
+    // meanwhile stays.
+    UserSaveResult save(const QList<UserRow> &rows, const QList<UserRow> &deleted, const QString &newUserPassword,
+                        const QHash<int, UserRow> &loaded = {}) const;
 
     // The stored password of the user, or nothing when there is no such user.
     std::optional<QString> storedPassword(int userId) const;

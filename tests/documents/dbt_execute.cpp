@@ -729,13 +729,16 @@ void TestExecute::documentDeletedAfterTheQuestion()
 void TestExecute::productOrPartyGoneRefusesExecution_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("gone");      // "product" (line X) or "party"
+    QTest::addColumn<QString>("gone");      // "product" (line X), "party" or "warehouse" (the second)
     QTest::addColumn<QString>("message");
     QTest::newRow("purchase, product") << u"purchase"_s << u"product"_s << u"入库单[R0001]中有明细的产品已不存在,无法执行!"_s;
     QTest::newRow("purchase, supplier") << u"purchase"_s << u"party"_s << u"入库单[R0001]的供货商已不存在,无法执行!"_s;
     QTest::newRow("sale, product") << u"sale"_s << u"product"_s << u"销售单[X0001]中有明细的产品已不存在,无法执行!"_s;
     QTest::newRow("sale, customer") << u"sale"_s << u"party"_s << u"销售单[X0001]的客户已不存在,无法执行!"_s;
     QTest::newRow("transfer, product") << u"transfer"_s << u"product"_s << u"调拨单[D0001]中有明细的产品已不存在,无法执行!"_s;
+    QTest::newRow("purchase, warehouse") << u"purchase"_s << u"warehouse"_s << u"入库单[R0001]的仓库已不存在,无法执行!"_s;
+    QTest::newRow("transfer, destination") << u"transfer"_s << u"warehouse"_s
+                                           << u"调拨单[D0001]的仓库已不存在,无法执行!"_s;
 }
 
 // A document naming a product or a party that no longer exists is not posted short:
@@ -753,9 +756,11 @@ void TestExecute::productOrPartyGoneRefusesExecution()
     if (gone == u"product"_s)
         lines.insert(1, u"X n=2 dj=30 w=18 l=6000 s=6000"_s);
     const int id = f.addDocument(kind, false, lines);
-    if (gone == u"party"_s) {
+    if (gone == u"party"_s)
         f.t.db().exec(kind == u"purchase"_s ? u"delete from gysInfo"_s : u"delete from KeHuInfo"_s);
-    }
+    // A purchase goes into the first warehouse, a transfer from it to the second.
+    if (gone == u"warehouse"_s)
+        f.t.db().exec(u"delete from ckInfo where AutoID = ?"_s, {f.warehouses[kind == u"purchase"_s ? 0 : 1]});
     f.messages.answers = {true};
 
     QVERIFY(!ExecuteDocument(f.app).execute(kindOf(kind), id));

@@ -286,7 +286,8 @@ void TestLists::purchaseListWindow()
     const int supplier = db.insert(u"insert into gysInfo (gysmc, zhje) values ('供应商甲', 0)"_s);
     QCOMPARE(db.insert(u"insert into cpInfo (xcdm, pm, xl) values ('H1', '拉手', 2)"_s), 1);
     const int old = addPurchase(db, u"R-old"_s, QDateTime(today, QTime(8, 0)));
-    db.exec(u"update rkd_m set gysId = ? where AutoID = ?"_s, {supplier, old});
+    const int warehouse = db.insert(u"insert into ckInfo (ckmc) values ('一号仓')"_s);
+    db.exec(u"update rkd_m set gysId = ?, ckId = ? where AutoID = ?"_s, {supplier, warehouse, old});
     const int ret = addPurchase(db, u"R-ret"_s, QDateTime(today, QTime(9, 0)), u"未执行"_s, u"经理"_s, 1);
     addPurchase(db, u"R-earlier"_s, QDateTime(today.addMonths(-1), QTime(9, 0)));
 
