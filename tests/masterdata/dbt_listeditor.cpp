@@ -1,6 +1,7 @@
 #include "PartiesFixture.h"
 
 #include "ListEditFrm.h"
+#include "Typing.h"
 #include "WindowRegistry.h"
 
 #include <QAbstractItemView>
@@ -69,6 +70,10 @@ private slots:
     void reloadDropsQueuedRemovals();
     void rowsDeletedMeanwhile_data();
     void rowsDeletedMeanwhile();
+    void saveKeepsWhatAnotherWorkstationSaved_data();
+    void saveKeepsWhatAnotherWorkstationSaved();
+    void warehouseInUseIsNotDeleted_data();
+    void warehouseInUseIsNotDeleted();
     void warehouseChooser();
 };
 
@@ -363,6 +368,95 @@ void TestListEditor::rowsDeletedMeanwhile()
     QCOMPARE(f.messages.texts(), QStringList{message});
     QCOMPARE(f.messages.entries[0].icon, Messages::Icon::Warning);
     QCOMPARE(stored(f.db(), table, column), QStringList{u"乙"_s});
+}
+
+void TestListEditor::saveKeepsWhatAnotherWorkstationSaved_data()
+{
+    QTest::addColumn<QString>("configName");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("otherColumn");   // what the other workstation changes of the first row
+    QTest::addColumn<int>("typedCell");         // the list's column typed into, in the first row
+    QTest::addColumn<QString>("expected");      // the first row's columns afterwards
+    QTest::newRow("warehouse, another row") << u"warehouses"_s << u"ckInfo"_s << QString() << 1
+                                            << u"一号仓改"_s;
+    QTest::newRow("staff, another column of the row") << u"staff"_s << u"ygInfo"_s << u"bm"_s << 3
+                                                      << u"甲|财务部|1234|"_s;
+}
+
+// Another workstation saves the list while it is open here: what is typed here is
+// saved beside it, and nothing of its own is written back from this list.
+void TestListEditor::saveKeepsWhatAnotherWorkstationSaved()
+{
+    QFETCH(QString, configName);
+    QFETCH(QString, table);
+    QFETCH(QString, otherColumn);
+    QFETCH(int, typedCell);
+    QFETCH(QString, expected);
+    PartiesFixture f;
+    const bool warehouses = configName == u"warehouses"_s;
+    // Test constants only.
+    if (warehouses)
+        f.db().exec(u"insert into ckInfo (ckmc) values ('一号仓'), ('二号仓')"_s);
+    else
+        f.db().exec(u"insert into ygInfo (ygmc, bm, tel, bz) values ('甲', '销售部', '', ''), ('乙', '', '', '')"_s);
+    TListEditF list(f.app, configNamed(configName));
+    list.show();
+    QVERIFY(!list.grab().isNull());
+    typeIntoCell(tree(&list), model(&list)->index(0, typedCell), warehouses ? u"一号仓改"_s : u"1234"_s);
+
+    // Fixed names of the test's own tables.
+    if (warehouses)
+        f.db().exec(u"update ckInfo set ckmc = '二号仓改' where ckmc = '二号仓'"_s);
+    else
+        f.db().exec(u"update ygInfo set %1 = '财务部' where ygmc = '甲'"_s.arg(otherColumn));
+    click(&list, warehouses ? u"RzToolButton1"_s : u"btnSave"_s);
+    QCOMPARE(f.messages.entries.value(0).icon, Messages::Icon::Information);
+    if (warehouses) {
+        QCOMPARE(stored(f.db(), table, u"ckmc"_s), (QStringList{expected, u"二号仓改"_s}));
+    } else {
+        QSqlQuery q = f.db().query(u"select ygmc, bm, tel, bz from ygInfo order by AutoID"_s);
+        QVERIFY(q.next());
+        QCOMPARE(QStringList({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                              q.value(3).toString()})
+                     .join(u'|'),
+                 expected);
+    }
+}
+
+void TestListEditor::warehouseInUseIsNotDeleted_data()
+{
+    QTest::addColumn<QString>("usedBy");   // the statement that names warehouse ? (its id)
+    QTest::addColumn<QString>("message");
+    QTest::newRow("stock") << u"insert into kcInfo (cpId, ckId, xccd, sl) values (1, ?, 6000, 0)"_s
+                           << u"仓库[一号仓]已经在库存中使用,无法删除!"_s;
+    QTest::newRow("purchase") << u"insert into rkd_m (rkbh, ckId, zxzt) values ('R1', ?, '已执行')"_s
+                              << u"仓库[一号仓]已经在入库单中使用,无法删除!"_s;
+    QTest::newRow("transfer's destination") << u"insert into dbd_m (dbdh, drckId, zxzt) values ('D1', ?, '未执行')"_s
+                                            << u"仓库[一号仓]已经在调拨单中使用,无法删除!"_s;
+    QTest::newRow("unused") << QString() << QString();
+}
+
+// A warehouse that stock or a document names stays when the list deletes it.
+void TestListEditor::warehouseInUseIsNotDeleted()
+{
+    QFETCH(QString, usedBy);
+    QFETCH(QString, message);
+    PartiesFixture f;
+    const int warehouse = f.db().insert(u"insert into ckInfo (ckmc) values ('一号仓')"_s);
+    if (!usedBy.isEmpty())
+        f.db().exec(usedBy, {warehouse});
+    TListEditF list(f.app, ListEditConfig::warehouses());
+    list.show();
+    focusRow(&list, u"一号仓"_s);
+    click(&list, u"RzToolButton3"_s);
+    click(&list, u"RzToolButton1"_s);
+    if (message.isEmpty()) {
+        QCOMPARE(stored(f.db(), u"ckInfo"_s, u"ckmc"_s), QStringList());
+        return;
+    }
+    QCOMPARE(f.messages.texts(), QStringList{message});
+    QCOMPARE(f.messages.entries[0].icon, Messages::Icon::Warning);
+    QCOMPARE(stored(f.db(), u"ckInfo"_s, u"ckmc"_s), QStringList{u"一号仓"_s});
 }
 
 void TestListEditor::warehouseChooser()
