@@ -593,14 +593,15 @@ void TestEditorTyping::saveKeepsWhatAnotherWorkstationSaved_data()
 {
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<QString>("other");     // what the other workstation saved: "header" or "line"
-    QTest::addColumn<bool>("closeBox");     // saved by answering 保存 on the close box, not by 保存
+    QTest::addColumn<QString>("how");       // 保存, or the close box or 关闭 answered 保存 with the cell still open
 
-    QTest::newRow("purchase, header") << Kind::Purchase << u"header"_s << false;
-    QTest::newRow("purchase, same line") << Kind::Purchase << u"line"_s << false;
-    QTest::newRow("sales, header, close box") << Kind::Sales << u"header"_s << true;
-    QTest::newRow("sales, same line, close box") << Kind::Sales << u"line"_s << true;
-    QTest::newRow("transfer, header") << Kind::Transfer << u"header"_s << false;
-    QTest::newRow("transfer, same line, close box") << Kind::Transfer << u"line"_s << true;
+    QTest::newRow("purchase, header") << Kind::Purchase << u"header"_s << u"保存"_s;
+    QTest::newRow("purchase, same line") << Kind::Purchase << u"line"_s << u"保存"_s;
+    QTest::newRow("purchase, same line, 关闭") << Kind::Purchase << u"line"_s << u"关闭"_s;
+    QTest::newRow("sales, header, close box") << Kind::Sales << u"header"_s << u"close box"_s;
+    QTest::newRow("sales, same line, close box") << Kind::Sales << u"line"_s << u"close box"_s;
+    QTest::newRow("transfer, header, 关闭") << Kind::Transfer << u"header"_s << u"关闭"_s;
+    QTest::newRow("transfer, same line, close box") << Kind::Transfer << u"line"_s << u"close box"_s;
 }
 
 // Another workstation saves the open document; the quantity typed here is saved
@@ -610,7 +611,7 @@ void TestEditorTyping::saveKeepsWhatAnotherWorkstationSaved()
 {
     QFETCH(Kind, kind);
     QFETCH(QString, other);
-    QFETCH(bool, closeBox);
+    QFETCH(QString, how);
     Fixture f;
     const int id = f.store(kind);
     const std::unique_ptr<QDialog> editor = f.open(kind, WindowRequest::edit(id));
@@ -618,8 +619,11 @@ void TestEditorTyping::saveKeepsWhatAnotherWorkstationSaved()
     auto *g = editor->findChild<DataGrid *>(u"cxTreeList1"_s);
     const QString quantity = kind == Kind::Purchase ? u"入库数量"_s : u"数量"_s;
     typeIntoCell(g, g->model()->index(0, columnOf(g->model(), quantity)), u"51"_s);
-    endEdit(*editor, u"tab"_s);
-    QTRY_COMPARE(value(g, 0, quantity), 51.0);
+    const bool saveButton = how == u"保存"_s;
+    if (saveButton) {
+        endEdit(*editor, u"tab"_s);
+        QTRY_COMPARE(value(g, 0, quantity), 51.0);
+    }
 
     // Fixed names of the kind's header table and operator column.
     const QString header = kind == Kind::Purchase ? u"rkd_m"_s : kind == Kind::Sales ? u"xsd_m"_s : u"dbd_m"_s;
@@ -630,16 +634,17 @@ void TestEditorTyping::saveKeepsWhatAnotherWorkstationSaved()
         f.setStored(kind, u"cxTreeList1"_s, quantity, 7);
 
     f.messages.clear();
-    if (closeBox) {
-        f.messages.choices = {Messages::Answer::Yes};
-        editor->close();
-    } else {
+    f.messages.choices = {Messages::Answer::Yes};
+    if (saveButton)
         editor->findChild<QPushButton *>(u"btnSave"_s)->click();
-    }
+    else if (how == u"关闭"_s)
+        QTest::mouseClick(editor->findChild<QPushButton *>(u"btnClose"_s), Qt::LeftButton);
+    else
+        editor->close();
     const QString noun = QString::fromUtf8(kindName(kind));
     const QString number = kind == Kind::Purchase ? u"R1"_s : kind == Kind::Sales ? u"X1"_s : u"D1"_s;
     QStringList expected;
-    if (closeBox)
+    if (!saveButton)
         expected << noun + u"已修改，是否保存？"_s;
     const bool refused = other == u"line"_s;
     expected << (refused ? u"%1[%2]已被其他工作站修改,请重新打开后再保存!"_s.arg(noun, number) : noun + u"保存成功!"_s);
@@ -774,15 +779,19 @@ void TestEditorTyping::closingTheMainWindowAsksTheOpenEditorFirst_data()
     QTest::addColumn<Kind>("kind");
     QTest::addColumn<bool>("closeBox");   // else a close of the window itself
     QTest::addColumn<Messages::Answer>("answer");
+    QTest::addColumn<bool>("changedElsewhere");   // another workstation saved the same line first
     const std::tuple<WindowKind, Kind, const char *> kinds[] = {{WindowKind::PurchaseList, Kind::Purchase, "purchase"},
                                                                {WindowKind::SalesList, Kind::Sales, "sales"},
                                                                {WindowKind::TransferList, Kind::Transfer, "transfer"}};
     for (const auto &[list, kind, name] : kinds) {
         for (const bool closeBox : {false, true}) {
             const char *way = closeBox ? "close box" : "close";
-            QTest::addRow("%s, %s, saved", name, way) << list << kind << closeBox << Messages::Answer::Yes;
-            QTest::addRow("%s, %s, not saved", name, way) << list << kind << closeBox << Messages::Answer::No;
-            QTest::addRow("%s, %s, cancelled", name, way) << list << kind << closeBox << Messages::Answer::Cancel;
+            QTest::addRow("%s, %s, saved", name, way) << list << kind << closeBox << Messages::Answer::Yes << false;
+            QTest::addRow("%s, %s, not saved", name, way) << list << kind << closeBox << Messages::Answer::No << false;
+            QTest::addRow("%s, %s, cancelled", name, way) << list << kind << closeBox << Messages::Answer::Cancel
+                                                          << false;
+            QTest::addRow("%s, %s, saved after another workstation", name, way)
+                << list << kind << closeBox << Messages::Answer::Yes << true;
         }
     }
 }
@@ -795,6 +804,7 @@ void TestEditorTyping::closingTheMainWindowAsksTheOpenEditorFirst()
     QFETCH(Kind, kind);
     QFETCH(bool, closeBox);
     QFETCH(Messages::Answer, answer);
+    QFETCH(bool, changedElsewhere);
     if (closeBox && !CloseBoxFilter::readsX11())
         QSKIP("the close box is read from X11 events, which this build does not read");
     Fixture f;
@@ -836,6 +846,8 @@ void TestEditorTyping::closingTheMainWindowAsksTheOpenEditorFirst()
             typeText(cell, u"7"_s);
             typed = true;
         }
+        if (changedElsewhere)
+            f.setStored(kind, u"cxTreeList1"_s, quantity, 5);
         if (closeBox) {
 #if __has_include(<xcb/xcb.h>)
             xcb_client_message_event_t request{};
@@ -864,10 +876,17 @@ void TestEditorTyping::closingTheMainWindowAsksTheOpenEditorFirst()
     QVERIFY(active);
     QVERIFY(typed);
     QCOMPARE(asked.value(0), QString::fromUtf8(kindName(kind)) + u"已修改，是否保存？"_s);
-    QCOMPARE(editorStayed, answer == Messages::Answer::Cancel);
-    QCOMPARE(f.stored(kind, u"cxTreeList1"_s, quantity), answer == Messages::Answer::Yes ? 7.0 : stored);
+    // A save refused keeps the editor, and so the program, open with what was typed.
+    const bool stays = answer == Messages::Answer::Cancel || changedElsewhere;
+    if (changedElsewhere)
+        QCOMPARE(asked.value(1), u"%1[%2]已被其他工作站修改,请重新打开后再保存!"_s
+                                     .arg(QString::fromUtf8(kindName(kind)),
+                                          kind == Kind::Purchase ? u"R1"_s : kind == Kind::Sales ? u"X1"_s : u"D1"_s));
+    QCOMPARE(editorStayed, stays);
+    QCOMPARE(f.stored(kind, u"cxTreeList1"_s, quantity),
+             changedElsewhere ? 5.0 : answer == Messages::Answer::Yes ? 7.0 : stored);
     QVERIFY(mainStayed);
-    if (answer == Messages::Answer::Cancel) {
+    if (stays) {
         QTest::qWait(50);
         QVERIFY(mainF.isVisible());
         QVERIFY(mainF.mdiArea()->activeSubWindow());
