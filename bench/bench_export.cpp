@@ -87,17 +87,17 @@ int main(int argc, char *argv[])
         for (int c = 0; c < table.columnCount(); ++c)
             worksheet_write_string(sheet, 1, lxw_col_t(c), table.labels().at(c).toUtf8().constData(), nullptr);
         for (int r = 0; r < table.rowCount(); ++r) {
-            const QVariantList &row = table.row(r);
             const lxw_row_t at = lxw_row_t(r + 2);
-            worksheet_write_string(sheet, at, 0, row.at(0).toString().toUtf8().constData(), nullptr);
-            const QDateTime when = row.at(1).toDateTime();
+            worksheet_write_string(sheet, at, 0, table.value(r, 0).toString().toUtf8().constData(), nullptr);
+            const QDateTime when = table.value(r, 1).toDateTime();
             lxw_datetime dt{when.date().year(), when.date().month(), when.date().day(),
                             when.time().hour(), when.time().minute(), double(when.time().second())};
             worksheet_write_datetime(sheet, at, 1, &dt, dateFormat);
             for (int c = 2; c < 5; ++c)
-                worksheet_write_string(sheet, at, lxw_col_t(c), row.at(c).toString().toUtf8().constData(), nullptr);
+                worksheet_write_string(sheet, at, lxw_col_t(c), table.value(r, c).toString().toUtf8().constData(),
+                                       nullptr);
             for (int c = 5; c < 10; ++c)
-                worksheet_write_number(sheet, at, lxw_col_t(c), row.at(c).toDouble(), nullptr);
+                worksheet_write_number(sheet, at, lxw_col_t(c), table.value(r, c).toDouble(), nullptr);
         }
         workbook_close(workbook);
     });

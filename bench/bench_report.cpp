@@ -75,10 +75,10 @@ void plainPdf(const DataTable &rows, const QString &file)
     const int lineHeight = painter.fontMetrics().height();
     const int pageHeight = painter.viewport().height();
     int y = lineHeight;
-    for (const QVariantList &row : rows.rows()) {
+    for (int r = 0; r < rows.rowCount(); ++r) {
         QStringList cells;
-        for (const QVariant &v : row)
-            cells << v.toString();
+        for (int c = 0; c < rows.columnCount(); ++c)
+            cells << rows.value(r, c).toString();
         if (y > pageHeight - lineHeight) {
             writer.newPage();
             y = lineHeight;

@@ -110,9 +110,8 @@ DataTable counted(DataTable rows)
     const int quantity = rows.columnOf(u"sl"_s);
     const int weight = rows.columnOf(u"zzl"_s);
     for (int r = 0; r < rows.rowCount(); r += 3) {
-        QVariantList &row = rows.rows()[r];
-        row[quantity] = row.at(quantity).toDouble() + 1;
-        row[weight] = row.at(weight).toDouble() + 1.5;
+        rows.setValue(r, quantity, rows.value(r, quantity).toDouble() + 1);
+        rows.setValue(r, weight, rows.value(r, weight).toDouble() + 1.5);
     }
     return rows;
 }

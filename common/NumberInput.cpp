@@ -1,5 +1,6 @@
 #include "NumberInput.h"
 
+#include "NumericTypes.h"
 #include "WorkbookReader.h"
 
 #include <QRegularExpression>
@@ -53,24 +54,11 @@ Reading read(const QVariant &value)
 {
     if (value.isNull())
         return {Reading::Kind::Blank, 0};
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
+    if (isNumericType(value.typeId()))
         return checked(value.toDouble());
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return checked(value.toDouble());
-    case QMetaType::QString:
+    if (value.typeId() == QMetaType::QString)
         return read(value.toString());
-    default:
-        return {Reading::Kind::Invalid, 0};
-    }
+    return {Reading::Kind::Invalid, 0};
 }
 
 QVariant cellValue(const WorkbookCell &cell)

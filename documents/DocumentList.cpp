@@ -66,8 +66,8 @@ DataTable DocumentList::load(const DocumentListFilter &filter) const
     QSqlQuery q = m_db.queryPlannedForValues(sql, params);
     DataTable table = DataTable::fromQuery(q);
     // SQLite gives dates as text; the grid shows them as dates either way.
-    for (QVariantList &row : table.rows())
-        row[2] = dbDateTime(row[2]);
+    for (int r = 0; r < table.rowCount(); ++r)
+        table.setValue(r, 2, dbDateTime(table.value(r, 2)));
     for (int c = 0; c < k.listLabels.size() && c < table.columnCount(); ++c)
         table.setLabel(c, k.listLabels[c]);
     return table;
@@ -87,7 +87,8 @@ DataTable DocumentList::printHeader(int documentId) const
     DataTable withTotal(header.fields() + QStringList{u"总金额"_s});
     const DataTable lines = printLines(documentId);
     const int date = header.columnOf(k.printDateField);
-    for (QVariantList row : header.rows()) {
+    for (int r = 0; r < header.rowCount(); ++r) {
+        QVariantList row = header.row(r);
         // SQLite gives dates as text; printed, they read alike on both engines.
         if (!row[date].isNull())
             row[date] = dbDateTime(row[date]);

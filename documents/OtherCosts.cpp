@@ -34,8 +34,8 @@ DataTable OtherCosts::load(const CostFilter &filter) const
     QSqlQuery q = m_db.query(sql, params);
     DataTable table = DataTable::fromQuery(q);
     // Both engines show the same date values.
-    for (QVariantList &row : table.rows())
-        row[2] = dbDateTime(row[2]);
+    for (int r = 0; r < table.rowCount(); ++r)
+        table.setValue(r, 2, dbDateTime(table.value(r, 2)));
     const QStringList labels{u"AutoID"_s, u"费用名称"_s, u"日期"_s, u"金额"_s, u"操作员"_s, u"说明"_s};
     for (int c = 0; c < labels.size() && c < table.columnCount(); ++c)
         table.setLabel(c, labels[c]);

@@ -25,8 +25,8 @@ DataTable PointsExchange::history(int customerId) const
                              "order by AutoID"_s,
                              {customerId});
     DataTable table = DataTable::fromQuery(q);
-    for (QVariantList &row : table.rows())
-        row[3] = dbDateTime(row[3]);
+    for (int r = 0; r < table.rowCount(); ++r)
+        table.setValue(r, 3, dbDateTime(table.value(r, 3)));
     return table;
 }
 

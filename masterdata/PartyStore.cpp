@@ -58,8 +58,8 @@ DataTable PartyStore::suppliers() const
     QSqlQuery q = m_db.query(u"select AutoID, gysmc, zhje, lxr, lxdh, lxdz from gysInfo order by AutoID"_s);
     DataTable table = DataTable::fromQuery(q);
     const int zhje = table.columnOf(u"zhje"_s);
-    for (QVariantList &row : table.rows())
-        row[zhje] = number(row[zhje]);
+    for (int r = 0; r < table.rowCount(); ++r)
+        table.setValue(r, zhje, number(table.value(r, zhje)));
     return table;
 }
 
@@ -120,10 +120,11 @@ DataTable PartyStore::customers(const CustomerSearch &search) const
     const int date = table.columnOf(u"AccountDate"_s);
     const int zhje = table.columnOf(u"zhje"_s);
     const int jf = table.columnOf(u"jf"_s);
-    for (QVariantList &row : table.rows()) {
-        row[date] = row[date].isNull() ? QVariant() : QVariant(dbDate(row[date]));
-        row[zhje] = number(row[zhje]);
-        row[jf] = number(row[jf]);
+    for (int r = 0; r < table.rowCount(); ++r) {
+        const QVariant day = table.value(r, date);
+        table.setValue(r, date, day.isNull() ? QVariant() : QVariant(dbDate(day)));
+        table.setValue(r, zhje, number(table.value(r, zhje)));
+        table.setValue(r, jf, number(table.value(r, jf)));
     }
     return table;
 }

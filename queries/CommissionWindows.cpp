@@ -123,9 +123,12 @@ void TYwytcSearchF::btnPrintClick()
     if (!hasResult() || result().rowCount() == 0)
         return;
     // The report gets the rows in the order the user sorted them.
-    DataTable rows(result().fields());
+    QList<int> order;
     for (int viewRow = 0; viewRow < grid()->model()->rowCount(); ++viewRow)
-        rows.appendRow(result().row(grid()->sourceRow(viewRow)));
+        order << grid()->sourceRow(viewRow);
+    DataTable rows = result().rowsAt(order);
+    for (int c = 0; c < rows.columnCount(); ++c)
+        rows.setLabel(c, rows.fields().at(c));
     ReportData data;
     data.master = rows;
     data.masterIsDetail = true;

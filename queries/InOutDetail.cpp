@@ -80,7 +80,6 @@ DataTable rows(const Db &db, const InOutFilter &filter)
     const QueryStatement s = statement(db, filter);
     DataTable table(fields());
     QSqlQuery q = db.queryPlannedForValues(s.sql, s.params);
-    SharedTexts warehouses, kinds, codes, colours, names, specs, makers, parties;
     // The lines of a document follow one another with its date: it is read once for them.
     QVariant lastRead;
     QDateTime date;
@@ -90,9 +89,9 @@ DataTable rows(const Db &db, const InOutFilter &filter)
             date = dbDateTime(read);
             lastRead = read;
         }
-        table.appendRow({date, warehouses(q.value(1)), kinds(q.value(2)), codes(q.value(3)), colours(q.value(4)),
-                         names(q.value(5)), q.value(6).toDouble(), q.value(7).toDouble(), q.value(8).toDouble(),
-                         q.value(9).toDouble(), specs(q.value(10)), makers(q.value(11)), parties(q.value(12))});
+        table.addRow() << date << q.value(1) << q.value(2) << q.value(3) << q.value(4) << q.value(5)
+                       << q.value(6).toDouble() << q.value(7).toDouble() << q.value(8).toDouble()
+                       << q.value(9).toDouble() << q.value(10) << q.value(11) << q.value(12);
     }
     return table;
 }

@@ -323,13 +323,11 @@ void TKczhcxF::btnChooseClick()
 bool TKczhcxF::exportTo(const QString &fileName)
 {
     // The rows in the order shown.
-    const DataTable &table = m_model->table();
-    DataTable shown(table.fields());
-    for (int c = 0; c < table.columnCount(); ++c)
-        shown.setLabel(c, table.labels().at(c));
     DataGrid *grid = m_ui->cxTreeList1;
+    QList<int> rows;
     for (int viewRow = 0; viewRow < grid->model()->rowCount(); ++viewRow)
-        shown.appendRow(table.row(grid->sourceRow(viewRow)));
+        rows << grid->sourceRow(viewRow);
+    const DataTable shown = m_model->table().rowsAt(rows);
     ProgressScope progress(m_app.progress(), u"导出数据..."_s);
     const QString error = StockSheet::exportRows(fileName, m_shownKind == 1, m_shownGrouped, shown);
     if (!error.isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "DataTable.h"
 #include "Db.h"
+#include "KeyedCells.h"
 #include "DisplayFormat.h"
 #include "DocumentFigures.h"
 #include "LineFigures.h"
@@ -110,7 +111,7 @@ std::optional<QueryStatement> purchaseStatement(const Db &db, const PurchaseLine
         where.add(u"m.gysId = ?"_s, {lookups.GetSupplierID(filter.supplier)});
     return QueryStatement{
         u"select m.rksj, g.gysmc, p.ys, x.xlmc, p.xcdm, p.pm, p.gg, p.dw, p.bh, l.xccd, l.rksl, p.mz, "
-        "j.cjmc, c.ckmc, l.dj, l.lx, l.sjzl, m.isth, l.bz "
+        "j.cjmc, c.ckmc, l.dj, l.lx, l.sjzl, m.isth, l.bz, l.cpId "
         "from rkd_m m join rkd_c l on l.rkdId = m.AutoID join cpInfo p on p.AutoID = l.cpId "
         "join xlInfo x on x.AutoID = p.xlID join cjInfo j on j.AutoID = x.cjInfoId "
         "join gysInfo g on g.AutoID = m.gysId left join ckInfo c on c.AutoID = m.ckId "
@@ -128,7 +129,7 @@ std::optional<DataTable> purchase(const Db &db, const PurchaseLineFilter &filter
                      u"sjzl"_s, u"isth"_s, u"pp"_s, u"bz"_s});
     QSqlQuery q = db.queryPlannedForValues(s->sql, s->params);
     DateTexts dates;
-    SharedTexts suppliers, colours, series, codes, names, specs, units, walls, makers, warehouses;
+    KeyedCells product;
     int xh = 0;
     while (q.next()) {
         const bool ret = q.value(17).toInt() == 1;
@@ -136,13 +137,14 @@ std::optional<DataTable> purchase(const Db &db, const PurchaseLineFilter &filter
         const double price = q.value(14).toDouble();
         const double actual = q.value(16).toDouble();
         const double amount = rounded(LineFigures::purchaseAmount(q.value(15).toInt(), actual, count, price));
-        const QVariant maker = makers(q.value(12));
-        table.appendRow({++xh, dates(q.value(0)), suppliers(q.value(1)), colours(q.value(2)), series(q.value(3)),
-                         codes(q.value(4)), names(q.value(5)), specs(q.value(6)), units(q.value(7)), walls(q.value(8)),
-                         q.value(9).toDouble(), signedForReturn(count, ret), q.value(11).toDouble(),
-                         signedForReturn(weight(q.value(9), q.value(11), count), ret), maker, warehouses(q.value(13)),
-                         price, signedForReturn(amount, ret), signedForReturn(rounded(actual), ret), ret, maker,
-                         q.value(18)});
+        const QVariant meterWeight = q.value(11);
+        product.next(q.value(19).toInt(), table.rowCount());
+        table.addRow() << ++xh << dates(q.value(0)) << q.value(1) << product.value(q, 2) << product.value(q, 3)
+                       << product.value(q, 4) << product.value(q, 5) << product.value(q, 6) << product.value(q, 7)
+                       << product.value(q, 8) << q.value(9).toDouble() << signedForReturn(count, ret)
+                       << meterWeight.toDouble() << signedForReturn(weight(q.value(9), meterWeight, count), ret)
+                       << product.value(q, 12) << q.value(13) << price << signedForReturn(amount, ret)
+                       << signedForReturn(rounded(actual), ret) << ret << product.value(q, 12) << q.value(18);
     }
     return table;
 }
@@ -165,7 +167,7 @@ std::optional<QueryStatement> salesStatement(const Db &db, const SalesLineFilter
         where.addContains(u"p.xcdm"_s, filter.code.trimmed());
     return QueryStatement{
         u"select p.ys, x.xlmc, m.xsrq, k.dwmc, p.xcdm, p.pm, p.dw, p.bh, l.xccd, l.xssl, p.mz, j.cjmc, c.ckmc, "
-        "l.dj, l.lx, l.sjzl, l.bzshl, p.gg, m.isth, l.bz "
+        "l.dj, l.lx, l.sjzl, l.bzshl, p.gg, m.isth, l.bz, l.cpId "
         "from xsd_m m join xsd_c l on l.xsdId = m.AutoID join cpInfo p on p.AutoID = l.cpId "
         "join xlInfo x on x.AutoID = p.xlID join cjInfo j on j.AutoID = x.cjInfoId "
         "join KeHuInfo k on k.AutoID = m.khId left join ckInfo c on c.AutoID = m.ckId "
@@ -183,7 +185,7 @@ std::optional<DataTable> sales(const Db &db, const SalesLineFilter &filter)
                      u"shl"_s, u"gg"_s, u"isth"_s, u"pp"_s, u"bz"_s});
     QSqlQuery q = db.queryPlannedForValues(s->sql, s->params);
     DateTexts dates;
-    SharedTexts colours, series, customers, codes, names, units, walls, makers, warehouses, specs;
+    KeyedCells product;
     int xh = 0;
     while (q.next()) {
         const bool ret = q.value(18).toInt() == 1;
@@ -194,13 +196,15 @@ std::optional<DataTable> sales(const Db &db, const SalesLineFilter &filter)
         // The line's kind is compared as text, so only "1" makes a profile line.
         const int kind = q.value(14).toString() == u"1"_s ? 1 : 2;
         const double amount = rounded(LineFigures::salesAmount(kind, actual, count, price, rate));
-        const QVariant maker = makers(q.value(11));
-        table.appendRow({++xh, colours(q.value(0)), series(q.value(1)), dates(q.value(2)), customers(q.value(3)),
-                         codes(q.value(4)), names(q.value(5)), units(q.value(6)), walls(q.value(7)),
-                         q.value(8).toDouble(), signedForReturn(count, ret), q.value(10).toDouble(),
-                         signedForReturn(weight(q.value(8), q.value(10), count), ret), maker, warehouses(q.value(12)),
-                         price, signedForReturn(amount, ret), signedForReturn(actual, ret), Money::round(rate, 4),
-                         specs(q.value(17)), ret, maker, q.value(19)});
+        const QVariant meterWeight = q.value(10);
+        product.next(q.value(20).toInt(), table.rowCount());
+        table.addRow() << ++xh << product.value(q, 0) << product.value(q, 1) << dates(q.value(2)) << q.value(3)
+                       << product.value(q, 4) << product.value(q, 5) << product.value(q, 6) << product.value(q, 7)
+                       << q.value(8).toDouble() << signedForReturn(count, ret) << meterWeight.toDouble()
+                       << signedForReturn(weight(q.value(8), meterWeight, count), ret) << product.value(q, 11)
+                       << q.value(12) << price << signedForReturn(amount, ret) << signedForReturn(actual, ret)
+                       << Money::round(rate, 4) << product.value(q, 17) << ret << product.value(q, 11)
+                       << q.value(19);
     }
     return table;
 }
@@ -248,23 +252,21 @@ std::optional<DataTable> transfer(const Db &db, const TransferLineFilter &filter
                      u"bh"_s, u"xccd"_s, u"rksl"_s, u"je"_s, u"dj"_s, u"gg"_s, u"pp"_s, u"bz"_s});
     QSqlQuery q = db.queryPlannedForValues(s->sql, s->params);
     DateTexts dates;
-    SharedTexts sources, destinations, colours, series, codes, names, units, walls, specs, makers;
     int xh = 0;
     while (q.next()) {
         if (filter.grouped) {
             const double count = q.value(5).toDouble();
             const double price = Money::round(q.value(6).toDouble(), 4);
-            table.appendRow({++xh, sources(q.value(0)), destinations(q.value(1)), {}, {}, {}, codes(q.value(2)),
-                             names(q.value(3)), units(q.value(4)), {}, {}, count,
-                             Money::round(q.value(8).toDouble(), 4), price, specs(q.value(7)), {}, {}});
+            table.addRow() << ++xh << q.value(0) << q.value(1) << QVariant() << QVariant() << QVariant()
+                           << q.value(2) << q.value(3) << q.value(4) << QVariant() << QVariant() << count
+                           << Money::round(q.value(8).toDouble(), 4) << price << q.value(7);
         } else {
             const double count = q.value(10).toDouble();
             const double price = Money::round(q.value(11).toDouble(), 4);
-            table.appendRow({++xh, sources(q.value(0)), destinations(q.value(1)), colours(q.value(2)),
-                             series(q.value(3)), dates(q.value(4)), codes(q.value(5)), names(q.value(6)),
-                             units(q.value(7)), walls(q.value(8)), q.value(9).toDouble(), count,
-                             Money::round(q.value(15).toDouble(), 4), price, specs(q.value(12)), makers(q.value(13)),
-                             q.value(14)});
+            table.addRow() << ++xh << q.value(0) << q.value(1) << q.value(2) << q.value(3) << dates(q.value(4))
+                           << q.value(5) << q.value(6) << q.value(7) << q.value(8) << q.value(9).toDouble() << count
+                           << Money::round(q.value(15).toDouble(), 4) << price << q.value(12) << q.value(13)
+                           << q.value(14);
         }
     }
     return table;

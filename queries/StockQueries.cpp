@@ -2,6 +2,7 @@
 
 #include "DataTable.h"
 #include "Db.h"
+#include "KeyedCells.h"
 #include "Money.h"
 #include "PendingStock.h"
 #include "Reminders.h"
@@ -23,7 +24,7 @@ QueryStatement realTimeStatement(std::optional<int> warehouseId)
     // The joins carry fixed names and their own bound values, which come before the filter's.
     const QString sql =
         u"select w.ckmc, mk.cjmc, s.xlmc, p.pm, p.gg, p.dw, p.ys, k.sl, k.dgzl, "
-        "coalesce(it.qty, 0), coalesce(so.qty, 0), k.xccd, p.bzfs, k.AutoID "
+        "coalesce(it.qty, 0), coalesce(so.qty, 0), k.xccd, p.bzfs, k.AutoID, k.cpId "
         "from kcInfo k join ckInfo w on w.AutoID = k.ckId join cpInfo p on p.AutoID = k.cpId "
         "left join xlInfo s on s.AutoID = p.xlID left join cjInfo mk on mk.AutoID = s.cjInfoId"_s
         + inTransit.sql + sold.sql + u" where 1 = 1"_s + where.sql() + u" order by k.AutoID"_s;
@@ -42,16 +43,16 @@ DataTable realTime(const Db &db, std::optional<int> warehouseId)
                      u"型材长度"_s, u"包装方式"_s, u"AutoID"_s});
     const QueryStatement s = realTimeStatement(warehouseId);
     QSqlQuery q = db.query(s.sql, s.params);
-    SharedTexts warehouses, makers, series, names, specs, units, colours, packings;
+    KeyedCells product;
     int xh = 0;
     while (q.next()) {
         const double sl = q.value(7).toDouble();
         const double sold = q.value(10).toDouble();
-        table.appendRow({++xh, warehouses(q.value(0).toString()), makers(q.value(1).toString()),
-                         series(q.value(2).toString()), names(q.value(3).toString()), specs(q.value(4).toString()),
-                         units(q.value(5).toString()), colours(q.value(6).toString()), sl,
-                         totalWeight(sl, q.value(8).toDouble()), q.value(9).toDouble(), sold, sl - sold,
-                         q.value(11).toDouble(), packings(q.value(12).toString()), q.value(13).toInt()});
+        product.next(q.value(14).toInt(), table.rowCount());
+        table.addRow() << ++xh << q.value(0).toString() << product.text(q, 1) << product.text(q, 2)
+                       << product.text(q, 3) << product.text(q, 4) << product.text(q, 5) << product.text(q, 6)
+                       << sl << totalWeight(sl, q.value(8).toDouble()) << q.value(9).toDouble() << sold
+                       << sl - sold << q.value(11).toDouble() << product.text(q, 12) << q.value(13).toInt();
     }
     return table;
 }
@@ -90,14 +91,17 @@ DataTable warning(const Db &db, StockLimitCase limitCase, std::optional<int> war
                      u"MinSL"_s, u"MaxSL"_s, u"type"_s, u"cpid"_s, u"llmz"_s, u"zl"_s, u"cj"_s, u"ck"_s});
     const QueryStatement s = warningStatement(limitCase, warehouseId);
     QSqlQuery q = db.query(s.sql, s.params);
-    SharedTexts colours, codes, names, units, walls, makers, warehouses;
+    KeyedCells product;
     int xh = 0;
     while (q.next()) {
         // Above wins when a row is outside both limits.
         const QString type = q.value(16).toInt() == 1 ? aboveText : q.value(15).toInt() == 1 ? belowText : QString();
-        table.appendRow({q.value(0).toInt(), ++xh, colours(q.value(1)), codes(q.value(2)), names(q.value(3)),
-                         units(q.value(4)), walls(q.value(5)), q.value(6), q.value(7), q.value(8), q.value(9), type,
-                         q.value(10).toInt(), q.value(11), q.value(12), makers(q.value(13)), warehouses(q.value(14))});
+        const int productId = q.value(10).toInt();
+        product.next(productId, table.rowCount());
+        table.addRow() << q.value(0).toInt() << ++xh << product.value(q, 1) << product.value(q, 2)
+                       << product.value(q, 3) << product.value(q, 4) << product.value(q, 5) << q.value(6)
+                       << q.value(7) << q.value(8) << q.value(9) << type << productId << q.value(11) << q.value(12)
+                       << product.value(q, 13) << q.value(14);
     }
     return table;
 }

@@ -39,11 +39,9 @@ DataTable readRows(const Db &db, const QueryStatement &statement, const QStringL
     QSqlQuery q = db.queryPlannedForValues(statement.sql, statement.params);
     const int n = int(fields.size());
     while (q.next()) {
-        QVariantList row;
-        row.reserve(n);
+        DataTable::RowWriter row = table.addRow();
         for (int i = 0; i < n; ++i)
             row << q.value(i);
-        table.appendRow(row);
     }
     return table;
 }

@@ -56,19 +56,7 @@ void applyQueryColumns(DataGrid &grid, DataTableModel &model, const QList<QueryC
 
 DataTable visibleTable(const DataTable &table, const QList<int> &columns, const QList<int> &rows)
 {
-    QStringList fields;
-    for (int c : columns)
-        fields << table.fields().at(c);
-    DataTable out(fields);
-    for (int i = 0; i < columns.size(); ++i)
-        out.setLabel(i, table.labels().at(columns.at(i)));
-    for (int r : rows) {
-        QVariantList values;
-        for (int c : columns)
-            values << table.value(r, c);
-        out.appendRow(values);
-    }
-    return out;
+    return table.columnsAt(columns).rowsAt(rows);
 }
 
 bool exportQueryTable(AppContext &app, const DataTable &table, const QString &fileName)

@@ -18,6 +18,12 @@ void DataTableModel::setTable(DataTable table)
     endResetModel();
 }
 
+const DataTable *DataTableModel::tableOf(const QAbstractItemModel *model)
+{
+    const auto *tableModel = qobject_cast<const DataTableModel *>(model);
+    return tableModel ? &tableModel->m_table : nullptr;
+}
+
 int DataTableModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_table.rowCount();
@@ -42,10 +48,7 @@ bool DataTableModel::setData(const QModelIndex &index, const QVariant &value, in
     if (role != Qt::EditRole
         || !checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return false;
-    QVariantList &row = m_table.rows()[index.row()];
-    while (row.size() < m_table.columnCount())
-        row.append(QVariant());
-    row[index.column()] = value;
+    m_table.setValue(index.row(), index.column(), value);
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
     return true;
 }

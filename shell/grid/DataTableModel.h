@@ -15,6 +15,9 @@ public:
 
     const DataTable &table() const { return m_table; }
     void setTable(DataTable table);
+    // The table of a model that is a DataTableModel, for reading whole columns directly;
+    // null for any other model.
+    static const DataTable *tableOf(const QAbstractItemModel *model);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

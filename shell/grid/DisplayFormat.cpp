@@ -1,6 +1,8 @@
 #include "DisplayFormat.h"
 
+#include "DataTable.h"
 #include "Money.h"
+#include "NumericTypes.h"
 
 #include <QDateTime>
 
@@ -100,21 +102,7 @@ QString number(double value, const QString &pattern)
 
 bool isNumeric(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
+    return isNumericType(value.typeId());
 }
 
 bool toNumber(const QVariant &value, double *number)
@@ -137,10 +125,32 @@ bool toNumber(const QVariant &value, double *number)
 void ColumnSum::add(const QVariant &value)
 {
     double d = 0;
-    if (!toNumber(value, &d))
+    if (toNumber(value, &d))
+        add(d);
+}
+
+void ColumnSum::add(double value)
+{
+    m_sum += value;
+    if (m_decimals < 15 && value != m_last) {
+        m_decimals = std::max(m_decimals, plainDecimals(value));
+        m_last = value;
+    }
+}
+
+void ColumnSum::add(const DataTable &table, int row, int column)
+{
+    switch (table.kind(column)) {
+    case DataTable::Kind::Empty:
         return;
-    m_sum += d;
-    m_decimals = std::max(m_decimals, plainDecimals(d));
+    case DataTable::Kind::Number:
+        if (!table.isNull(row, column))
+            add(table.number(row, column));
+        return;
+    default:
+        add(table.value(row, column));
+        return;
+    }
 }
 
 double ColumnSum::value() const

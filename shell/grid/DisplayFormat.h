@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariant>
 
+class DataTable;
+
 // How values are shown in grids, reports and exports: number patterns such as
 // "0.0000", "0.00" and "#,##0.00", and the plain text of any other value.
 namespace DisplayFormat {
@@ -31,11 +33,15 @@ class ColumnSum
 public:
     // Values that are no number (null, text) add nothing.
     void add(const QVariant &value);
+    void add(double value);
+    // A cell of a table, read without a QVariant where its column holds numbers.
+    void add(const DataTable &table, int row, int column);
     double value() const;
 
 private:
     double m_sum = 0;
     int m_decimals = 0;
+    double m_last = 0;   // its decimals counted; a column often repeats a value
 };
 
 } // namespace DisplayFormat

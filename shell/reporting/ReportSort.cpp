@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -75,14 +76,17 @@ bool sortTable(DataTable &table, const QString &sortText)
     // in pinyin order.
     QCollator collator(QLocale(QLocale::Chinese, QLocale::China));
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(table.rows().begin(), table.rows().end(), [&](const QVariantList &a, const QVariantList &b) {
+    QList<int> rows(table.rowCount());
+    std::iota(rows.begin(), rows.end(), 0);
+    std::stable_sort(rows.begin(), rows.end(), [&](int a, int b) {
         for (const Key &key : keys) {
-            const int order = compareValues(a.value(key.column), b.value(key.column), collator);
+            const int order = compareValues(table.value(a, key.column), table.value(b, key.column), collator);
             if (order != 0)
                 return key.descending ? order > 0 : order < 0;
         }
         return false;
     });
+    table = table.rowsAt(rows);
     return true;
 }
 

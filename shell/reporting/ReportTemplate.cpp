@@ -347,10 +347,11 @@ QVariant sumOf(const DataTable &table, int column)
 {
     double sum = 0;
     bool any = false;
-    for (const QVariantList &row : table.rows()) {
+    const bool numbers = column >= 0 && column < table.columnCount() && table.kind(column) == DataTable::Kind::Number;
+    for (int r = 0; r < table.rowCount(); ++r) {
         double value = 0;
-        if (DisplayFormat::toNumber(row.value(column), &value)) {
-            sum += value;
+        if (numbers ? !table.isNull(r, column) : DisplayFormat::toNumber(table.value(r, column), &value)) {
+            sum += numbers ? table.number(r, column) : value;
             any = true;
         }
     }

@@ -278,7 +278,7 @@ void TestSettlementStats::perCustomerRowsAreTheSumsOfTheirDocuments()
     // The code's customer is listed with its own sums, whatever name is chosen too.
     filter.perCustomer = true;
     filter.customer = u"乙装饰"_s;
-    QCOMPARE(SettlementStats::sales(t.db(), filter).rows(), one.rows());
+    QVERIFY(SettlementStats::sales(t.db(), filter) == one);
 
     // Every customer with documents in the chosen warehouse.
     SalesSettlementFilter inB;

@@ -406,8 +406,8 @@ void TestStockQuery::correctionsFromAnyCallerAreNumbers()
     const DataTable loaded = StockQuery::rows(f.app.db(), StockFilter{});
     DataTable edited = loaded;
     const int row = rowOf(edited, id);
-    edited.rows()[row][edited.columnOf(u"sl"_s)] = 12.0;
-    edited.rows()[row][edited.columnOf(field)] = value;
+    edited.setValue(row, edited.columnOf(u"sl"_s), 12.0);
+    edited.setValue(row, edited.columnOf(field), value);
     const StockCorrection::Changes changes = StockCorrection::changedRows(loaded, edited);
     if (changes.refusal.isEmpty())
         StockCorrection::write(f.t.db(), changes.rows);

@@ -168,8 +168,8 @@ void TestStockSheet::exportLaysOutTheView()
     StockShop s;
     DataTable rows = s.list(profiles);
     if (grouped) {
-        for (QVariantList &row : rows.rows())
-            row[rows.columnOf(QString::fromLatin1(F::kcid))] = QVariant();
+        for (int r = 0; r < rows.rowCount(); ++r)
+            rows.setValue(r, rows.columnOf(QString::fromLatin1(F::kcid)), QVariant());
     }
     const QString file = s.file(u"stock.xlsx"_s);
     QCOMPARE(StockSheet::exportRows(file, profiles, grouped, rows), QString());

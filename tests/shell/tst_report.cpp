@@ -279,7 +279,7 @@ void TestReport::rowsAndCellsAsTheHtmlMakesThem()
 void TestReport::lineBreaksInValuesArePrinted()
 {
     ReportData data = listData();
-    data.master.rows()[0][0] = u"一号仓库\n二号仓库\r\n<三号>"_s;
+    data.master.setValue(0, 0, u"一号仓库\n二号仓库\r\n<三号>"_s);
     const std::unique_ptr<QTextDocument> doc = ReportTemplate::document(
         ReportTemplate::fill(u"<p>{{RMDBDataSet1.dwmc}}</p><table><tr><td>{{RMDBDataSet1.dwmc}}</td></tr></table>"_s, data));
     QVERIFY2(doc->toPlainText().startsWith(u"一号仓库\n二号仓库\n<三号>"_s), qPrintable(doc->toPlainText()));
@@ -340,7 +340,7 @@ void TestReport::sumsAddUpAllRows()
     QCOMPARE(ReportTemplate::fill(u"<table><tr><td>{{SUM(RMDBDataSet2.*)|0.0}}</td></tr></table>"_s, listData()),
              u"<table><tr><td></td><td>6.0</td></tr></table>"_s);
     ReportData noLines = documentData();
-    noLines.detail->rows().clear();
+    noLines.detail->clearRows();
     QCOMPARE(ReportTemplate::fill(u"<p>{{SUM(RMDBDataSet2.je)|0.00}}</p>"_s, noLines), u"<p></p>"_s);
 
     QTemporaryDir dir;
