@@ -1,7 +1,7 @@
 #include "DataGrid.h"
 
 #include "ColumnFit.h"
-
+#include "DataTableModel.h"
 #include "DisplayFormat.h"
 
 #include <QBrush>
@@ -66,8 +66,8 @@ protected:
         // A formatted column is a number column even where a driver hands decimals over as text.
         if (!m_grid.columnFormat(left.column()).isEmpty()) {
             double a = 0, b = 0;
-            const bool hasA = DisplayFormat::toNumber(left.data(Qt::EditRole), &a);
-            const bool hasB = DisplayFormat::toNumber(right.data(Qt::EditRole), &b);
+            const bool hasA = number(left, &a);
+            const bool hasB = number(right, &b);
             if (hasA != hasB)
                 return !hasA;
             return hasA && a < b;
@@ -76,6 +76,18 @@ protected:
     }
 
 private:
+    bool number(const QModelIndex &sourceIndex, double *value) const
+    {
+        const DataTable *table = DataTableModel::tableOf(sourceModel());
+        if (table && table->kind(sourceIndex.column()) == DataTable::Kind::Number) {
+            if (table->isNull(sourceIndex.row(), sourceIndex.column()))
+                return false;
+            *value = table->number(sourceIndex.row(), sourceIndex.column());
+            return true;
+        }
+        return DisplayFormat::toNumber(sourceIndex.data(Qt::EditRole), value);
+    }
+
     DataGrid &m_grid;
 };
 
@@ -217,6 +229,11 @@ QVariant DataGrid::summary(int column, int firstSourceRow, int endSourceRow) con
     if (kind != Footer::Sum || !sourceModel())
         return {};
     DisplayFormat::ColumnSum sum;
+    if (const DataTable *table = DataTableModel::tableOf(sourceModel())) {
+        for (int row = firstSourceRow; row < endSourceRow; ++row)
+            sum.add(*table, row, column);
+        return sum.value();
+    }
     const QAbstractItemModel &model = *sourceModel();
     for (int row = firstSourceRow; row < endSourceRow; ++row)
         sum.add(model.index(row, column).data(Qt::EditRole));

@@ -15,15 +15,29 @@ QString ExportDataSetToExcel(const DataTable &data, const QString &fileName, QSt
     const int labelRow = 1;
     for (int column = 0; column < data.columnCount(); ++column)
         writer.writeText(labelRow, column, data.labels().at(column));
+    QList<DataTable::Kind> kinds;
+    for (int column = 0; column < data.columnCount(); ++column)
+        kinds << data.kind(column);
+    // The writer keeps one row in memory: rows go in order.
     for (int row = 0; row < data.rowCount(); ++row) {
+        const int sheetRow = labelRow + 1 + row;
         for (int column = 0; column < data.columnCount(); ++column) {
-            const QVariant value = data.value(row, column);
-            if (value.isNull())
+            const DataTable::Kind kind = kinds.at(column);
+            if (kind == DataTable::Kind::Empty || data.isNull(row, column))
                 continue;
+            if (kind == DataTable::Kind::Number) {
+                writer.writeNumber(sheetRow, column, data.number(row, column));
+                continue;
+            }
+            if (kind == DataTable::Kind::Text) {
+                writer.writeText(sheetRow, column, data.text(data.textIndex(row, column)));
+                continue;
+            }
+            const QVariant value = data.value(row, column);
             if (DisplayFormat::isNumeric(value))
-                writer.writeNumber(labelRow + 1 + row, column, value.toDouble());
-            else if (!writeDateCell(writer, labelRow + 1 + row, column, value))
-                writer.writeText(labelRow + 1 + row, column, DisplayFormat::text(value));
+                writer.writeNumber(sheetRow, column, value.toDouble());
+            else if (!writeDateCell(writer, sheetRow, column, value))
+                writer.writeText(sheetRow, column, DisplayFormat::text(value));
         }
     }
     const QString error = writer.save();

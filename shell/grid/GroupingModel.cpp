@@ -1,39 +1,50 @@
 #include "GroupingModel.h"
 
+#include "DataTableModel.h"
 #include "DisplayFormat.h"
 
 #include <QBrush>
 #include <QFont>
 
 #include <algorithm>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
+// A group, or the root: data rows and footers have no node of their own. Their index
+// names the node that holds them, tagged, so that a group row's index (the node
+// itself) and the first row inside it differ.
 struct GroupingModel::Node
 {
-    RowKind kind = RowKind::Data;
     Node *parent = nullptr;
     int row = 0;                 // position under the parent
-    int sourceRow = -1;          // data rows
-    int column = -1;             // group rows: the grouping column
-    QVariant key;                // group rows: the value
-    QList<int> rows;             // group rows: every table row inside
-    std::vector<std::unique_ptr<Node>> children;
+    int level = 0;               // 0 the root, 1 a group of the first grouping column ...
+    int column = -1;             // the grouping column
+    QVariant key;                // the value
+    QList<int> rows;             // every table row inside
+    std::vector<std::unique_ptr<Node>> children;   // the groups inside, above the last level
+    mutable QHash<int, double> sums;
 
     Node *add(std::unique_ptr<Node> child)
     {
         child->parent = this;
         child->row = int(children.size());
+        child->level = level + 1;
         children.push_back(std::move(child));
         return children.back().get();
     }
 };
 
+namespace {
+
+constexpr quintptr heldRow = 1;
+
+} // namespace
+
 GroupingModel::GroupingModel(QObject *parent)
     : QAbstractItemModel(parent)
     , m_root(std::make_unique<Node>())
 {
-    m_root->kind = RowKind::Group;
 }
 
 GroupingModel::~GroupingModel() = default;
@@ -101,80 +112,140 @@ void GroupingModel::rebuild()
 {
     beginResetModel();
     m_root = std::make_unique<Node>();
-    m_root->kind = RowKind::Group;
-    QList<int> rows;
     const int n = m_source ? m_source->rowCount() : 0;
+    m_root->rows.reserve(n);
     for (int r = 0; r < n; ++r)
-        rows << r;
-    m_root->rows = rows;
-    buildLevel(*m_root, rows, 0);
+        m_root->rows << r;
+    buildLevel(*m_root, 0);
     endResetModel();
 }
 
-void GroupingModel::buildLevel(Node &node, const QList<int> &rows, int level)
+void GroupingModel::buildLevel(Node &node, int level)
 {
-    if (level >= m_groupColumns.size()) {
-        for (int r : rows) {
-            auto child = std::make_unique<Node>();
-            child->kind = RowKind::Data;
-            child->sourceRow = r;
-            node.add(std::move(child));
-        }
-    } else {
-        const int column = m_groupColumns.at(level);
-        QList<QVariant> keys;
-        QHash<QString, QList<int>> members;
-        for (int r : rows) {
-            const QVariant key = m_source->index(r, column).data(Qt::EditRole);
+    if (level >= m_groupColumns.size())
+        return;
+    const int column = m_groupColumns.at(level);
+    QList<QVariant> keys;
+    const QList<QList<int>> groups = split(node.rows, column, &keys);
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        auto child = std::make_unique<Node>();
+        child->column = column;
+        child->key = keys.at(i);
+        child->rows = groups.at(i);
+        buildLevel(*node.add(std::move(child)), level + 1);
+    }
+}
+
+QList<QList<int>> GroupingModel::split(const QList<int> &rows, int column, QList<QVariant> *keys) const
+{
+    // Rows go together when their values show the same text; the group keeps the
+    // value of its first row. A text column of a table is split by its texts' indexes.
+    const DataTable *table = DataTableModel::tableOf(m_source);
+    const bool texts = table && table->kind(column) == DataTable::Kind::Text;
+    QHash<int, int> byIndex;
+    QHash<QString, int> byText;
+    QList<QVariant> found;
+    QList<QList<int>> members;
+    for (int r : rows) {
+        int *slot = nullptr;
+        bool added = false;
+        QVariant key;
+        if (texts) {
+            int index = table->textIndex(r, column);
+            if (index >= 0 && table->text(index).isEmpty())
+                index = -1;
+            const auto it = byIndex.constFind(index);
+            if (it == byIndex.cend()) {
+                slot = &byIndex.insert(index, int(members.size())).value();
+                key = table->value(r, column);
+                added = true;
+            } else {
+                slot = const_cast<int *>(&it.value());
+            }
+        } else {
+            key = table ? table->value(r, column) : m_source->index(r, column).data(Qt::EditRole);
             const QString text = DisplayFormat::text(key);
-            if (!members.contains(text))
-                keys << key;
-            members[text] << r;
+            const auto it = byText.constFind(text);
+            if (it == byText.cend()) {
+                slot = &byText.insert(text, int(members.size())).value();
+                added = true;
+            } else {
+                slot = const_cast<int *>(&it.value());
+            }
         }
-        std::stable_sort(keys.begin(), keys.end(), keyLess);
-        for (const QVariant &key : keys) {
-            auto child = std::make_unique<Node>();
-            child->kind = RowKind::Group;
-            child->column = column;
-            child->key = key;
-            child->rows = members.value(DisplayFormat::text(key));
-            Node *group = node.add(std::move(child));
-            buildLevel(*group, group->rows, level + 1);
+        if (added) {
+            found << key;
+            members.append(QList<int>());
         }
+        members[*slot] << r;
     }
-    if (level > 0) {
-        auto footer = std::make_unique<Node>();
-        footer->kind = RowKind::Footer;
-        node.add(std::move(footer));
+    QList<int> order(found.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keyLess(found.at(a), found.at(b)); });
+    QList<QList<int>> sorted;
+    keys->clear();
+    for (int i : order) {
+        *keys << found.at(i);
+        sorted << members.at(i);
     }
+    return sorted;
+}
+
+bool GroupingModel::isGroupRow(const QModelIndex &index) const
+{
+    return !index.isValid() || (index.internalId() & heldRow) == 0;
+}
+
+bool GroupingModel::isLastLevel(const Node &node) const
+{
+    return node.level >= m_groupColumns.size();
 }
 
 const GroupingModel::Node *GroupingModel::node(const QModelIndex &index) const
 {
-    return index.isValid() ? static_cast<const Node *>(index.internalPointer()) : m_root.get();
+    if (!index.isValid())
+        return m_root.get();
+    return reinterpret_cast<const Node *>(index.internalId() & ~heldRow);
 }
 
 GroupingModel::RowKind GroupingModel::rowKind(const QModelIndex &index) const
 {
-    return node(index)->kind;
+    if (isGroupRow(index))
+        return RowKind::Group;
+    const Node *holder = node(index);
+    return isLastLevel(*holder) && index.row() < holder->rows.size() ? RowKind::Data : RowKind::Footer;
 }
 
 int GroupingModel::sourceRow(const QModelIndex &index) const
 {
-    return index.isValid() ? node(index)->sourceRow : -1;
+    return rowKind(index) == RowKind::Data ? node(index)->rows.at(index.row()) : -1;
 }
 
 QList<int> GroupingModel::sourceRows(const QModelIndex &index) const
 {
-    return node(index)->rows;
+    return isGroupRow(index) ? node(index)->rows : QList<int>();
+}
+
+double GroupingModel::sum(const Node &node, int column) const
+{
+    const auto it = node.sums.constFind(column);
+    if (it != node.sums.cend())
+        return *it;
+    DisplayFormat::ColumnSum sum;
+    if (const DataTable *table = DataTableModel::tableOf(m_source)) {
+        for (int r : node.rows)
+            sum.add(*table, r, column);
+    } else {
+        for (int r : node.rows)
+            sum.add(m_source->index(r, column).data(Qt::EditRole));
+    }
+    node.sums.insert(column, sum.value());
+    return sum.value();
 }
 
 double GroupingModel::groupSum(const QModelIndex &groupIndex, int column) const
 {
-    DisplayFormat::ColumnSum sum;
-    for (int r : node(groupIndex)->rows)
-        sum.add(m_source->index(r, column).data(Qt::EditRole));
-    return sum.value();
+    return isGroupRow(groupIndex) ? sum(*node(groupIndex), column) : 0;
 }
 
 QModelIndex GroupingModel::index(int row, int column, const QModelIndex &parent) const
@@ -182,14 +253,16 @@ QModelIndex GroupingModel::index(int row, int column, const QModelIndex &parent)
     if (!hasIndex(row, column, parent))
         return {};
     const Node *p = node(parent);
-    return createIndex(row, column, p->children.at(size_t(row)).get());
+    if (!isLastLevel(*p) && row < qsizetype(p->children.size()))
+        return createIndex(row, column, p->children.at(size_t(row)).get());
+    return createIndex(row, column, reinterpret_cast<quintptr>(p) | heldRow);
 }
 
 QModelIndex GroupingModel::parent(const QModelIndex &child) const
 {
     if (!child.isValid())
         return {};
-    const Node *p = node(child)->parent;
+    const Node *p = isGroupRow(child) ? node(child)->parent : node(child);
     if (!p || p == m_root.get())
         return {};
     return createIndex(p->row, 0, const_cast<Node *>(p));
@@ -197,9 +270,11 @@ QModelIndex GroupingModel::parent(const QModelIndex &child) const
 
 int GroupingModel::rowCount(const QModelIndex &parent) const
 {
-    if (parent.isValid() && parent.column() != 0)
+    if (parent.isValid() && (parent.column() != 0 || !isGroupRow(parent)))
         return 0;
-    return int(node(parent)->children.size());
+    const Node *n = node(parent);
+    const qsizetype inside = isLastLevel(*n) ? n->rows.size() : qsizetype(n->children.size());
+    return int(inside) + (n->level > 0 ? 1 : 0);
 }
 
 int GroupingModel::columnCount(const QModelIndex &) const
@@ -213,15 +288,16 @@ QVariant GroupingModel::data(const QModelIndex &index, int role) const
         return {};
     const Node *n = node(index);
     const int column = index.column();
-    switch (n->kind) {
+    switch (rowKind(index)) {
     case RowKind::Data: {
-        const QVariant value = m_source->index(n->sourceRow, column).data(Qt::EditRole);
+        const int sourceRow = n->rows.at(index.row());
+        const QVariant value = m_source->index(sourceRow, column).data(Qt::EditRole);
         if (role == Qt::EditRole)
             return value;
         if (role == Qt::DisplayRole)
             return DisplayFormat::text(value, m_formats.value(column));
         if (role == Qt::ForegroundRole && m_rowColor) {
-            const QColor color = m_rowColor(*m_source, n->sourceRow);
+            const QColor color = m_rowColor(*m_source, sourceRow);
             if (color.isValid())
                 return QBrush(color);
         }
@@ -246,9 +322,9 @@ QVariant GroupingModel::data(const QModelIndex &index, int role) const
         if (!m_sumColumns.contains(column))
             return {};
         if (role == Qt::EditRole)
-            return groupSum(index.parent(), column);
+            return sum(*n, column);
         if (role == Qt::DisplayRole)
-            return DisplayFormat::text(groupSum(index.parent(), column), m_formats.value(column));
+            return DisplayFormat::text(sum(*n, column), m_formats.value(column));
         if (role == Qt::TextAlignmentRole)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
         return {};

@@ -55,8 +55,13 @@ public:
 private:
     struct Node;
     void rebuild();
-    void buildLevel(Node &node, const QList<int> &rows, int level);
+    void buildLevel(Node &node, int level);
+    QList<QList<int>> split(const QList<int> &rows, int column, QList<QVariant> *keys) const;
+    // A group row's node, or the group of a data or footer row.
     const Node *node(const QModelIndex &index) const;
+    bool isGroupRow(const QModelIndex &index) const;
+    bool isLastLevel(const Node &node) const;
+    double sum(const Node &node, int column) const;
 
     QAbstractItemModel *m_source = nullptr;
     QList<int> m_groupColumns;

@@ -19,6 +19,7 @@ class TestGrouping : public QObject
 private slots:
     void groupsNestWithFootersThatSumTheirRows();
     void headerDroppedOnThePanelGroupsAndItsButtonUngroups();
+    void emptyAndMissingTextsMakeOneGroup();
     void sumsShowNoMoreDecimalsThanTheirValues_data();
     void sumsShowNoMoreDecimalsThanTheirValues();
     void lineFigures_data();
@@ -120,6 +121,28 @@ void TestGrouping::headerDroppedOnThePanelGroupsAndItsButtonUngroups()
     button->click();
     QVERIFY(grid.groupColumns().isEmpty());
     QCOMPARE(grid.view()->model()->rowCount(), 4);
+}
+
+// A group is the text its rows show: no product and an empty one are one group.
+void TestGrouping::emptyAndMissingTextsMakeOneGroup()
+{
+    DataTable table({u"ck"_s, u"dm"_s, u"sl"_s, u"zl"_s});
+    const QVariantList products{u"P1"_s, u""_s, QVariant(QMetaType::fromType<QString>()), u"P1"_s, QString()};
+    for (const QVariant &product : products)
+        table.appendRow({u"一号库"_s, product, 1.0, 1.0});
+    DataTableModel source(table);
+    GroupingModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    model.setSourceModel(&source);
+    model.setGroupSumColumns({Count});
+    model.setGroupColumns({Product});
+    QCOMPARE(source.table().kind(Product), DataTable::Kind::Text);
+    QCOMPARE(model.rowCount(), 2);
+    QCOMPARE(model.sourceRows(model.index(0, 0)), (QList<int>{1, 2, 4}));
+    QCOMPARE(model.sourceRows(model.index(1, 0)), (QList<int>{0, 3}));
+    const QModelIndex p1 = model.index(1, 0);
+    QCOMPARE(model.index(2, Count, p1).data(Qt::EditRole).toDouble(), 2.0);
+    QCOMPARE(model.sourceRow(model.index(1, Count, p1)), 3);
 }
 
 void TestGrouping::sumsShowNoMoreDecimalsThanTheirValues_data()

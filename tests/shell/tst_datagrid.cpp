@@ -79,6 +79,7 @@ private slots:
     void cellsShowTheirColumnFormat();
     void footerSumsAndCountsFollowTheData();
     void titleClickCyclesAscendingDescendingNone();
+    void formattedColumnSortsByNumberEvenForText_data();
     void formattedColumnSortsByNumberEvenForText();
     void onlyEditableColumnsCanBeEdited();
     void columnsWidenToWhatTheyShow();
@@ -202,11 +203,19 @@ void TestDataGrid::titleClickCyclesAscendingDescendingNone()
     QCOMPARE(firstSourceRows(grid, 3), QList<int>({0, 1, 2}));
 }
 
+void TestDataGrid::formattedColumnSortsByNumberEvenForText_data()
+{
+    QTest::addColumn<QVariantList>("values");
+    QTest::newRow("texts") << QVariantList{u"9.5"_s, u"10.25"_s, QVariant(), u"-3"_s};
+    QTest::newRow("numbers") << QVariantList{9.5, 10.25, QVariant(QMetaType::fromType<double>()), -3.0};
+}
+
 void TestDataGrid::formattedColumnSortsByNumberEvenForText()
 {
+    QFETCH(QVariantList, values);
     DataTable table({u"je"_s});
-    for (const QString &v : {u"9.5"_s, u"10.25"_s, QString(), u"-3"_s})
-        table.appendRow({v.isNull() ? QVariant() : QVariant(v)});
+    for (const QVariant &v : values)
+        table.appendRow({v});
     DataTableModel model(table);
     DataGrid grid;
     grid.setModel(&model);
