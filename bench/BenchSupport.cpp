@@ -219,6 +219,47 @@ void compared(const QString &operation, double programMs, const Tally &program, 
     result(operation, programMs, floorMs, goal, check(operation, program, floor));
 }
 
+double roundedDecimal(double value, int decimals, bool halfEven)
+{
+    if (!std::isfinite(value) || value == 0)
+        return value == 0 ? 0.0 : value;
+    const double size = std::fabs(value);
+    // size is about digits × 10^-shift, digits a whole number of fifteen figures.
+    const auto digitsAt = [&](int shift) {
+        return std::llround(shift >= 0 ? size * std::pow(10.0, shift) : size / std::pow(10.0, -shift));
+    };
+    constexpr long long fifteen = 100000000000000LL;   // 10^14, the least of fifteen figures
+    int shift = 14 - int(std::floor(std::log10(size)));
+    long long digits = digitsAt(shift);
+    if (digits >= 10 * fifteen)
+        digits = digitsAt(--shift);
+    else if (digits < fifteen)
+        digits = digitsAt(++shift);
+    const int dropped = shift - decimals;
+    long long kept = digits;
+    if (dropped > 18) {
+        kept = 0;
+    } else if (dropped > 0) {
+        long long unit = 1;
+        for (int i = 0; i < dropped; ++i)
+            unit *= 10;
+        kept = digits / unit;
+        const long long rest = digits % unit;
+        if (rest * 2 > unit || (rest * 2 == unit && (!halfEven || kept % 2 == 1)))
+            ++kept;
+    }
+    const int scale = dropped > 0 ? decimals : shift;
+    const double rounded = scale >= 0 ? double(kept) / std::pow(10.0, scale) : double(kept) * std::pow(10.0, -scale);
+    return value < 0 ? -rounded : rounded;
+}
+
+QString decimalText(double value, int decimals)
+{
+    const double rounded = roundedDecimal(value, decimals);
+    // No "-0.00".
+    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', decimals);
+}
+
 QDateTime storedTime(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QDateTime)
@@ -251,6 +292,12 @@ struct Compared
     double number = 0;
     QString text;   // shown text; empty for a null number
 };
+
+// The pattern that shows a number with exactly the decimals given.
+QString fixedPattern(int decimals)
+{
+    return decimals > 0 ? u"0."_s + QString(decimals, u'0') : u"0"_s;
+}
 
 Compared programValue(const QVariant &value, const Shown &column)
 {
@@ -306,15 +353,19 @@ bool sameValue(const Compared &program, const Compared &floor, const Shown &colu
         return false;
     if (!program.isNumber)
         return program.text == floor.text;
-    // A last shown decimal rounded the other way, or what a single-precision column
-    // held against the digits it was given.
-    const double largest = std::max(std::abs(program.number), std::abs(floor.number));
-    return std::abs(program.number - floor.number) <= 1.01 * std::pow(10.0, -column.decimals) + 1e-6 * largest;
+    return DisplayFormat::number(program.number, fixedPattern(column.decimals))
+           == decimalText(floor.number, column.decimals);
 }
 
-QString shownForMessage(const Compared &value)
+QString programForMessage(const Compared &value, const Shown &column)
 {
-    return value.isNumber ? QString::number(value.number, 'g', 12) : u"\"%1\""_s.arg(value.text);
+    return value.isNumber ? DisplayFormat::number(value.number, fixedPattern(column.decimals))
+                          : u"\"%1\""_s.arg(value.text);
+}
+
+QString floorForMessage(const Compared &value, const Shown &column)
+{
+    return value.isNumber ? decimalText(value.number, column.decimals) : u"\"%1\""_s.arg(value.text);
 }
 
 // Compares the program's rows with the floor's, given one by one (false after the last).
@@ -350,9 +401,8 @@ Check compareRows(const QString &what, const DataTable &program, const QList<Sho
             const Compared shown = programValue(program.value(r, at.at(i)), column);
             if (!sameValue(shown, floor, column)) {
                 if (differing++ == 0)
-                    first = u"row %1, %2: the program shows %3, the floor %4"_s.arg(r + 1).arg(column.field,
-                                                                                        shownForMessage(shown),
-                                                                                        shownForMessage(floor));
+                    first = u"row %1, %2: the program shows %3, the floor %4"_s.arg(r + 1).arg(
+                        column.field, programForMessage(shown, column), floorForMessage(floor, column));
                 break;
             }
         }

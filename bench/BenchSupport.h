@@ -90,8 +90,8 @@ struct Shown
         Text,
         Day,      // a stored time of which the day is shown
         Time,     // a stored time shown with its time, or its day alone at midnight
-        Number,   // equal to its last decimal shown, or to a millionth of its size (a sum
-                  // of single-precision figures is no closer)
+        Number,   // equal at the decimals shown: the program's value as the grid rounds
+                  // it, the floor's as decimalText rounds it
         Serial,   // the row's number from 1, which the floor need not select
     };
     QString field;
@@ -117,6 +117,14 @@ struct Floor
     // statement's first columns when not given. Only the check calls it.
     std::function<QVariantList(const QSqlQuery &)> shown = {};
 };
+
+// A number rounded to the decimals given, as the floors round apart from the program:
+// on the number's first fifteen significant digits (as many as a double holds), so that
+// 2.675, held as 2.67499999..., is a tie; a tie goes away from zero, or to the even
+// digit when halfEven.
+double roundedDecimal(double value, int decimals, bool halfEven = false);
+// The number rounded so, with exactly that many decimals ("-0.25", "17196.12").
+QString decimalText(double value, int decimals);
 
 // A stored time as a floor reads it: PostgreSQL gives a QDateTime, SQLite the text it
 // was written as ("yyyy-MM-ddTHH:mm:ss.zzz", a space before the time, or the day alone).

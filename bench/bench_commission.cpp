@@ -3,7 +3,8 @@
 // the same rows (statements written apart from the program's, the commission computed
 // in SQL, rows only stepped through), checked to show the same values row by row
 // (salesman, tonnage, amount, method, commission, date and number; customer, date,
-// points, money and remark), and prints the ratio. With
+// points, money and remark), and prints the ratio. The floor reads the commission rule
+// and computes each line's commission itself. With
 // PLDR_BENCH_SHOP (a SQLite file) or PLDR_BENCH_SHOP_PG ("host=... port=... user=...
 // dbname=...") it reads that shop and generates nothing; otherwise it generates a shop
 // of its own in a temporary SQLite file.
@@ -22,6 +23,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -72,19 +74,48 @@ void generate(Db &db)
     tx.commit();
 }
 
-// The commission query's rows with everything computed by the database but the
-// method's text, which is the same on every row: no work for the database.
-QueryStatement commissionFloor(const CommissionRule &rule, const DayRange &days)
+// The shop's commission rule as the floor reads it: the first row of tcbl, by weight
+// when its method is "1", else by amount; no row, the amount rule with nothing to earn.
+struct FloorRule
 {
-    const QString commission =
-        rule.byWeight() ? u"case when l.sjzl > ? then (l.sjzl - ?) * ? else 0 end"_s
-                        : u"case when l.dj * l.sjzl > ? then (l.dj * l.sjzl - ?) * ? else 0 end"_s;
-    const double threshold = rule.byWeight() ? rule.xs1 : rule.xs2;
-    const double rate = rule.byWeight() ? rule.tc1 : rule.tc2 / 100;
-    return {u"select m.AutoID, m.ywy, l.sjzl, l.dj * l.sjzl, %1, m.xsrq, m.xsbh from xsd_m m "
-            "join xsd_c l on l.xsdId = m.AutoID where m.xsrq >= ? and m.xsrq < ? order by m.AutoID, l.AutoID"_s
-                .arg(commission),
-            {threshold, threshold, rate, days.begin, days.end}};
+    bool byWeight = false;
+    double weightFrom = 0, perWeight = 0, amountFrom = 0, percent = 0;
+
+    static FloorRule read(const Db &db)
+    {
+        FloorRule rule;
+        QSqlQuery q = db.query(u"select trim(tcfs), xs1, tc1, xs2, tc2 from tcbl order by AutoID limit 1"_s);
+        if (q.next()) {
+            rule = {q.value(0).toString() == u"1"_s, q.value(1).toDouble(), q.value(2).toDouble(),
+                    q.value(3).toDouble(), q.value(4).toDouble()};
+        }
+        return rule;
+    }
+    QString method() const { return byWeight ? u"按重量提成"_s : u"按金额提成"_s; }
+    // A line's commission from its weight and amount (empty when the line has none).
+    double commission(const QVariant &weight, std::optional<double> amount) const
+    {
+        if (byWeight)
+            return !weight.isNull() && weight.toDouble() > weightFrom ? (weight.toDouble() - weightFrom) * perWeight
+                                                                      : 0.0;
+        return amount && *amount > amountFrom ? (*amount - amountFrom) * (percent / 100) : 0.0;
+    }
+};
+
+// The commission query's rows; the floor computes each line's amount and commission.
+QueryStatement commissionFloor(const DayRange &days)
+{
+    return {u"select m.AutoID, m.ywy, l.sjzl, l.dj, m.xsrq, m.xsbh from xsd_m m "
+            "join xsd_c l on l.xsdId = m.AutoID where m.xsrq >= ? and m.xsrq < ? order by m.AutoID, l.AutoID"_s,
+            {days.begin, days.end}};
+}
+
+// A line's amount, empty without a price or a weight.
+std::optional<double> lineAmount(const QSqlQuery &q)
+{
+    if (q.value(2).isNull() || q.value(3).isNull())
+        return std::nullopt;
+    return q.value(3).toDouble() * q.value(2).toDouble();
 }
 
 // The exchanges of the range in the order they were made.
@@ -117,8 +148,9 @@ int main(int argc, char **argv)
         });
         const Db &d = *db;
         const CommissionRule rule = CommissionRule::read(d);
+        const FloorRule floorRule = FloorRule::read(d);
         using Bench::Shown;
-        const QString method = rule.methodText();
+        const QString method = floorRule.method();
         struct Case
         {
             const char *operation;
@@ -126,31 +158,41 @@ int main(int argc, char **argv)
             std::function<DataTable(const DateFilter &)> run;
             std::function<QueryStatement(const DayRange &)> floor;
             QList<Shown> columns;
+            std::function<double(const QSqlQuery &)> work;
             std::function<QVariantList(const QSqlQuery &)> shown;
         };
         const QList<Case> cases{
             {"commission (业务员查询统计)", u"select max(xsrq) from xsd_m"_s,
              [&](const DateFilter &dates) { return CommissionQueries::salesLines(d, rule, {{}, dates}); },
-             [&](const DayRange &days) { return commissionFloor(rule, days); },
+             commissionFloor,
              {Shown::number(u"AutoID"_s, 0), Shown::text(u"业务员"_s), Shown::number(u"销售吨数"_s, 4),
               Shown::number(u"销售金额"_s, 2), Shown::text(u"提成方式"_s), Shown::number(u"提成金额"_s, 2),
               Shown::time(u"日期"_s), Shown::text(u"单号"_s)},
+             [&](const QSqlQuery &q) { return floorRule.commission(q.value(2), lineAmount(q)); },
              [&](const QSqlQuery &q) {
-                 return QVariantList{q.value(0), q.value(1), q.value(2), q.value(3), method, q.value(4), q.value(5),
-                                     q.value(6)};
+                 const std::optional<double> amount = lineAmount(q);
+                 return QVariantList{q.value(0),
+                                     q.value(1),
+                                     q.value(2),
+                                     amount ? QVariant(*amount) : QVariant(),
+                                     method,
+                                     floorRule.commission(q.value(2), amount),
+                                     q.value(4),
+                                     q.value(5)};
              }},
             {"points exchange (积分兑换查询分析)", u"select max(dhrq) from jfdh"_s,
              [&](const DateFilter &dates) { return CommissionQueries::pointsExchanges(d, {{}, dates}); },
              exchangeFloor,
              {Shown::number(u"AutoID"_s, 0), Shown::number(u"khid"_s, 0), Shown::text(u"khmc"_s),
               Shown::time(u"dhrq"_s), Shown::number(u"dhjf"_s, 4), Shown::number(u"dqdhje"_s, 2), Shown::text(u"bz"_s)},
+             {},
              {}},
         };
         for (const Case &c : cases) {
             for (const auto &[name, dates] : ranges(d, c.dateSql)) {
                 DataTable program;
                 const double programMs = Bench::tableMs(3, [&] { return c.run(dates); }, &program);
-                const Bench::Floor floor{c.floor(DayRange::of(*dates.from, *dates.to)), true, {}, c.shown};
+                const Bench::Floor floor{c.floor(DayRange::of(*dates.from, *dates.to)), true, c.work, c.shown};
                 const double floorMs = Bench::bestMs(3, [&] { Bench::stepThrough(d, floor); });
                 const QString operation =
                     u"%1, a %2 (%3 rows)"_s.arg(QString::fromUtf8(c.operation), QString::fromLatin1(name))

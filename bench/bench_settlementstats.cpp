@@ -12,7 +12,6 @@
 #include "DataTable.h"
 #include "Db.h"
 #include "Dialect.h"
-#include "Money.h"
 #include "SchemaCreator.h"
 #include "SettlementStats.h"
 #include "Transaction.h"
@@ -92,17 +91,17 @@ void generate(Db &db)
 }
 
 // Four decimals, half away from zero and half to even: the rounding of the stock
-// row's weight and of its unit value, by the money rules' helpers. A tie computed in
-// binary sits a hair off the half, where rounding value × 10⁴ as it stands goes the
-// other way on a line in some hundred thousand.
+// row's weight and of its unit value, the floors' own. A tie computed in binary sits a
+// hair off the half, where rounding value × 10⁴ as it stands goes the other way on a
+// line in some hundred thousand.
 double fourDecimals(double value)
 {
-    return Money::round(value, 4);
+    return Bench::roundedDecimal(value, 4);
 }
 
 double fourDecimalsEven(double value)
 {
-    return Money::roundHalfEven(value, 4);
+    return Bench::roundedDecimal(value, 4, true);
 }
 
 // The least statements for the windows' rows, written apart from the program's: the
