@@ -128,7 +128,7 @@ void TDbdEditF::completeLine(ProductKind kind, DocumentLine &line, Origin origin
     if (kind != ProductKind::Hardware || origin != Origin::Chooser)
         return;
     const TransferStore store(m_app.db());
-    store.priceHardware(line);
+    store.priceHardware(line, m_header.dcckId);
     line.stock = store.hardwareStock(line.cpId, m_ui->EditdcCk->text());
 }
 
@@ -157,7 +157,7 @@ void TDbdEditF::AddStockHardware(int kcInfoId)
         if (!row)
             return;
         line = DocumentLine::newHardware(row->product, row->maker, row->series);
-        store.priceHardware(line);
+        store.priceHardware(line, m_header.dcckId);
         line.stock = store.hardwareStock(line.cpId, m_ui->EditdcCk->text());
     } catch (const DbError &e) {
         m_app.messages().error(e.text());
@@ -173,10 +173,13 @@ void TDbdEditF::computeLine(ProductKind kind, int row)
         if (kind == ProductKind::Profile)
             store.priceProfile(m_lines.profiles[row], m_header.dcckId, m_ui->EditdcCk->text());
         else
-            store.priceHardware(m_lines.hardware[row]);
+            store.priceHardware(m_lines.hardware[row], m_header.dcckId);
+        // A line's value depends on what the lines before it take from the same row.
+        store.valueLines(m_lines, m_header.dcckId);
     } catch (const DbError &e) {
         m_app.messages().error(e.text());
     }
+    model(kind == ProductKind::Profile ? ProductKind::Hardware : ProductKind::Profile)->rowsChanged();
 }
 
 QString TDbdEditF::stockFigure(int row, const QString &pattern) const

@@ -33,6 +33,7 @@ struct Header
 
 struct Line
 {
+    int id = 0;
     bool productFound = false;
     StockLine stock;
     int kind = 0;           // lx
@@ -80,7 +81,7 @@ QList<Line> readLines(const Db &db, const DocumentKindInfo &info, int documentId
     const QString c = u"c."_s;
     // %1 to %7 are fixed, code-chosen names from DocumentKindInfo (checked by sqlName)
     // or "0" where a kind lacks the column, never a value; the document id is bound.
-    const QString sql = u"select c.cpId, c.lx, c.%1, %2, %3, c.xccd, %4, %5, p.mz, p.xl, p.AutoID "
+    const QString sql = u"select c.cpId, c.lx, c.%1, %2, %3, c.xccd, %4, %5, p.mz, p.xl, p.AutoID, c.AutoID "
                         // %6, %7: the kind's fixed line table and key (sqlName); the id is bound.
                         "from %6 c left join cpInfo p on p.AutoID = c.cpId where c.%7 = ? order by c.AutoID"_s.arg(
                             sqlName(info.quantityColumn), orZero(c, info.priceColumn),
@@ -104,6 +105,7 @@ QList<Line> readLines(const Db &db, const DocumentKindInfo &info, int documentId
         line.stock.profile = byLineKind ? line.kind == toInt(ProductKind::Profile)
                                         : q.value(9).toInt() != toInt(ProductKind::Hardware);
         line.productFound = !q.isNull(10);
+        line.id = q.value(11).toInt();
         lines << line;
     }
     return lines;
@@ -179,8 +181,12 @@ void postTransfer(const Db &db, const Header &header, const QList<Line> &lines)
     moved.reserve(lines.size());
     for (const Line &line : lines)
         moved << line.stock;
-    stock.postTransfer(header.sourceId, header.warehouseId, moved);
+    const QList<double> values = stock.postTransfer(header.sourceId, header.warehouseId, moved);
     stock.write();
+    // What each line moved is kept with it: the transfer's value no longer follows the
+    // stock that came and went after it.
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        db.exec(u"update dbd_c set dbje = ? where AutoID = ?"_s, {values.at(i), lines.at(i).id});
 }
 
 } // namespace

@@ -188,10 +188,12 @@ const DocumentKindInfo &DocumentKindInfo::of(DocumentKind kind)
         .printHeaderSelect = u"select dbrq, dbdh, dbr, (select ckmc from ckInfo where AutoID = drckId) as 调入仓库, "
                              "(select ckmc from ckInfo where AutoID = dcckId) as 调出仓库 from dbd_m where AutoID = ?"_s,
         .printDateField = u"dbrq"_s,
+        // The value per piece beside it is worked from the line's value, so the two agree.
         .printLineColumns =
             u", %1 as dj, %2 as je, case when dbd_c.lx = 1 then dbd_c.xccd * cpInfo.mz * dbd_c.sl / 1000 end as zl"_s
-                .arg(TransferValue::unitCostSql(u"dbd_c.cpId"_s, u"dbd_m.dcckId"_s),
-                     TransferValue::lineValueSql(u"dbd_c.sl"_s, u"dbd_c.cpId"_s, u"dbd_m.dcckId"_s)),
+                .arg(TransferValue::valuePerPieceSql(TransferValue::lineValueSql(u"dbd_c"_s, u"dbd_m.dcckId"_s),
+                                                     u"dbd_c.sl"_s),
+                     TransferValue::lineValueSql(u"dbd_c"_s, u"dbd_m.dcckId"_s)),
         .printLineJoin = u" join dbd_m on dbd_m.AutoID = dbd_c.dbdId"_s,
         .lineAmount = nullptr,
         .printTotal = nullptr,

@@ -3,11 +3,13 @@
 #include "Choosers.h"
 #include "Db.h"
 #include "Lookups.h"
+#include "ProductKind.h"
 #include "StockPosting.h"
 #include "Transaction.h"
 #include "VanishedRow.h"
 
 #include <QHash>
+#include <QSqlQuery>
 #include <QSet>
 
 using namespace Qt::StringLiterals;
@@ -112,53 +114,73 @@ QString MaterialSynthesis::run(const QList<ScrapRow> &scrap, const QList<TargetR
         return refusal;
     Transaction tx(m_db);
     const QHash<int, double> use = usePerStockRow(scrap);
-    QSet<int> locked;
+    // A stock row's product, warehouse and length never change, so they are read before
+    // the rows are locked; what the rows hold is read under the lock, by stock posting.
+    QList<int> scrapIds;
     for (const ScrapRow &row : scrap) {
-        if (locked.contains(row.kcId))
-            continue;
-        locked.insert(row.kcId);
-        // An update that changes nothing locks the row before its quantity is read.
-        m_db.exec(u"update kcInfo set sl = sl where AutoID = ?"_s, {row.kcId});
-        const QVariant stock = m_db.scalar(u"select sl from kcInfo where AutoID = ?"_s, {row.kcId});
-        if (!stock.isValid())
-            throw VanishedRow(u"库存"_s, row.xc);
-        if (exceeds(use.value(row.kcId), stock.toDouble()))
-            return shortOfStock;
+        if (!scrapIds.contains(row.kcId))
+            scrapIds << row.kcId;
     }
-    // Only the quantity of a scrap row goes down; its weight and value stay as they were.
-    for (const ScrapRow &row : scrap)
-        m_db.exec(u"update kcInfo set sl = sl - ? where AutoID = ?"_s, {row.sxsl, row.kcId});
-
-    const Lookups lookups(m_db);
-    QList<int> warehouses;
     QList<StockKey> keys;
+    QHash<int, bool> scrapIsProfile;
+    for (const ScrapRow &row : scrap) {
+        if (scrapIsProfile.contains(row.kcId))
+            continue;
+        QSqlQuery q = m_db.query(u"select k.cpId, k.ckId, k.xccd, p.xl from kcInfo k left join cpInfo p "
+                                 "on p.AutoID = k.cpId where k.AutoID = ?"_s,
+                                 {row.kcId});
+        if (!q.next())
+            throw VanishedRow(u"库存"_s, row.xc);
+        keys.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()});
+        scrapIsProfile.insert(row.kcId, q.value(3).toInt() != toInt(ProductKind::Hardware));
+    }
+    const Lookups lookups(m_db);
+    QList<StockKey> targetKeys;
     for (const TargetRow &row : targets) {
         const int ckId = lookups.GetWarehouseID(row.ck.trimmed());
         if (ckId == -1)
             throw DbError(u"仓库[%1]不存在!"_s.arg(row.ck));
-        warehouses << ckId;
-        keys.append({row.cpId, ckId, row.xccd});
+        targetKeys.append({row.cpId, ckId, row.xccd});
     }
     StockPosting posting(m_db);
-    posting.load(keys);
+    posting.load(keys + targetKeys);
+
+    // Each scrap row gives up its share of weight and value, as a transfer takes it.
+    double value = 0;
+    for (const ScrapRow &row : scrap) {
+        StockRow *stock = posting.findId(row.kcId);
+        if (!stock)
+            throw VanishedRow(u"库存"_s, row.xc);
+        if (exceeds(use.value(row.kcId), stock->quantity))
+            return shortOfStock;
+    }
+    for (int id : std::as_const(scrapIds))
+        value += posting.findId(id)->giveOut(scrapIsProfile.value(id), use.value(id)).value;
+
+    // The bars made take in exactly that value, shared by their weight (by their number
+    // where they have none), the last taking what rounding left.
+    QList<double> shares;
+    double measure = 0;
+    for (const TargetRow &row : targets)
+        measure += weight(row.llmz, row.hcsl, row.xccd);
+    const bool byWeight = measure != 0;
+    if (!byWeight) {
+        for (const TargetRow &row : targets)
+            measure += row.hcsl;
+    }
+    double shared = 0;
     for (qsizetype i = 0; i < targets.size(); ++i) {
         const TargetRow &row = targets[i];
-        const StockKey key{row.cpId, warehouses[i], row.xccd};
-        if (StockRow *found = posting.find(key)) {
-            const double weightBefore = found->weightOr0();
-            const double unit = found->unitValue(true);
-            // The new bars are worth what a bar of the row is worth; a row without
-            // pieces has no value per piece and gains none.
-            const double valueIn = row.hcsl * StockValue::unitTaken(found->value, found->quantity);
-            found->quantity += row.hcsl;
-            found->weight = found->quantity * found->pieceWeightOr0();
-            found->value = StockValue::afterReceipt(weightBefore, found->value, found->weightOr0(), valueIn, unit);
-        } else {
-            StockRow &added = posting.addProfile(key, row.llmz);
-            added.quantity = row.hcsl;
-            added.weight = weight(row.llmz, row.hcsl, row.xccd);
-            added.value = 0;
+        const double part = byWeight ? weight(row.llmz, row.hcsl, row.xccd) : row.hcsl;
+        const double share = i + 1 == targets.size() ? value - shared : StockValue::kept(value * part / measure);
+        shared += share;
+        StockRow *target = posting.find(targetKeys[i]);
+        if (!target) {
+            target = &posting.addProfile(targetKeys[i], row.llmz);
+            target->weight = 0;
         }
+        const double made = weight(row.llmz, row.hcsl, row.xccd);
+        target->takeIn(true, {row.hcsl, made, share, StockValue::unitTaken(share, made)});
     }
     posting.write();
     tx.commit();

@@ -45,8 +45,9 @@ struct TargetRow
     QString cj;
 };
 
-// Turns scrap stock into new bars: the scrap rows' quantities go down and the made
-// bars are booked on the stock rows of their product, warehouse and length.
+// Turns scrap stock into new bars: each scrap row gives up its share of weight and
+// value, and the bars made take in exactly that value on the stock rows of their
+// product, warehouse and length, so the stock value does not change.
 class MaterialSynthesis
 {
 public:
@@ -63,9 +64,9 @@ public:
     // row was picked (a row picked twice counts both uses); empty when they can.
     static QString check(const QList<ScrapRow> &scrap, const QList<TargetRow> &targets);
 
-    // Books the synthesis in one transaction. The scrap rows are read again under
-    // lock and the synthesis is refused (returned text, nothing written) when one no
-    // longer holds what is used of it. A scrap row another workstation deleted throws
+    // Books the synthesis in one transaction. The rows are locked first, in id order,
+    // and the scrap rows are read again under the lock: the synthesis is refused
+    // (returned text, nothing written) when one no longer holds what is used of it. A scrap row another workstation deleted throws
     // VanishedRow; a failing database throws DbError.
     QString run(const QList<ScrapRow> &scrap, const QList<TargetRow> &targets);
 

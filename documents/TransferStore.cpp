@@ -3,6 +3,9 @@
 #include "Db.h"
 #include "Money.h"
 #include "StockServices.h"
+#include "TransferValue.h"
+
+#include <QHash>
 
 using namespace Qt::StringLiterals;
 
@@ -40,20 +43,35 @@ TransferDocument TransferStore::load(int documentId) const
         >> header.dcckmc >> header.drckmc;
 
     const StockServices stock(m_db);
-    doc.notices = m_store.loadLines(documentId, header.dbdh, u"c.xccd"_s, lineColumns, doc.lines, doc.loaded,
+    // What an executed line moved, kept when it was executed.
+    QHash<int, double> moved;
+    bool unvalued = false;
+    doc.notices = m_store.loadLines(documentId, header.dbdh, u"c.xccd, c.dbje"_s, lineColumns, doc.lines, doc.loaded,
                                     [&](DocumentLine &line, ProductKind kind, const QSqlQuery &q) {
+                                        const QVariant kept = q.value(DocumentStore::FirstOwnColumn + 1);
                                         if (kind == ProductKind::Profile) {
                                             line.length = q.value(DocumentStore::FirstOwnColumn).toDouble();
                                             // Loaded weights are shown unrounded; an edit of the quantity rounds them.
                                             line.theoreticalWeight = line.length * line.meterWeight * line.quantity / 1000;
-                                            line.price = stock.GetStockUnitPrice(header.dcckId, line.cpId, line.length);
-                                            line.amount = line.theoreticalWeight * line.price;
                                             line.stock = stock.stockQuantity(header.dcckmc, line.cpId, line.length).value_or(0);
                                         } else {
-                                            priceHardware(line);
                                             line.stock = stock.stockQuantity(header.dcckmc, line.cpId).value_or(0);
                                         }
+                                        line.price = stock.GetStockUnitPrice(header.dcckId, line.cpId,
+                                                                             kind == ProductKind::Profile
+                                                                                 ? std::optional(line.length)
+                                                                                 : std::nullopt);
+                                        if (kept.isNull())
+                                            unvalued = true;
+                                        else
+                                            moved.insert(line.id, kept.toDouble());
                                     });
+    if (unvalued)
+        valueLines(doc.lines, header.dcckId);
+    for (QList<DocumentLine> *grid : {&doc.lines.profiles, &doc.lines.hardware}) {
+        for (DocumentLine &line : *grid)
+            line.amount = moved.value(line.id, line.amount);
+    }
     return doc;
 }
 
@@ -68,14 +86,30 @@ void TransferStore::priceProfile(DocumentLine &line, int warehouseId, const QStr
     const StockServices stock(m_db);
     line.theoreticalWeight = Money::round(line.length * line.meterWeight * line.quantity / 1000, 4);
     line.price = stock.GetStockUnitPrice(warehouseId, line.cpId, line.length);
-    line.amount = line.theoreticalWeight * line.price;
     line.stock = stock.stockQuantity(warehouseName, line.cpId, line.length).value_or(0);
 }
 
-void TransferStore::priceHardware(DocumentLine &line) const
+void TransferStore::priceHardware(DocumentLine &line, int warehouseId) const
 {
-    line.price = StockServices(m_db).GetAveragePurchasePrice(line.cpId);
-    line.amount = line.price * line.quantity;
+    line.price = StockServices(m_db).GetStockUnitPrice(warehouseId, line.cpId);
+}
+
+void TransferStore::valueLines(DocumentLines &lines, int warehouseId) const
+{
+    QList<TransferValue::PendingLine> pending;
+    QList<DocumentLine *> valued;
+    for (const bool profile : {true, false}) {
+        for (DocumentLine &line : profile ? lines.profiles : lines.hardware) {
+            if (line.isEntry() || line.cpId <= 0)
+                continue;
+            pending.append({line.cpId, profile, profile ? line.length : 0, line.quantity});
+            valued << &line;
+        }
+    }
+    const QList<double> values = warehouseId > 0 ? TransferValue::pendingValues(m_db, warehouseId, pending)
+                                                 : QList<double>(pending.size(), 0.0);
+    for (qsizetype i = 0; i < valued.size(); ++i)
+        valued[i]->amount = values.at(i);
 }
 
 double TransferStore::hardwareStock(int productId, const QString &warehouseName) const

@@ -31,9 +31,9 @@ using TransferSaveResult = DocumentSaveResult;
 using TransferStockRow = StockPick;
 
 // Loads a transfer document by id, saves it with its lines in one transaction, and
-// prices its lines for display from the stock of the source warehouse. A transfer
-// line stores product, quantity, bar length and remark only; prices, amounts and
-// stock figures are shown, never stored.
+// values its lines for display from the stock of the source warehouse. A transfer
+// line stores product, quantity, bar length and remark; what it moved is kept when it
+// is executed. Prices, amounts and stock figures are shown, never saved.
 class TransferStore
 {
 public:
@@ -51,10 +51,13 @@ public:
                             const LoadedValues &loaded = {});
 
     // A profile line's weight (rounded to four decimals), unit value per kilogram at
-    // the source warehouse, amount and bars in stock there for its bar length.
+    // the source warehouse and bars in stock there for its bar length.
     void priceProfile(DocumentLine &line, int warehouseId, const QString &warehouseName) const;
-    // A hardware line's average purchase price and amount (its stock is left alone).
-    void priceHardware(DocumentLine &line) const;
+    // A hardware line's value per piece at the source warehouse (its stock is left alone).
+    void priceHardware(DocumentLine &line, int warehouseId) const;
+    // Every line's amount: what executing the lines from the warehouse would move now
+    // (TransferValue).
+    void valueLines(DocumentLines &lines, int warehouseId) const;
     // The quantity of the product in stock at the warehouse, any bar length; 0 without a row.
     double hardwareStock(int productId, const QString &warehouseName) const;
 

@@ -123,8 +123,12 @@ QString MaterialImport::run(Db &db, int warehouseId, const WorkbookReader &sheet
             target->weight = 0;
         }
         const double barWeight = StockPosting::pieceWeight(row.metreWeight, row.barLength);
-        // The sheet gives no price: the bars come in worth nothing.
-        target->receive(true, row.count, barWeight * row.count, 0);
+        // The sheet gives no price: the bars come in worth nothing, and a count below zero
+        // takes bars out at what the row's are worth.
+        if (row.count < 0)
+            target->giveOut(true, -row.count);
+        else
+            target->receive(true, row.count, barWeight * row.count, 0);
     }
     stock.write();
     db.analyze({u"kcInfo"_s});

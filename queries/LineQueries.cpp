@@ -228,18 +228,27 @@ std::optional<QueryStatement> transferStatement(const Db &db, const TransferLine
         "join xlInfo x on x.AutoID = p.xlID join cjInfo j on j.AutoID = x.cjInfoId "
         "left join ckInfo a on a.AutoID = m.dcckId left join ckInfo b on b.AutoID = m.drckId "
         "where 1 = 1%1 "_s.arg(where.sql());
-    // A group is worth the sum of its lines, each valued as the summaries value it.
-    const QString unitCost = TransferValue::unitCostSql(u"l.cpId"_s, u"m.dcckId"_s);
-    const QString lineValue = TransferValue::lineValueSql(u"l.sl"_s, u"l.cpId"_s, u"m.dcckId"_s);
+    // A group is worth the sum of its lines, each valued as the summaries value it; the
+    // value per piece is worked from that value, so that quantity × price is the amount.
+    const QString lineValue = TransferValue::lineValueSql(u"l"_s, u"m.dcckId"_s);
     if (filter.grouped) {
         return QueryStatement{
             u"select a.ckmc, b.ckmc, p.xcdm, p.pm, p.dw, sum(l.sl), %1, p.gg, sum(%2) %3"
             "group by m.dcckId, m.drckId, l.cpId, p.xcdm, p.pm, p.gg, p.dw, a.ckmc, b.ckmc "
-            "order by m.dcckId, m.drckId, l.cpId"_s.arg(unitCost, lineValue, from),
+            "order by m.dcckId, m.drckId, l.cpId"_s.arg(
+                TransferValue::valuePerPieceSql(u"sum("_s + lineValue + u")"_s, u"sum(l.sl)"_s), lineValue, from),
             where.params()};
     }
-    return QueryStatement{u"select a.ckmc, b.ckmc, p.ys, x.xlmc, m.dbrq, p.xcdm, p.pm, p.dw, p.bh, l.xccd, l.sl, "
-                          "%1, p.gg, j.cjmc, l.bz, %2 %3order by m.AutoID, l.AutoID"_s.arg(unitCost, lineValue, from),
+    // The lines are picked first: the planner would rather walk every document in the
+    // order asked than sort the month's when each line is valued by a statement of its own.
+    return QueryStatement{u"with tv_l as materialized (select a.ckmc as ckck, b.ckmc as rkck, p.ys, x.xlmc, m.dbrq, "
+                          "p.xcdm, p.pm, p.dw, p.bh, p.gg, j.cjmc, l.AutoID, l.dbdId, l.cpId, l.sl, l.xccd, l.dbje, "
+                          "l.bz, m.dcckId, m.AutoID as mid %3) "
+                          "select l.ckck, l.rkck, l.ys, l.xlmc, l.dbrq, l.xcdm, l.pm, l.dw, l.bh, l.xccd, l.sl, %1, "
+                          "l.gg, l.cjmc, l.bz, %2 from tv_l l order by l.mid, l.AutoID"_s.arg(
+                              TransferValue::valuePerPieceSql(TransferValue::lineValueSql(u"l"_s, u"l.dcckId"_s),
+                                                              u"l.sl"_s),
+                              TransferValue::lineValueSql(u"l"_s, u"l.dcckId"_s), from),
                           where.params()};
 }
 

@@ -141,10 +141,12 @@ QueryStatement transferStatement(const Db &db, const TransferSummaryFilter &filt
     if (!filter.number.trimmed().isEmpty())
         where.addContains(u"m.dbdh"_s, filter.number.trimmed());
     // A fixed expression and the filter text with its placeholders; the values are bound.
-    return {u"select m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, %1, m.dbr from dbd_m m "
+    // The documents are picked first: the planner would rather walk every document in
+    // the order asked than sort the month's when each is valued by a statement of its own.
+    return {u"with tv_m as materialized (select m.AutoID, m.dbdh, m.dbrq, m.dcckId, m.drckId, m.dbr from dbd_m m "
+            "where 1 = 1%2) select m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, %1, m.dbr from tv_m m "
             "left join ckInfo a on a.AutoID = m.dcckId left join ckInfo b on b.AutoID = m.drckId "
-            "where 1 = 1%2 order by m.AutoID"_s.arg(TransferValue::documentValueSql(u"m.AutoID"_s, u"m.dcckId"_s),
-                                                    where.sql()),
+            "order by m.AutoID"_s.arg(TransferValue::documentValueSql(u"m.AutoID"_s, u"m.dcckId"_s), where.sql()),
             where.params()};
 }
 

@@ -1,7 +1,10 @@
 #include "SchemaUpgrade.h"
 
 #include "Db.h"
+#include "DocumentStates.h"
 #include "SchemaCreator.h"
+#include "Transaction.h"
+#include "TransferValue.h"
 #include "UserPasswords.h"
 
 using namespace Qt::StringLiterals;
@@ -33,6 +36,20 @@ QStringList run(Db &db)
         // Table and column names come from the fixed list above, never from input.
         db.exec(u"ALTER TABLE %1 ADD %2 %3"_s.arg(step.table, step.column, step.definition));
         added << step.table + u'.' + step.column;
+    }
+    // Older layouts kept no value with a transfer's lines: those executed before keep the
+    // value they would move now, in the same transaction as the column, so that a failure
+    // leaves neither.
+    if (!db.hasColumn(u"dbd_c"_s, u"dbje"_s)) {
+        Transaction tx(db);
+        db.exec(u"ALTER TABLE dbd_c ADD dbje numeric(19,4) NULL"_s);
+        // A fixed expression of code-chosen names; the state is bound.
+        db.exec(u"update dbd_c set dbje = %1 where exists (select 1 from dbd_m m where m.AutoID = dbd_c.dbdId "
+                "and m.zxzt = ?)"_s.arg(TransferValue::lineValueSql(
+                    u"dbd_c"_s, u"(select m.dcckId from dbd_m m where m.AutoID = dbd_c.dbdId)"_s)),
+                {ExecutionState::Executed});
+        tx.commit();
+        added << u"dbd_c.dbje"_s;
     }
     // Older layouts sized upass for the cipher form; a hash is longer.
     const QString widthProbe = d.columnWidthProbeSql();

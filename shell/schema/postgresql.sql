@@ -186,7 +186,8 @@ CREATE TABLE dbd_c (
     lx integer,
     sl double precision,
     xccd double precision,
-    bz citext
+    bz citext,
+    dbje numeric(19,4)
 );
 
 CREATE TABLE jsInfo (

@@ -183,7 +183,8 @@ CREATE TABLE dbd_c (
     lx integer,
     sl real,
     xccd real,
-    bz varchar COLLATE NOCASE
+    bz varchar COLLATE NOCASE,
+    dbje numeric(19,4)
 );
 
 CREATE TABLE jsInfo (

@@ -55,9 +55,9 @@ QString unitTakenSql(const QString &valueExpr, const QString &divisorExpr)
         valueExpr, divisorExpr);
 }
 
-double afterReceipt(double measureBefore, double valueBefore, double measureAfter, double valueIn, double unitPrice)
+double kept(double value)
 {
-    return measureBefore <= 0 ? measureAfter * unitPrice : valueBefore + valueIn;
+    return Money::round(value, 4);
 }
 
 } // namespace StockValue
@@ -67,56 +67,110 @@ double StockRow::unitValue(bool profile) const
     return StockValue::unitTaken(value, measure(profile));
 }
 
-void StockRow::move(double quantityDelta, double weightDelta, double valueDelta)
+void StockRow::dropLeftovers()
 {
-    quantity += quantityDelta;
-    if (weight || weightDelta != 0)
-        weight = weightOr0() + weightDelta;
-    value += valueDelta;
+    if (quantity != 0)
+        return;
+    if (weight)
+        weight = 0;
+    value = 0;
+}
+
+StockMovement StockRow::giveOut(bool profile, double pieces, std::optional<double> weighed,
+                                std::optional<double> beyondUnit)
+{
+    dropLeftovers();
+    const double unit = unitValue(profile);
+    const double held = quantity > 0 ? std::clamp(pieces, 0.0, quantity) : 0;
+    const double beyond = pieces - held;
+    // What a part of the pieces weighs: its share of the weighed weight, or else, for
+    // pieces held, their share of the row's and, beyond it, their bars' weight.
+    double beyondWeight = 0;
+    if (profile && weighed)
+        beyondWeight = held > 0 ? StockValue::kept(*weighed * beyond / pieces) : *weighed;
+    else if (profile)
+        beyondWeight = StockValue::kept(beyond * pieceWeightOr0());
+    const double beyondValue = StockValue::kept(beyondUnit.value_or(unit) * (profile ? beyondWeight : beyond));
+    StockMovement out{pieces, beyondWeight, beyondValue, unit};
+    if (held > 0 && held == quantity) {
+        // Emptied: all it held goes, whatever its sign, and no rounding rest stays behind.
+        out.weight += weightOr0();
+        out.value += value;
+        quantity = -beyond;
+        if (weight || beyondWeight != 0)
+            weight = -beyondWeight;
+        value = -beyondValue;
+        return out;
+    }
+    double heldWeight = 0;
+    double heldValue = 0;
+    if (held > 0) {
+        if (profile)
+            heldWeight = weighed ? *weighed - beyondWeight : StockValue::kept(weightOr0() * held / quantity);
+        // Bars without a weight to price them by go by pieces, as hardware does.
+        heldValue = profile && weightOr0() > 0 ? StockValue::kept(unit * heldWeight)
+                                               : StockValue::kept(StockValue::unitTaken(value, quantity) * held);
+    }
+    out.weight = heldWeight + beyondWeight;
+    out.value = heldValue + beyondValue;
+    quantity -= pieces;
+    if (weight || out.weight != 0)
+        weight = StockValue::kept(weightOr0() - out.weight);
+    value = StockValue::kept(value - out.value);
+    return out;
+}
+
+QList<double> StockRow::takings(bool profile, const QList<double> &pieces) const
+{
+    QList<double> values;
+    values.reserve(pieces.size());
+    double piecesBefore = 0;
+    double valueBefore = 0;
+    for (double n : pieces) {
+        StockRow copy = *this;
+        const double value = copy.giveOut(profile, piecesBefore + n).value;
+        values << StockValue::kept(value - valueBefore);
+        piecesBefore += n;
+        valueBefore = value;
+    }
+    return values;
+}
+
+QList<QList<qsizetype>> linesByRow(const QList<std::pair<int, double>> &productAndLength)
+{
+    QList<QList<qsizetype>> groups;
+    std::map<std::pair<int, double>, qsizetype> groupOf;
+    for (qsizetype i = 0; i < productAndLength.size(); ++i) {
+        const auto [it, added] = groupOf.try_emplace(productAndLength.at(i), groups.size());
+        if (added)
+            groups.append(QList<qsizetype>());
+        groups[it->second] << i;
+    }
+    return groups;
 }
 
 void StockRow::receive(bool profile, double quantityIn, double weightIn, double unitPrice)
 {
-    takeIn(profile, {quantityIn, weightIn, unitPrice * (profile ? weightIn : quantityIn), unitPrice});
-}
-
-void StockRow::issue(bool profile, double quantityOut, double weightOut)
-{
-    move(-quantityOut, -weightOut, -unitValue(profile) * (profile ? weightOut : quantityOut));
-}
-
-StockMovement StockRow::giveOut(bool profile, double pieces)
-{
-    const double unit = unitValue(profile);
-    // Bars weighed off their theory keep their own weight and price when they move: a
-    // share of the row, not pieces × bar weight, or value would stay behind.
-    const double held = quantity > 0 ? std::clamp(pieces, 0.0, quantity) : 0;
-    const double beyond = pieces - held;
-    const double beyondWeight = beyond * pieceWeightOr0();
-    const double beyondValue = unit * (profile ? beyondWeight : beyond);
-    StockMovement out{pieces, beyondWeight, beyondValue, unit};
-    if (held > 0 && held == quantity) {
-        // Emptied: all it held goes with the goods, and no rounding rest stays behind.
-        out.weight += weightOr0();
-        out.value += unit > 0 ? value : 0;
-        quantity = -beyond;
-        if (weight || beyondWeight != 0)
-            weight = beyondWeight == 0 ? 0 : -beyondWeight;
-        value = beyondValue == 0 ? 0 : -beyondValue;
-        return out;
-    }
-    const double heldWeight = held > 0 ? weightOr0() * held / quantity : 0;
-    out.weight += heldWeight;
-    out.value += unit * (profile ? heldWeight : held);
-    move(-pieces, -out.weight, -out.value);
-    return out;
+    takeIn(profile, {quantityIn, weightIn, StockValue::kept(unitPrice * (profile ? weightIn : quantityIn)), unitPrice});
 }
 
 void StockRow::takeIn(bool profile, const StockMovement &goods)
 {
-    const double before = measure(profile);
-    move(goods.quantity, goods.weight, 0);
-    value = StockValue::afterReceipt(before, value, measure(profile), goods.value, goods.unitPrice);
+    dropLeftovers();
+    // An empty row takes the goods as they come; one below zero held no goods to
+    // average with, so all it holds afterwards is worth what the goods are.
+    const bool empty = quantity == 0;
+    const bool belowZero = quantity < 0 || measure(profile) <= 0;
+    quantity += goods.quantity;
+    if (weight || goods.weight != 0)
+        weight = StockValue::kept(weightOr0() + goods.weight);
+    if (empty)
+        value = goods.value;
+    else if (belowZero)
+        value = StockValue::kept(measure(profile) * goods.unitValue);
+    else
+        value = StockValue::kept(value + goods.value);
+    dropLeftovers();
 }
 
 StockPosting::StockPosting(const Db &db)
@@ -144,8 +198,12 @@ double StockPosting::theoreticalWeight(double metreWeight, double barLength, dou
 void StockPosting::revalueRecount(const Db &db, int rowId, double quantityBefore, double weightBefore,
                                   double quantityAfter, double weightAfter)
 {
-    if (!(quantityBefore <= 0 && quantityAfter > quantityBefore) && !(weightBefore <= 0 && weightAfter > weightBefore))
+    if (quantityAfter == 0) {
+        // Counted empty: the goods are gone, and with them their weight and value.
+        db.exec(u"update kcInfo set je = 0, zzl = case when zzl is null then null else 0 end where AutoID = ?"_s,
+                {rowId});
         return;
+    }
     QSqlQuery q = db.query(u"select s.je, p.xl from kcInfo s left join cpInfo p on p.AutoID = s.cpId "
                            "where s.AutoID = ?"_s,
                            {rowId});
@@ -155,10 +213,19 @@ void StockPosting::revalueRecount(const Db &db, int rowId, double quantityBefore
     const bool profile = q.value(1).toInt() != toInt(ProductKind::Hardware);
     const double before = profile ? weightBefore : quantityBefore;
     const double after = profile ? weightAfter : quantityAfter;
-    if (after <= before)
+    if (after == before)
         return;
-    const double revalued = StockValue::afterReceipt(before, value, after, 0, StockValue::unitTaken(value, before));
-    db.exec(u"update kcInfo set je = ? where AutoID = ?"_s, {Money::round(revalued), rowId});
+    double revalued = value;
+    if (before > 0) {
+        // A weight set to nothing is unknown: the value stays with the pieces.
+        if (!(profile && after == 0))
+            revalued = value * after / before;
+    } else if (!(profile && before == 0 && quantityBefore > 0)) {
+        // Below zero the row is worth its old unit value for what it now holds; pieces
+        // that had no weight keep the value they had once weighed.
+        revalued = after * StockValue::unitTaken(value, before);
+    }
+    db.exec(u"update kcInfo set je = ? where AutoID = ?"_s, {StockValue::kept(revalued), rowId});
 }
 
 void StockPosting::load(QList<StockKey> keys, QList<QPair<int, int>> anyLength)
@@ -323,6 +390,17 @@ StockRow *StockPosting::findAnyLength(int productId, int warehouseId)
     return m_rows[i].get();
 }
 
+StockRow *StockPosting::findId(int rowId)
+{
+    for (std::size_t i = 0; i < m_rows.size(); ++i) {
+        if (m_rows[i]->id == rowId && rowId != 0) {
+            m_touched[i] = true;
+            return m_rows[i].get();
+        }
+    }
+    return nullptr;
+}
+
 StockRow &StockPosting::add(const StockKey &key)
 {
     auto row = std::make_unique<StockRow>();
@@ -359,25 +437,21 @@ void StockPosting::write()
 
 void StockPosting::postPurchase(int warehouseId, const StockLine &line, bool isReturn)
 {
-    if (line.profile) {
-        const StockKey key{line.productId, warehouseId, line.barLength};
-        StockRow *row = find(key);
-        if (!row)
-            row = &addProfile(key, line.metreWeight);
-        if (isReturn)
-            row->move(-line.quantity, -line.actualWeight, -line.price * line.actualWeight);
-        else
-            row->receive(true, line.quantity, line.actualWeight, line.price);
-        return;
-    }
     // Hardware is stocked without a length, so any row of the product in the warehouse is its row.
-    StockRow *row = findAnyLength(line.productId, warehouseId);
-    if (!row)
+    StockRow *row = line.profile ? find({line.productId, warehouseId, line.barLength})
+                                 : findAnyLength(line.productId, warehouseId);
+    if (!row && line.profile)
+        row = &addProfile({line.productId, warehouseId, line.barLength}, line.metreWeight);
+    else if (!row)
         row = &add({line.productId, warehouseId, 0});
+    // A return leaves at the row's own value, as a sale does: at its price it would
+    // take the row's average with it. Only pieces beyond what the row holds go at the
+    // price they are returned at.
     if (isReturn)
-        row->move(-line.quantity, 0, -line.price * line.quantity);
+        row->giveOut(line.profile, line.quantity, line.profile ? std::optional(line.actualWeight) : std::nullopt,
+                     line.price);
     else
-        row->receive(false, line.quantity, 0, line.price);
+        row->receive(line.profile, line.quantity, line.profile ? line.actualWeight : 0, line.price);
 }
 
 void StockPosting::postSale(int warehouseId, const StockLine &line, bool isReturn)
@@ -395,16 +469,11 @@ void StockPosting::postSale(int warehouseId, const StockLine &line, bool isRetur
         return;
     }
     if (!line.profile) {
-        const double unit = row->unitValue(false);
-        if (isReturn) {
-            // Into a row without pieces the goods come back at the line's price.
-            row->receive(false, line.quantity, 0, row->quantity == 0 ? line.price : unit);
-        } else {
-            const bool empty = row->quantity == 0;
-            row->issue(false, line.quantity, 0);
-            if (empty)
-                row->value = 0;
-        }
+        // Goods come back at what a piece of the row is worth: nothing in a row without pieces.
+        if (isReturn)
+            row->receive(false, line.quantity, 0, row->unitValue(false));
+        else
+            row->giveOut(false, line.quantity);
         return;
     }
     // Bars without a row move at their theoretical weight and no value.
@@ -432,41 +501,59 @@ void StockPosting::postSale(int warehouseId, const StockLine &line, bool isRetur
     if (isReturn) {
         // Only the pieces sold come back as new value, at the bars' own; the off-cuts
         // bring what they took out of their row, or value would be made between the two.
-        StockMovement back{line.quantity, line.actualWeight, unit * line.actualWeight, unit};
+        StockMovement back{line.quantity, line.actualWeight, StockValue::kept(unit * line.actualWeight), unit};
         if (remainder) {
             const StockMovement offcuts = remainder->giveOut(true, line.quantity);
             back.weight += offcuts.weight;
             back.value += offcuts.value;
-            back.unitPrice = StockValue::unitTaken(back.value, back.weight);
+            back.unitValue = StockValue::unitTaken(back.value, back.weight);
         }
         if (found)
             row->takeIn(true, back);
         else
             row->value += back.value;
-    } else {
-        // What leaves the row: the sold pieces as weighed, the remainder by its metre weight.
-        if (found)
-            row->issue(true, line.quantity, line.actualWeight + remainderTheoreticalWeight);
-        if (remainder)
-            remainder->receive(true, line.quantity, remainderTheoreticalWeight, unit);
+        return;
+    }
+    // What leaves the row: the sold pieces as weighed, the remainder by its metre weight;
+    // the remainder comes back at the bars' value per kilogram, never at more than left.
+    const double left = found ? row->giveOut(true, line.quantity, line.actualWeight + remainderTheoreticalWeight).value : 0;
+    if (remainder) {
+        const double remainderValue =
+            std::min(StockValue::kept(unit * remainderTheoreticalWeight), std::max(left, 0.0));
+        remainder->takeIn(true, {line.quantity, remainderTheoreticalWeight, remainderValue, unit});
     }
 }
 
-void StockPosting::postTransfer(int sourceId, int destinationId, const QList<StockLine> &lines)
+QList<double> StockPosting::postTransfer(int sourceId, int destinationId, const QList<StockLine> &lines)
 {
-    // Line by line, so that a second line of a key takes its share of what the first left.
-    for (const StockLine &line : lines) {
+    QList<std::pair<int, double>> rowsTaken;
+    rowsTaken.reserve(lines.size());
+    for (const StockLine &line : lines)
+        rowsTaken.append({line.productId, line.barLength});
+    QList<double> values(lines.size(), 0.0);
+    for (const QList<qsizetype> &group : linesByRow(rowsTaken)) {
+        const StockLine &first = lines.at(group.first());
         const auto rowOf = [&](int warehouseId) {
-            const StockKey key{line.productId, warehouseId, line.barLength};
+            const StockKey key{first.productId, warehouseId, first.barLength};
             StockRow *row = find(key);
             if (!row) {
-                row = &addProfile(key, line.metreWeight);
+                row = &addProfile(key, first.metreWeight);
                 row->weight = 0;
             }
             return row;
         };
+        QList<double> pieces;
+        double total = 0;
+        for (qsizetype i : group) {
+            pieces << lines.at(i).quantity;
+            total += lines.at(i).quantity;
+        }
         StockRow *source = rowOf(sourceId);
-        const StockMovement goods = source->giveOut(line.profile, line.quantity);
-        rowOf(destinationId)->takeIn(line.profile, goods);
+        const QList<double> taken = source->takings(first.profile, pieces);
+        for (qsizetype j = 0; j < group.size(); ++j)
+            values[group.at(j)] = taken.at(j);
+        const StockMovement goods = source->giveOut(first.profile, total);
+        rowOf(destinationId)->takeIn(first.profile, goods);
     }
+    return values;
 }

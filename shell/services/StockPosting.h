@@ -13,9 +13,9 @@
 
 class Db;
 
-// What keeps a stock row's value a price. A row that gave out more than it held has a
-// weight (hardware: a quantity) at or below zero; dividing its value by that, or adding
-// a receipt's value to it, gives a negative or inflated price that every later
+// What keeps a stock row's value what was paid. A row that gave out more than it held
+// has a weight (hardware: a quantity) at or below zero; dividing its value by that, or
+// adding a receipt's value to it, gives a negative or inflated price that every later
 // movement multiplies.
 namespace StockValue {
 
@@ -25,12 +25,9 @@ namespace StockValue {
 double unitTaken(double value, double divisor);
 // The same as SQL over two expressions of the enclosing statement.
 QString unitTakenSql(const QString &valueExpr, const QString &divisorExpr);
-
-// A row's value after goods came in: what it was worth plus valueIn, except that a row
-// that held nothing or less (measureBefore, its weight or hardware's quantity, at or
-// below 0) is revalued at the receipt's unitPrice for all it holds afterwards.
-double afterReceipt(double measureBefore, double valueBefore, double measureAfter, double valueIn,
-                    double unitPrice);
+// Values and weights are kept to four decimals: what moves is rounded to them, and
+// what stays is what was there less what moved, so that nothing is made or lost.
+double kept(double value);
 
 } // namespace StockValue
 
@@ -42,18 +39,27 @@ struct StockKey
     double barLength = 0;
 };
 
-// Goods leaving one stock row for another, with what they weigh and are worth as they
-// left it, and the unit value they left at.
+// Indexes of the lines taking from each product and bar length, the lines in their
+// order and the groups in the order of their first line.
+QList<QList<qsizetype>> linesByRow(const QList<std::pair<int, double>> &productAndLength);
+
+// Goods leaving one stock row for another (or for a customer or supplier), with what
+// they weigh and are worth as they left it, and the value per kilogram (hardware: per
+// piece) they left at, which revalues a row below zero that they come into.
 struct StockMovement
 {
     double quantity = 0;
     double weight = 0;
     double value = 0;
-    double unitPrice = 0;
+    double unitValue = 0;
 };
 
 // One row of kcInfo as the posting module holds it. Empty quantity, weight and value
 // read as 0, so a movement onto an empty column is never lost.
+//
+// While a row holds pieces its value per kilogram (hardware: per piece) stays what was
+// paid; a row with no pieces holds no weight and no value, so the movement that empties
+// a row takes all it held.
 struct StockRow
 {
     int id = 0;                        // 0 until a new row is written
@@ -70,20 +76,27 @@ struct StockRow
     double measure(bool profile) const { return profile ? weightOr0() : quantity; }
     // The value per kilogram or piece that goods leaving or moving take (StockValue::unitTaken).
     double unitValue(bool profile) const;
-    // Adds to quantity, weight and value at once.
-    void move(double quantityDelta, double weightDelta, double valueDelta);
-    // Goods coming in at unitPrice per kilogram (profile) or piece (hardware), valued
-    // as StockValue::afterReceipt says.
+    // Pieces leaving the row. Those it holds leave at its own value: all it holds when
+    // they empty it, else their weight (the weighed one given, or their share of the
+    // row's weight) at its value per kilogram, or, for hardware and a row without
+    // weight, their share by pieces. Pieces beyond what it holds leave at their share
+    // of the weighed weight (or their bars' weight) and at beyondUnit (the row's own
+    // value by default), taking the row below zero.
+    StockMovement giveOut(bool profile, double pieces, std::optional<double> weighed = std::nullopt,
+                          std::optional<double> beyondUnit = std::nullopt);
+    // What each of several takings of pieces is worth when they leave the row as it
+    // stands, one after the other, as one movement of their sum (giveOut): each is
+    // what the sum up to it takes, less what the sum before it takes.
+    QList<double> takings(bool profile, const QList<double> &pieces) const;
+    // Goods coming in at unitPrice per kilogram (profile) or piece (hardware).
     void receive(bool profile, double quantityIn, double weightIn, double unitPrice);
-    // Goods leaving at the row's own unit value, whatever row they came from.
-    void issue(bool profile, double quantityOut, double weightOut);
-    // Pieces leaving for another row. Those the row holds take their share of its weight
-    // and value; any beyond that leave at their bars' weight and the row's unit value,
-    // taking it below zero. An emptied row keeps no weight and no value.
-    StockMovement giveOut(bool profile, double pieces);
-    // Goods from another row, or coming in at a price: they add their weight and value,
-    // except that a row at or below zero is revalued at their unit price.
+    // Goods from another row, or bought: they add their weight and value, except that a
+    // row below zero is revalued at their unit value for all it holds afterwards.
     void takeIn(bool profile, const StockMovement &goods);
+
+private:
+    // A row without pieces holds nothing; what an older version left in one goes.
+    void dropLeftovers();
 };
 
 // A document line as it moves stock. Which rules apply is the caller's to say: a
@@ -128,6 +141,8 @@ public:
     // The product's first row in the warehouse whatever its bar length, as hardware
     // is found; nullptr when there is none. The pair must have been loaded in anyLength.
     StockRow *findAnyLength(int productId, int warehouseId);
+    // A row read by load() by its id; nullptr when it was not read.
+    StockRow *findId(int rowId);
     // The length the remainder of a sale's bars is stocked at; 0 when they were sold whole.
     static double remainderLength(const StockLine &line);
     // A new row of the key, written by write(). A profile row takes its bar weight
@@ -145,10 +160,11 @@ public:
     // remaining length, at the same value per kilogram; on a return the pieces leave
     // their row and bring what they took from it into the bars' row.
     void postSale(int warehouseId, const StockLine &line, bool isReturn);
-    // Transfer lines from one warehouse to the other, in order: each takes its share of
-    // the source row's weight and value into the destination row (StockRow::giveOut).
-    // Neither row is weighed anew.
-    void postTransfer(int sourceId, int destinationId, const QList<StockLine> &lines);
+    // Transfer lines from one warehouse to the other: the lines on one source row move as
+    // one, their share of its weight and value going into the destination row
+    // (StockRow::giveOut), and each is worth its part of that (StockRow::takings).
+    // Neither row is weighed anew. Returns the value each line moved.
+    QList<double> postTransfer(int sourceId, int destinationId, const QList<StockLine> &lines);
 
     // The weight of one bar: metre weight × bar length ÷ 1000.
     static double pieceWeight(double metreWeight, double barLength);
@@ -156,9 +172,10 @@ public:
     static double theoreticalWeight(double metreWeight, double barLength, double quantity);
 
     // After a recount set a row's quantity and weight from the "before" counts to the
-    // "after" ones, inside the caller's transaction: a row that held nothing or less
-    // and now holds more is revalued as a receipt at the value per kilogram (hardware:
-    // per piece) it had, since a recount brings no price. Any other row keeps its value.
+    // "after" ones, inside the caller's transaction. A recount brings no price, so the
+    // row keeps its value per kilogram (hardware: per piece): a row counted to no
+    // pieces holds nothing, one that held weight is valued anew at what a kilogram was
+    // worth, and one whose weight is now unknown (0) keeps its value with its pieces.
     static void revalueRecount(const Db &db, int rowId, double quantityBefore, double weightBefore,
                                double quantityAfter, double weightAfter);
 

@@ -54,12 +54,8 @@ struct Fixture : AppFixture
         destination = addWarehouse(u"二号仓"_s);
         profile = data.addProduct(u"A1"_s, 1, 1);
         hardware = data.addProduct(u"H1"_s, 2);
-        // Bought at 3 and at 5: a transfer prices the hardware at 4.
-        const int bought = db.insert(u"insert into rkd_m (rkbh, zxzt, jszt, ckId, gysId) "
-                                     "values ('R0', '已执行', '未结算', ?, ?)"_s,
-                                     {data.warehouse, data.supplier});
-        for (int price : {3, 5})
-            db.exec(u"insert into rkd_c (rkdId, cpId, lx, rksl, dj) values (?, ?, 2, 10, ?)"_s, {bought, hardware, price});
+        // Ten pieces worth 40 in stock: a transfer takes them at 4 a piece.
+        db.exec(u"insert into kcInfo (cpId, ckId, xccd, sl, je) values (?, ?, 0, 10, 40)"_s, {hardware, data.warehouse});
     }
 
     DocumentLines storedLines()

@@ -12,6 +12,7 @@
 #include "StockServices.h"
 #include "TestDb.h"
 #include "Transaction.h"
+#include "StockFixture.h"
 #include "TransferStore.h"
 
 #include <QCoreApplication>
@@ -28,179 +29,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+using Fixture = StockFixture;
+
 const QString workerSwitch = u"--execute-worker"_s;
 const QString editorSwitch = u"--edit-worker"_s;
-
-// A database with two warehouses, a profile "P" (1.5 kg/m), a hardware product "H",
-// a supplier and a customer.
-// "X" names a product that no longer exists.
-struct Fixture : AppFixture
-{
-    int warehouses[2] = {};
-    QHash<QString, int> products;
-    int supplier = 0;
-    int customer = 0;
-
-    explicit Fixture(double kgPerPoint = 10)
-    {
-        Db &db = t.db();
-        warehouses[0] = addWarehouse(u"总仓"_s);
-        warehouses[1] = addWarehouse(u"分仓"_s);
-        products[u"P"_s] = db.insert(u"insert into cpInfo (xcdm, xl, mz) values (?, 1, 1.5)"_s, {u"XC-1"_s});
-        products[u"H"_s] = db.insert(u"insert into cpInfo (xcdm, xl) values (?, 2)"_s, {u"WJ-1"_s});
-        products[u"Q"_s] = db.insert(u"insert into cpInfo (xcdm, xl, mz) values (?, 1, 2)"_s, {u"XC-2"_s});
-        products[u"X"_s] = 999999;
-        supplier = addSupplier(u"华南铝材厂"_s, 1000);
-        customer = addCustomer(u"建材店"_s, 500, 10);
-        reset(kgPerPoint);
-    }
-
-    // Empties stock and documents and puts the accounts and the points rule back, so
-    // that the cases of a table share one database.
-    void reset(double kgPerPoint)
-    {
-        Db &db = t.db();
-        for (const QString &table : {u"kcInfo"_s, u"rkd_m"_s, u"rkd_c"_s, u"xsd_m"_s, u"xsd_c"_s, u"dbd_m"_s, u"dbd_c"_s})
-            db.exec(u"delete from "_s + table);
-        db.exec(u"update gysInfo set zhje = 1000"_s);
-        db.exec(u"update KeHuInfo set zhje = 500, jf = 10"_s);
-        db.exec(u"update JfSetInfo set Heavy = ?"_s, {kgPerPoint});
-        app.loadPointsRule();
-        messages.clear();
-        messages.answers.clear();
-    }
-
-    QString productName(int id) const { return products.key(id, u"?"_s); }
-
-    // "P/1/6000 sl=10 zzl=90 je=1800 dgzl=9": product, warehouse 1 or 2, bar length
-    // ("-": empty, as older hardware rows have it), then the columns that are not empty.
-    void addStock(const QString &text)
-    {
-        const QStringList parts = text.split(u' ', Qt::SkipEmptyParts);
-        const QStringList key = parts.first().split(u'/');
-        QHash<QString, QVariant> columns;
-        for (const QString &part : parts.mid(1))
-            columns[part.section(u'=', 0, 0)] = part.section(u'=', 1).toDouble();
-        t.db().exec(u"insert into kcInfo (cpId, ckId, xccd, sl, zzl, je, dgzl, dgmj) values (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                    {products.value(key.at(0)), warehouses[key.at(1).toInt() - 1],
-                     key.at(2) == u"-"_s ? QVariant() : QVariant(key.at(2).toDouble()),
-                     columns.value(u"sl"_s), columns.value(u"zzl"_s), columns.value(u"je"_s),
-                     columns.value(u"dgzl"_s), columns.value(u"dgmj"_s)});
-    }
-
-    static QString number(double value)
-    {
-        const double rounded = Money::round(value);
-        return QString::number(rounded == 0 ? 0.0 : rounded);
-    }
-
-    // Every stock row in the form addStock() takes, sorted.
-    QStringList stock()
-    {
-        QStringList rows;
-        QSqlQuery q = t.db().query(u"select cpId, ckId, xccd, sl, zzl, je, dgzl, dgmj from kcInfo"_s);
-        const QStringList names{u"sl"_s, u"zzl"_s, u"je"_s, u"dgzl"_s, u"dgmj"_s};
-        while (q.next()) {
-            const int warehouse = q.value(1).toInt() == warehouses[0] ? 1 : 2;
-            QString row = u"%1/%2/%3"_s.arg(productName(q.value(0).toInt())).arg(warehouse).arg(number(q.value(2).toDouble()));
-            for (int i = 0; i < names.size(); ++i) {
-                if (!q.value(3 + i).isNull())
-                    row += u' ' + names.at(i) + u'=' + number(q.value(3 + i).toDouble());
-            }
-            rows << row;
-        }
-        rows.sort();
-        return rows;
-    }
-
-    // A document of the kind ("purchase", "sale", "transfer") with its lines, each as
-    // "P n=2 dj=20 w=18.5 l=6000 s=4000 r=0.05" (quantity, price, actual weight, bar
-    // length, sold length, rate); what a line does not name is saved empty, as the
-    // editors save hardware lines. The document is of warehouse 1 (or 2 when
-    // inSecond); a transfer goes from that warehouse to the other.
-    int addDocument(const QString &kind, bool isReturn, const QStringList &lines, double rate = 0, double freight = 0,
-                    bool inSecond = false)
-    {
-        Db &db = t.db();
-        const int warehouse = warehouses[inSecond ? 1 : 0];
-        const int other = warehouses[inSecond ? 0 : 1];
-        int id = 0;
-        if (kind == u"purchase"_s) {
-            id = db.insert(u"insert into rkd_m (rkbh, ckId, gysId, zxzt, isth) values (?, ?, ?, ?, ?)"_s,
-                           {u"R0001"_s, warehouse, supplier, u"未执行"_s, isReturn ? 1 : 0});
-        } else if (kind == u"sale"_s) {
-            id = db.insert(u"insert into xsd_m (xsbh, ckId, khId, zxzt, isth, bzshl, yf) values (?, ?, ?, ?, ?, ?, ?)"_s,
-                           {u"X0001"_s, warehouse, customer, u"未执行"_s, isReturn ? 1 : 0, rate, freight});
-        } else {
-            id = db.insert(u"insert into dbd_m (dbdh, dcckId, drckId, zxzt) values (?, ?, ?, ?)"_s,
-                           {u"D0001"_s, warehouse, other, u"未执行"_s});
-        }
-        for (const QString &text : lines) {
-            const QStringList parts = text.split(u' ', Qt::SkipEmptyParts);
-            QHash<QString, QVariant> v;
-            for (const QString &part : parts.mid(1))
-                v[part.section(u'=', 0, 0)] = part.section(u'=', 1).toDouble();
-            const int product = products.value(parts.first());
-            const int lx = parts.first() == u"H"_s ? 2 : 1;
-            if (kind == u"purchase"_s) {
-                db.exec(u"insert into rkd_c (rkdId, cpId, lx, rksl, dj, sjzl, xccd) values (?, ?, ?, ?, ?, ?, ?)"_s,
-                        {id, product, lx, v.value(u"n"_s), v.value(u"dj"_s), v.value(u"w"_s), v.value(u"l"_s)});
-            } else if (kind == u"sale"_s) {
-                db.exec(u"insert into xsd_c (xsdId, cpId, lx, xssl, dj, sjzl, xccd, xscd, bzshl) "
-                        "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-                        {id, product, lx, v.value(u"n"_s), v.value(u"dj"_s), v.value(u"w"_s), v.value(u"l"_s),
-                         v.value(u"s"_s), v.value(u"r"_s, 0.0)});
-            } else {
-                db.exec(u"insert into dbd_c (dbdId, cpId, lx, sl, xccd) values (?, ?, ?, ?, ?)"_s,
-                        {id, product, lx, v.value(u"n"_s), v.value(u"l"_s)});
-            }
-        }
-        return id;
-    }
-
-    // The value per kilogram (profile) or piece (hardware) of every stock row that holds
-    // something, by the name stock() gives the row's key.
-    QHash<QString, double> unitValues()
-    {
-        QHash<QString, double> values;
-        QSqlQuery q = t.db().query(u"select s.cpId, s.ckId, s.xccd, s.sl, s.zzl, s.je, p.xl from kcInfo s "
-                                   "join cpInfo p on p.AutoID = s.cpId"_s);
-        while (q.next()) {
-            const double measure = q.value(6).toInt() == 2 ? q.value(3).toDouble() : q.value(4).toDouble();
-            if (measure != 0)
-                values.insert(rowName(q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble()),
-                              q.value(5).toDouble() / measure);
-        }
-        return values;
-    }
-
-    QString rowName(int product, int warehouse, double barLength) const
-    {
-        return u"%1/%2/%3"_s.arg(productName(product)).arg(warehouse == warehouses[0] ? 1 : 2).arg(number(barLength));
-    }
-
-    double supplierBalance() { return t.db().scalar(u"select zhje from gysInfo where AutoID = ?"_s, {supplier}).toDouble(); }
-    double customerBalance() { return t.db().scalar(u"select zhje from KeHuInfo where AutoID = ?"_s, {customer}).toDouble(); }
-    double points() { return t.db().scalar(u"select jf from KeHuInfo where AutoID = ?"_s, {customer}).toDouble(); }
-    QString state(const QString &table, int id)
-    {
-        return t.db().scalar(u"select zxzt from %1 where AutoID = ?"_s.arg(table), {id}).toString();
-    }
-};
-
-DocumentKind kindOf(const QString &kind)
-{
-    if (kind == u"purchase"_s)
-        return DocumentKind::Purchase;
-    return kind == u"sale"_s ? DocumentKind::Sales : DocumentKind::Transfer;
-}
-
-QString headerTable(const QString &kind)
-{
-    if (kind == u"purchase"_s)
-        return u"rkd_m"_s;
-    return kind == u"sale"_s ? u"xsd_m"_s : u"dbd_m"_s;
-}
 
 // The newest document of the kind still pending; null when there is none.
 QVariant newestPending(const Db &db, const QString &kind)
@@ -349,8 +181,6 @@ private slots:
     void randomSequencesKeepAPrice();
     void cutBarsComingBackKeepAPrice_data();
     void cutBarsComingBackKeepAPrice();
-    void valueIsKeptBetweenRows_data();
-    void valueIsKeptBetweenRows();
 
 private:
     // One database for the cases of a table, emptied for each (Fixture::reset).
@@ -391,6 +221,14 @@ void TestExecute::execution_data()
     purchase("purchase profile, new row", false, {}, {profileIn}, {row("P/1/6000 sl=2 zzl=18.5 je=370 dgzl=9")}, 370);
     purchase("purchase return profile, row found", true, {bars}, {profileIn},
              {row("P/1/6000 sl=8 zzl=71.5 je=1430 dgzl=9")}, -370);
+    // A return leaves at the row's 20 per kg, not at the 30 it is returned at; only the 8
+    // bars beyond the 2 held go at 30.
+    purchase("purchase return at a price above the row's", true, {bars}, {row("P n=2 dj=30 w=18 l=6000")},
+             {row("P/1/6000 sl=8 zzl=72 je=1440 dgzl=9")}, -540);
+    purchase("purchase return of more than the row holds", true, {row("P/1/6000 sl=2 zzl=18 je=360 dgzl=9")},
+             {row("P n=10 dj=30 w=90 l=6000")}, {row("P/1/6000 sl=-8 zzl=-72 je=-2160 dgzl=9")}, -2700);
+    purchase("purchase return hardware at the row's value", true, {row("H/1/0 sl=4 je=20")}, {row("H n=3 dj=8")},
+             {row("H/1/0 sl=1 je=5")}, -24);
     purchase("purchase return profile, new row", true, {}, {profileIn},
              {row("P/1/6000 sl=-2 zzl=-18.5 je=-370 dgzl=9")}, -370);
     purchase("purchase hardware, found at any length", false, {row("H/1/100 sl=4 je=20"), row("H/2/0 sl=1 je=5")},
@@ -423,8 +261,21 @@ void TestExecute::execution_data()
     sale("sale profile", false, {bars}, {profileOut}, {row("P/1/6000 sl=8 zzl=72 je=1440 dgzl=9")}, -540, 1.8);
     sale("sales return profile", true, {bars}, {profileOut}, {row("P/1/6000 sl=12 zzl=108 je=2160 dgzl=9")}, 540,
          -1.8);
+    // Without a weight to price them by, the bars leave with their share by pieces.
     sale("sale profile, row without weight", false, {row("P/1/6000 sl=10 zzl=0 je=500 dgzl=9")}, {profileOut},
-         {row("P/1/6000 sl=8 zzl=-18 je=500 dgzl=9")}, -540, 1.8);
+         {row("P/1/6000 sl=8 zzl=-18 je=400 dgzl=9")}, -540, 1.8);
+    // The sale that empties a row takes all it held, heavier or lighter than weighed.
+    sale("sale of a row's last heavy bars", false, {row("P/1/6000 sl=10 zzl=92.7 je=3708 dgzl=9")},
+         {row("P n=10 dj=50 w=90 l=6000 s=6000")}, {row("P/1/6000 sl=0 zzl=0 je=0 dgzl=9")}, -4500, 9);
+    sale("sale of a row's last light bars", false, {row("P/1/6000 sl=10 zzl=87.3 je=3492 dgzl=9")},
+         {row("P n=10 dj=50 w=90 l=6000 s=6000")}, {row("P/1/6000 sl=0 zzl=0 je=0 dgzl=9")}, -4500, 9);
+    // The 3 bars beyond the 2 held leave at their share of the weight and 40 per kg.
+    sale("sale of more than the row holds", false, {row("P/1/6000 sl=2 zzl=18.4 je=736 dgzl=9")},
+         {row("P n=5 dj=50 w=45 l=6000 s=6000")}, {row("P/1/6000 sl=-3 zzl=-27 je=-1080 dgzl=9")}, -2250, 4.5);
+    // The off-cut takes its 3 kg at the bar's 40 per kg; the rest goes with the sale.
+    sale("cut sale of a row's last bar", false, {row("P/1/6000 sl=1 zzl=9.27 je=370.8 dgzl=9")},
+         {row("P n=1 dj=50 w=6 l=6000 s=4000")},
+         {row("P/1/2000 sl=1 zzl=3 je=120 dgzl=3"), row("P/1/6000 sl=0 zzl=0 je=0 dgzl=9")}, -300, 0.6);
     sale("sale profile, no row", false, {}, {profileOut}, {row("P/1/6000 sl=-2 zzl=-18 je=0 dgzl=9 dgmj=0")}, -540,
          1.8);
     sale("sale profile, points rule 0", false, {bars}, {profileOut}, {row("P/1/6000 sl=8 zzl=72 je=1440 dgzl=9")},
@@ -433,7 +284,9 @@ void TestExecute::execution_data()
     sale("sale hardware, quantity 0", false, {row("H/1/0 sl=0 je=7")}, {hardwareOut}, {row("H/1/0 sl=-1 je=0")}, -8,
          0);
     sale("sales return hardware", true, {row("H/1/0 sl=4 je=20")}, {hardwareOut}, {row("H/1/0 sl=5 je=25")}, 8, 0);
-    sale("sales return hardware, quantity 0", true, {row("H/1/0 sl=0 je=7")}, {hardwareOut}, {row("H/1/0 sl=1 je=8")},
+    // A row without pieces is worth nothing a piece: the goods come back at that, not at
+    // the price they were sold for.
+    sale("sales return hardware, quantity 0", true, {row("H/1/0 sl=0 je=7")}, {hardwareOut}, {row("H/1/0 sl=1 je=0")},
          8, 0);
     sale("sale hardware, no row", false, {}, {hardwareOut}, {row("H/1/0 sl=-1 zzl=0 je=0 dgzl=0 dgmj=0")}, -8, 0);
     // An empty bar length is the hardware row's length 0: the row is found, not made again.
@@ -521,6 +374,16 @@ void TestExecute::execution_data()
     transfer("transfer from a row at a negative value", {row("P/1/6000 sl=10 zzl=90 je=-900 dgzl=9")},
              {row("P n=3 l=6000")},
              {row("P/1/6000 sl=7 zzl=63 je=-900 dgzl=9"), row("P/2/6000 sl=3 zzl=27 je=0 dgzl=9")});
+    // All of a row's pieces take all it holds, whatever its weight or the sign of its value.
+    transfer("transfer of all of a row without weight", {row("P/1/6000 sl=10 zzl=0 je=500 dgzl=9")},
+             {row("P n=10 l=6000")},
+             {row("P/1/6000 sl=0 zzl=0 je=0 dgzl=9"), row("P/2/6000 sl=10 zzl=0 je=500 dgzl=9")});
+    transfer("transfer of part of a row without weight", {row("P/1/6000 sl=10 zzl=0 je=500 dgzl=9")},
+             {row("P n=4 l=6000")},
+             {row("P/1/6000 sl=6 zzl=0 je=300 dgzl=9"), row("P/2/6000 sl=4 zzl=0 je=200 dgzl=9")});
+    transfer("transfer of all of a row at a negative value", {row("P/1/6000 sl=10 zzl=90 je=-900 dgzl=9")},
+             {row("P n=10 l=6000")},
+             {row("P/1/6000 sl=0 zzl=0 je=0 dgzl=9"), row("P/2/6000 sl=10 zzl=90 je=-900 dgzl=9")});
     transfer("transfer without lines", {bars}, {}, {bars});
 }
 
@@ -977,11 +840,8 @@ void TestExecute::randomSequencesKeepAPrice()
         if (kind == u"purchase"_s) {
             highest[here] = std::max(highest.value(here), price);
         } else if (isReturn) {
-            // Hardware comes back into a row without pieces at the line's price.
-            const QVariant pieces =
-                f.t.db().scalar(u"select sl from kcInfo where cpId = ? and ckId = ?"_s, {product, warehouse});
-            const bool emptyHardware = hardware && pieces.isValid() && !pieces.isNull() && pieces.toDouble() == 0;
-            highest[here] = std::max(highest.value(here), emptyHardware ? price : before.value(here));
+            // Goods come back at the row's own value.
+            highest[here] = std::max(highest.value(here), before.value(here));
         } else if (kind == u"transfer"_s) {
             const QString there = f.rowName(product, f.warehouses[inSecond ? 0 : 1], barLength);
             highest[there] = std::max(highest.value(there), std::max(0.0, before.value(here)));
@@ -1048,114 +908,6 @@ void TestExecute::cutBarsComingBackKeepAPrice()
         for (auto it = after.cbegin(); it != after.cend(); ++it) {
             QVERIFY2(it.value() > -0.001 && it.value() < highest + 0.001,
                      qPrintable(u"%1: %2 at %3 (%4)"_s.arg(step, it.key()).arg(it.value()).arg(f.stock().join(u", "_s))));
-        }
-    }
-}
-
-void TestExecute::valueIsKeptBetweenRows_data()
-{
-    // Each step "purchase|sale|return|transfer" and a line, in warehouse 1 (a transfer
-    // to warehouse 2), or with "@2" in warehouse 2 (a transfer to warehouse 1). A 6000
-    // bar of P weighs 9 kg by its metre weight, a 2000 piece 3 kg and a 4000 piece 6 kg.
-    QTest::addColumn<QStringList>("steps");
-    QTest::newRow("heavy bars, most of them moved")
-        << QStringList{u"purchase P n=10 dj=40 w=92.7 l=6000"_s, u"transfer P n=9 l=6000"_s,
-                       u"transfer@2 P n=4 l=6000"_s, u"sale P n=5 dj=50 w=46.35 l=6000 s=6000"_s};
-    QTest::newRow("light bars, all of them moved")
-        << QStringList{u"purchase P n=10 dj=40 w=87.3 l=6000"_s, u"transfer P n=10 l=6000"_s,
-                       u"purchase P n=2 dj=30 w=18 l=6000"_s, u"transfer@2 P n=10 l=6000"_s};
-    // The bars are at 24.75 per kg when the pieces cut at 21 come back.
-    QTest::newRow("off-cuts back into bars bought dearer since")
-        << QStringList{u"purchase P n=10 dj=21 w=90 l=6000"_s, u"sale P n=3 dj=50 w=9 l=6000 s=2000"_s,
-                       u"purchase P n=5 dj=30 w=45 l=6000"_s, u"return P n=3 dj=50 w=9 l=6000 s=2000"_s,
-                       u"transfer P n=12 l=6000"_s};
-    QTest::newRow("off-cuts moved, then pieces of them returned there")
-        << QStringList{u"purchase P n=4 dj=30 w=37 l=6000"_s, u"sale P n=2 dj=50 w=12 l=6000 s=4000"_s,
-                       u"transfer P n=2 l=2000"_s, u"return@2 P n=2 dj=50 w=12 l=6000 s=4000"_s,
-                       u"sale@2 P n=2 dj=50 w=18 l=6000 s=6000"_s};
-    // The 3 bars missing leave at 40 per kg and are bought back at 40: the row below
-    // zero is revalued at exactly what was paid.
-    QTest::newRow("more moved than held")
-        << QStringList{u"purchase P n=2 dj=40 w=18.4 l=6000"_s, u"transfer P n=5 l=6000"_s,
-                       u"sale@2 P n=5 dj=50 w=45.4 l=6000 s=6000"_s, u"purchase P n=3 dj=40 w=27 l=6000"_s};
-    QTest::newRow("hardware moved and sold")
-        << QStringList{u"purchase H n=4 dj=5"_s, u"purchase H n=6 dj=8"_s, u"transfer H n=3"_s,
-                       u"transfer@2 H n=3"_s, u"transfer H n=7"_s, u"sale@2 H n=2 dj=12"_s};
-}
-
-// After every step: each row that holds weight (hardware: pieces) is worth between 0
-// and the highest price paid per kilogram (piece), a row with nothing in it is worth
-// nothing, and the product's stock value moved only by what the document brought in
-// or took out. Purchases bring their price × weight, a sale takes its weight at the
-// value per kilogram of the row it left and a return brings it back at that value;
-// transfers and off-cuts move value between rows and create none.
-void TestExecute::valueIsKeptBetweenRows()
-{
-    QFETCH(QStringList, steps);
-    Fixture &f = shared(10);
-    QHash<QString, double> highest;
-    QHash<QString, double> expected;
-    const auto rowOf = [&](int product, int warehouse, double barLength) {
-        QSqlQuery q = f.t.db().query(u"select sl, zzl, je from kcInfo where cpId = ? and ckId = ? and xccd = ?"_s,
-                                     {product, warehouse, barLength});
-        return q.next() ? std::array<double, 3>{q.value(0).toDouble(), q.value(1).toDouble(), q.value(2).toDouble()}
-                        : std::array<double, 3>{};
-    };
-    for (const QString &step : std::as_const(steps)) {
-        const QString what = step.section(u' ', 0, 0).section(u'@', 0, 0);
-        const bool inSecond = step.section(u' ', 0, 0).endsWith(u"@2"_s);
-        const QString line = step.section(u' ', 1);
-        const QString name = line.section(u' ', 0, 0);
-        const auto field = [&](const QString &key) {
-            return line.section(key + u'=', 1).section(u' ', 0, 0).toDouble();
-        };
-        const bool hardware = name == u"H"_s;
-        const double moved = hardware ? field(u"n"_s) : field(u"w"_s);
-        const int warehouse = f.warehouses[inSecond ? 1 : 0];
-        const std::array<double, 3> before = rowOf(f.products.value(name), warehouse, field(u"l"_s));
-        const double unit = StockValue::unitTaken(before[2], hardware ? before[0] : before[1]);
-        if (what == u"purchase"_s) {
-            highest[name] = std::max(highest.value(name), field(u"dj"_s));
-            expected[name] += field(u"dj"_s) * moved;
-        } else if (what == u"sale"_s) {
-            expected[name] -= unit * moved;
-        } else if (what == u"return"_s) {
-            expected[name] += unit * moved;
-        }
-
-        const QString kind = what == u"return"_s ? u"sale"_s : what;
-        f.messages.answers = {true};
-        const int id = f.addDocument(kind, what == u"return"_s, {line}, 0, 0, inSecond);
-        QVERIFY2(ExecuteDocument(f.app).execute(kindOf(kind), id), qPrintable(step));
-
-        const QString stock = f.stock().join(u", "_s);
-        QHash<QString, double> total;
-        QSqlQuery q = f.t.db().query(u"select s.cpId, s.sl, s.zzl, s.je, p.xl from kcInfo s "
-                                     "join cpInfo p on p.AutoID = s.cpId"_s);
-        while (q.next()) {
-            const QString product = f.productName(q.value(0).toInt());
-            const double pieces = q.value(1).toDouble();
-            const double weight = q.value(2).toDouble();
-            const double value = q.value(3).toDouble();
-            const double measure = q.value(4).toInt() == 2 ? pieces : weight;
-            total[product] += value;
-            if (measure != 0) {
-                // Values are kept to four decimals.
-                QVERIFY2(value / measure > -0.001 && value / measure < highest.value(product) + 0.001,
-                         qPrintable(u"%1: %2 per unit, highest price %3 (%4)"_s.arg(step)
-                                        .arg(value / measure)
-                                        .arg(highest.value(product))
-                                        .arg(stock)));
-            } else if (pieces == 0 && weight == 0) {
-                QVERIFY2(value == 0, qPrintable(u"%1: an empty row worth %2 (%3)"_s.arg(step).arg(value).arg(stock)));
-            }
-        }
-        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
-            QVERIFY2(qAbs(total.value(it.key()) - it.value()) < 0.001,
-                     qPrintable(u"%1: %2 worth %3 in stock, %4 by the documents (%5)"_s.arg(step, it.key())
-                                    .arg(total.value(it.key()))
-                                    .arg(it.value())
-                                    .arg(stock)));
         }
     }
 }

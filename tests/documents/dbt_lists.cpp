@@ -250,7 +250,8 @@ void TestLists::transferValue_data()
     QTest::addColumn<double>("value");
     QTest::newRow("one source row") << QList<QVariantList>{{1, 7, 6000, 10, 100}} << 30.0;
     QTest::newRow("none") << QList<QVariantList>{{1, 9, 6000, 10, 100}} << 0.0;
-    QTest::newRow("several") << QList<QVariantList>{{1, 7, 6000, 10, 100}, {1, 7, 4000, 5, 40}} << 0.0;
+    // The line's own bar length, whatever other lengths the product has there.
+    QTest::newRow("several bar lengths") << QList<QVariantList>{{1, 7, 6000, 10, 100}, {1, 7, 4000, 5, 40}} << 30.0;
 }
 
 void TestLists::transferValue()

@@ -3,12 +3,18 @@
 #include "MaterialSynthesis.h"
 #include "MoneyFixture.h"
 #include "Typing.h"
+#include "TestDb.h"
 #include "VanishedRow.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QtTest>
+
+#include <cstdio>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +74,30 @@ TargetRow target(int cpId, const QString &warehouse, double quantity, double len
     return row;
 }
 
+const QString workerSwitch = u"--synthesis-worker"_s;
+
+// A second workstation: makes one bar out of one bar of the scrap row, 20 times over,
+// each refused once the row holds none. Exits with 0, or 1 on anything else.
+int runSynthesisWorker(const QStringList &args)
+{
+    // --synthesis-worker <engine> <file or schema> <scrap row> <product made>
+    try {
+        std::unique_ptr<Db> db = Db::open(TestDb::workstationConfig(args.mid(2, 2)));
+        for (int i = 0; i < 20; ++i) {
+            const QString refusal = MaterialSynthesis(*db).run({scrap(args.at(4).toInt(), 30, 1)},
+                                                               {target(args.at(5).toInt(), u"一号库"_s, 1)});
+            if (!refusal.isEmpty() && refusal != u"库存数量不足,无法合成材料,请重新检查库存数量."_s) {
+                std::fprintf(stderr, "%s\n", qPrintable(refusal));
+                return 1;
+            }
+        }
+    } catch (const DbError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        return 1;
+    }
+    return 0;
+}
+
 void setCell(QAbstractItemView *grid, int row, int column, const QVariant &value)
 {
     QVERIFY(grid->model()->setData(grid->model()->index(row, column), value));
@@ -101,12 +131,14 @@ private slots:
     void synthesisThroughTheWindow();
     void typedQuantitiesAreNumbers_data();
     void typedQuantitiesAreNumbers();
-    void foundRowTakesTheNewBarsAtItsValue_data();
-    void foundRowTakesTheNewBarsAtItsValue();
+    void barsMadeTakeInTheScrapsValue_data();
+    void barsMadeTakeInTheScrapsValue();
+    void valueIsSharedByWeight();
     void failureLeavesTheScrapUnchanged();
     void stockLoweredMeanwhileIsRefused();
     void stockRowDeletedMeanwhile();
     void targetProductDeletedMeanwhile();
+    void synthesesAtOnceShareTheScrap();
 };
 
 void TestSynthesis::refusals_data()
@@ -164,16 +196,16 @@ void TestSynthesis::synthesisThroughTheWindow()
     window.RzBitBtn1Click();
     QCOMPARE(f.messages.texts().last(), u"材料合成成功!"_s);
     QCOMPARE(window.result(), int(QDialog::Accepted));
-    // Only the quantity of the scrap goes down.
+    // The scrap used up goes with all it held; the bars made take in its value, and
+    // their weights follow the metre weight.
     const Stock scrapAfter = stockRow(f, offcut);
     QCOMPARE(scrapAfter.sl, 0.0);
-    QCOMPARE(scrapAfter.je, 100.0);
-    QCOMPARE(scrapAfter.zzl, 5.0);
-    // A new row is worth nothing; its weights follow the metre weight.
+    QCOMPARE(scrapAfter.je, 0.0);
+    QCOMPARE(scrapAfter.zzl, 0.0);
     QSqlQuery q = f.db().query(u"select sl, je, zzl, dgzl, xccd from kcInfo where cpId = ? and ckId = ?"_s, {made, ck});
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toDouble(), 2.0);
-    QCOMPARE(q.value(1).toDouble(), 0.0);
+    QCOMPARE(q.value(1).toDouble(), 100.0);
     QCOMPARE(q.value(2).toDouble(), 2 * 6 * 1.2);
     QCOMPARE(q.value(3).toDouble(), 6 * 1.2);
     QCOMPARE(q.value(4).toDouble(), 6000.0);
@@ -215,36 +247,69 @@ void TestSynthesis::typedQuantitiesAreNumbers()
     QCOMPARE(f.number(u"select coalesce(sum(sl), 0) from kcInfo where cpId = ? and ckId = ?"_s, {cpId, ck}), made);
 }
 
-void TestSynthesis::foundRowTakesTheNewBarsAtItsValue_data()
+void TestSynthesis::barsMadeTakeInTheScrapsValue_data()
 {
+    // 10 scrap bars of 6000 mm at 1 kg/m, 60 kg worth 1200, of which some are used,
+    // made into 2 bars of 6000 mm at 1.25 kg/m (15 kg) on a row of the made product.
+    QTest::addColumn<double>("used");
     QTest::addColumn<double>("sl");
     QTest::addColumn<double>("je");
     QTest::addColumn<double>("slAfter");
     QTest::addColumn<double>("jeAfter");
-    QTest::newRow("10 bars worth 500 and 2 more") << 10.0 << 500.0 << 12.0 << 600.0;
-    // A row that holds nothing or less is revalued at what a kilogram of it is worth,
-    // never at a negative price.
-    QTest::newRow("no bars: nothing to take a value from") << 0.0 << 80.0 << 2.0 << 0.0;
-    QTest::newRow("sold below zero at 50 a bar") << -3.0 << -150.0 << -1.0 << -50.0;
-    QTest::newRow("one bar short at a negative value") << -1.0 << 50.0 << 1.0 << 0.0;
+    QTest::addColumn<double>("scrapJeAfter");
+    QTest::newRow("all the scrap into a row of 5 bars worth 1125") << 10.0 << 5.0 << 1125.0 << 7.0 << 2325.0 << 0.0;
+    QTest::newRow("part of the scrap") << 4.0 << 5.0 << 1125.0 << 7.0 << 1605.0 << 720.0;
+    QTest::newRow("no scrap: the bars come at no value") << 0.0 << 10.0 << 500.0 << 12.0 << 500.0 << 1200.0;
+    // A row without pieces held nothing to keep.
+    QTest::newRow("into a row without pieces") << 10.0 << 0.0 << 80.0 << 2.0 << 1200.0 << 0.0;
+    // A row below zero is revalued at what the bars made came in at: 1200 for 15 kg.
+    QTest::newRow("into a row sold below zero") << 10.0 << -1.0 << -50.0 << 1.0 << 600.0 << 0.0;
 }
 
-void TestSynthesis::foundRowTakesTheNewBarsAtItsValue()
+void TestSynthesis::barsMadeTakeInTheScrapsValue()
 {
+    QFETCH(double, used);
     QFETCH(double, sl);
     QFETCH(double, je);
     QFETCH(double, slAfter);
     QFETCH(double, jeAfter);
+    QFETCH(double, scrapJeAfter);
     MoneyFixture f;
     const int ck = f.warehouse(u"一号库"_s);
-    const int made = f.profile(u"新料"_s, 1.2);
-    const int row = addStock(f, made, ck, 6000, sl, je, 7.2);
-    QCOMPARE(MaterialSynthesis(f.app.db()).run({}, {target(made, u"一号库"_s, 2)}), QString());
+    const int old = f.profile(u"旧料"_s, 1);
+    const int made = f.profile(u"新料"_s, 1.25);
+    const int scrapRow = addStock(f, old, ck, 6000, 10, 1200, 6);
+    const int row = addStock(f, made, ck, 6000, sl, je, 7.5);
+    const QList<ScrapRow> scrapRows = used > 0 ? QList<ScrapRow>{scrap(scrapRow, 10, used)} : QList<ScrapRow>{};
+    QCOMPARE(MaterialSynthesis(f.app.db()).run(scrapRows, {target(made, u"一号库"_s, 2, 6000, 1.25)}), QString());
     const Stock after = stockRow(f, row);
     QCOMPARE(after.sl, slAfter);
     QCOMPARE(after.je, jeAfter);
-    QCOMPARE(after.zzl, slAfter * 7.2);
-    QCOMPARE(f.number(u"select count(*) from kcInfo"_s), 1.0);
+    QCOMPARE(after.zzl, slAfter * 7.5);
+    QCOMPARE(stockRow(f, scrapRow).sl, 10 - used);
+    QCOMPARE(stockRow(f, scrapRow).je, scrapJeAfter);
+    QCOMPARE(f.number(u"select count(*) from kcInfo"_s), 2.0);
+}
+
+// The bars made are shared the scrap's value by their weight, and the last takes what
+// rounding left, so that nothing is made or lost.
+void TestSynthesis::valueIsSharedByWeight()
+{
+    MoneyFixture f;
+    const int ck = f.warehouse(u"一号库"_s);
+    f.warehouse(u"二号库"_s);
+    const int old = f.profile(u"旧料"_s, 1);
+    const int made = f.profile(u"新料"_s, 1.25);
+    const int other = f.profile(u"他料"_s, 2);
+    const int scrapRow = addStock(f, old, ck, 6000, 3, 100, 6);
+    QCOMPARE(MaterialSynthesis(f.app.db())
+                 .run({scrap(scrapRow, 3, 3)}, {target(made, u"一号库"_s, 1, 6000, 1.25),
+                                                target(other, u"二号库"_s, 1, 3000, 2)}),
+             QString());
+    // 7.5 kg and 6 kg of the 100.
+    QCOMPARE(f.number(u"select je from kcInfo where cpId = ?"_s, {made}), 55.5556);
+    QCOMPARE(f.number(u"select je from kcInfo where cpId = ?"_s, {other}), 44.4444);
+    QCOMPARE(f.number(u"select sum(je) from kcInfo"_s), 100.0);
 }
 
 void TestSynthesis::failureLeavesTheScrapUnchanged()
@@ -314,5 +379,43 @@ void TestSynthesis::targetProductDeletedMeanwhile()
     QCOMPARE(f.number(u"select count(*) from kcInfo"_s), 1.0);
 }
 
-QTEST_MAIN(TestSynthesis)
+// Two workstations make bars out of one scrap row at the same time, more than it holds
+// between them: each reads the row under its lock, so the row ends at exactly nothing
+// and the bars made hold all of its value.
+void TestSynthesis::synthesesAtOnceShareTheScrap()
+{
+    MoneyFixture f;
+    const int ck = f.warehouse(u"一号库"_s);
+    const int old = f.profile(u"旧料"_s, 0.5);
+    const int made = f.profile(u"新料"_s, 1);
+    const int offcut = addStock(f, old, ck, 2000, 30, 300, 1);
+    QList<QProcess *> workers;
+    for (int i = 0; i < 2; ++i) {
+        auto *p = new QProcess(this);
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(QCoreApplication::applicationFilePath(),
+                 QStringList{workerSwitch} + f.t.workstationArguments()
+                     + QStringList{QString::number(offcut), QString::number(made)});
+        workers << p;
+    }
+    for (QProcess *p : workers) {
+        QVERIFY(p->waitForFinished(120000));
+        QCOMPARE(p->exitCode(), 0);
+    }
+    const Stock scrapAfter = stockRow(f, offcut);
+    QCOMPARE(scrapAfter.sl, 0.0);
+    QCOMPARE(scrapAfter.je, 0.0);
+    QCOMPARE(f.number(u"select sl from kcInfo where cpId = ?"_s, {made}), 30.0);
+    QCOMPARE(f.number(u"select je from kcInfo where cpId = ?"_s, {made}), 300.0);
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    if (app.arguments().value(1) == workerSwitch)
+        return runSynthesisWorker(app.arguments());
+    TestSynthesis test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "dbt_synthesis.moc"

@@ -3,11 +3,16 @@
 #include "DataGrid.h"
 #include "DbdEditFrm.h"
 #include "DocumentFixture.h"
+#include "DocumentExecution.h"
+#include "DocumentList.h"
 #include "DocumentListFrm.h"
 #include "DocumentWindows.h"
+#include "LineQueries.h"
 #include "ModalDriver.h"
+#include "Money.h"
 #include "Progress.h"
 #include "RecordingMessages.h"
+#include "SummaryQueries.h"
 #include "TransferStore.h"
 #include "Typing.h"
 
@@ -44,7 +49,7 @@ struct Fixture : AppFixture
         hardware = data.addProduct(u"H1"_s, 2);
         profileStock = db.insert(u"insert into kcInfo (cpId, ckId, xccd, sl, je, zzl) values (?, ?, 6000, 12, 2000, 100)"_s,
                                  {profile, source});
-        hardwareStock = db.insert(u"insert into kcInfo (cpId, ckId, xccd, sl, je, zzl) values (?, ?, 0, 7, 28, 0)"_s,
+        hardwareStock = db.insert(u"insert into kcInfo (cpId, ckId, xccd, sl, je, zzl) values (?, ?, 0, 7, 35, 0)"_s,
                                   {hardware, source});
         const int purchase = db.insert(u"insert into rkd_m (rkbh, zxzt, jszt, ckId, gysId) values ('R1', '已执行', '未结算', ?, ?)"_s,
                                        {source, data.supplier});
@@ -186,6 +191,7 @@ private slots:
     void listsOpenTheEditor();
     void stockWithoutARowIsNone_data();
     void stockWithoutARowIsNone();
+    void oneValueInEveryWindow();
 };
 
 void TestTransferEditor::saveRefusals_data()
@@ -264,18 +270,21 @@ void TestTransferEditor::displayPricesWhenEnteredAndReloaded()
         QCOMPARE(cell(editor, u"cxTreeList1"_s, 1, u"型材长度"_s).toDouble(), 6000.0);
         QCOMPARE(cell(editor, u"cxTreeList1"_s, 1, u"系列"_s).toString(), u"50系列"_s);
         QCOMPARE(cell(editor, u"cxTreeList1"_s, 1, u"库存重量"_s).toString(), QString());
-        // A hardware line is priced at the average purchase price when it is added.
-        QCOMPARE(cell(editor, u"cxTreeList2"_s, 1, u"单价"_s).toDouble(), 4.0);
+        // A hardware line is priced at what a piece of its stock row is worth, not at the
+        // average purchase price (4).
+        QCOMPARE(cell(editor, u"cxTreeList2"_s, 1, u"单价"_s).toDouble(), 5.0);
         QCOMPARE(cell(editor, u"cxTreeList2"_s, 1, u"库存数量"_s).toDouble(), 7.0);
 
         edit(editor, u"cxTreeList1"_s, 1, u"数量"_s, 5);
         QCOMPARE(cell(editor, u"cxTreeList1"_s, 1, u"理论重量"_s).toDouble(), 37.02);
         QCOMPARE(cell(editor, u"cxTreeList1"_s, 1, u"单价"_s).toDouble(), 20.0);
-        QCOMPARE(cell(editor, u"cxTreeList1"_s, 1, u"金额"_s).toDouble(), 740.4);
+        // The 5 bars take their share of the row, 41.6667 of its 100 kg, not their
+        // theoretical 37.02 kg.
+        QCOMPARE(cell(editor, u"cxTreeList1"_s, 1, u"金额"_s).toDouble(), 833.33);
         QCOMPARE(cell(editor, u"cxTreeList1"_s, 1, u"库存重量"_s).toDouble(), 12.0);
         // A new bar length alone changes no figure until the quantity is edited.
         edit(editor, u"cxTreeList1"_s, 1, u"型材长度"_s, 3000);
-        QCOMPARE(cell(editor, u"cxTreeList1"_s, 1, u"金额"_s).toDouble(), 740.4);
+        QCOMPARE(cell(editor, u"cxTreeList1"_s, 1, u"金额"_s).toDouble(), 833.33);
         edit(editor, u"cxTreeList1"_s, 1, u"数量"_s, 5);
         QCOMPARE(cell(editor, u"cxTreeList1"_s, 1, u"理论重量"_s).toDouble(), 18.51);
         QCOMPARE(cell(editor, u"cxTreeList1"_s, 1, u"单价"_s).toDouble(), 0.0);
@@ -284,7 +293,7 @@ void TestTransferEditor::displayPricesWhenEnteredAndReloaded()
         edit(editor, u"cxTreeList1"_s, 1, u"型材长度"_s, 6000);
         edit(editor, u"cxTreeList1"_s, 1, u"数量"_s, 5);
         edit(editor, u"cxTreeList2"_s, 1, u"数量"_s, 3);
-        QCOMPARE(cell(editor, u"cxTreeList2"_s, 1, u"金额"_s).toDouble(), 12.0);
+        QCOMPARE(cell(editor, u"cxTreeList2"_s, 1, u"金额"_s).toDouble(), 15.0);
 
         // The stock panel follows the quantity column.
         auto *grid = editor.findChild<DataGrid *>(u"cxTreeList1"_s);
@@ -318,9 +327,9 @@ void TestTransferEditor::displayPricesWhenEnteredAndReloaded()
         QCOMPARE(editor.findChild<QLineEdit *>(u"EditdcCk"_s)->text(), u"一号仓"_s);
         QCOMPARE(cell(editor, u"cxTreeList1"_s, 0, u"理论重量"_s).toDouble(), 37.02);
         QCOMPARE(cell(editor, u"cxTreeList1"_s, 0, u"单价"_s).toDouble(), 20.0);
-        QCOMPARE(cell(editor, u"cxTreeList1"_s, 0, u"金额"_s).toDouble(), 740.4);
+        QCOMPARE(cell(editor, u"cxTreeList1"_s, 0, u"金额"_s).toDouble(), 833.33);
         QCOMPARE(cell(editor, u"cxTreeList1"_s, 0, u"库存重量"_s).toDouble(), 12.0);
-        QCOMPARE(cell(editor, u"cxTreeList2"_s, 0, u"金额"_s).toDouble(), 12.0);
+        QCOMPARE(cell(editor, u"cxTreeList2"_s, 0, u"金额"_s).toDouble(), 15.0);
         QCOMPARE(cell(editor, u"cxTreeList2"_s, 0, u"库存数量"_s).toDouble(), 7.0);
         QVERIFY(!editor.findChild<QPushButton *>(u"btnSave"_s)->isEnabled());
         QVERIFY(!editor.findChild<QWidget *>(u"RzToolbar1"_s)->isEnabled());
@@ -390,8 +399,8 @@ void TestTransferEditor::codeEntryAgainstTheSourceStock()
     edit(editor, u"cxTreeList2"_s, 0, u"五金代码"_s, u"H1"_s);
     QCOMPARE(cell(editor, u"cxTreeList2"_s, 0, u"单价"_s).toDouble(), 0.0);
     edit(editor, u"cxTreeList2"_s, 0, u"数量"_s, 2);
-    QCOMPARE(cell(editor, u"cxTreeList2"_s, 0, u"单价"_s).toDouble(), 4.0);
-    QCOMPARE(cell(editor, u"cxTreeList2"_s, 0, u"金额"_s).toDouble(), 8.0);
+    QCOMPARE(cell(editor, u"cxTreeList2"_s, 0, u"单价"_s).toDouble(), 5.0);
+    QCOMPARE(cell(editor, u"cxTreeList2"_s, 0, u"金额"_s).toDouble(), 10.0);
     QCOMPARE(cell(editor, u"cxTreeList2"_s, 0, u"库存数量"_s).toString(), QString());
 
     // A transfer may go to the warehouse it comes from.
@@ -560,4 +569,52 @@ void TestTransferEditor::stockWithoutARowIsNone()
 }
 
 QTEST_MAIN(TestTransferEditor)
+// A transfer typed into the editor is worth the same in the editor, the list, the
+// slip, the transfer summary and the line query; once executed, that is what it moved,
+// whatever the stock does after.
+void TestTransferEditor::oneValueInEveryWindow()
+{
+    Fixture f;
+    int id = 0;
+    {
+        TDbdEditF editor(f.app, newTransfer());
+        editor.show();
+        f.chooseWarehouses(editor);
+        editor.AddStockProfile(f.profileStock);
+        editor.AddStockProfile(f.profileStock);
+        editor.AddStockHardware(f.hardwareStock);
+        // The entry line stays first.
+        edit(editor, u"cxTreeList1"_s, 1, u"数量"_s, 5);
+        edit(editor, u"cxTreeList1"_s, 2, u"数量"_s, 7);
+        edit(editor, u"cxTreeList2"_s, 1, u"数量"_s, 3);
+        QCOMPARE(f.save(editor), QStringList{u"调拨单保存成功!"_s});
+        id = editor.DocID();
+    }
+    const auto shown = [&] {
+        QList<double> values;
+        TDbdEditF editor(f.app, WindowRequest::view(id));
+        double lines = 0;
+        for (const DocumentLine &line : editor.lines().profiles + editor.lines().hardware)
+            lines += line.amount;
+        values << Money::round(lines, 4);
+        const DataTable list = DocumentList(f.t.db(), DocumentKind::Transfer).load({});
+        values << Money::round(list.value(0, u"dbje"_s).toDouble(), 4);
+        values << Money::round(DocumentList(f.t.db(), DocumentKind::Transfer).printHeader(id).value(0, u"总金额"_s).toDouble(), 4);
+        values << Money::round(SummaryQueries::transfer(f.t.db(), {}).value(0, u"调拨金额"_s).toDouble(), 4);
+        double queried = 0;
+        const DataTable lineQuery = *LineQueries::transfer(f.t.db(), {});
+        for (int r = 0; r < lineQuery.rowCount(); ++r)
+            queried += lineQuery.value(r, u"je"_s).toDouble();
+        values << Money::round(queried, 4);
+        return values;
+    };
+    // All 12 bars and their 100 kg worth 2000, and 3 pieces at 5.
+    const QList<double> whole(5, 2015.0);
+    QCOMPARE(shown(), whole);
+    QCOMPARE(DocumentExecution(f.t.db(), 10).execute(DocumentKind::Transfer, id), DocumentExecution::Outcome::Executed);
+    QCOMPARE(shown(), whole);
+    f.t.db().exec(u"update kcInfo set je = 1"_s);
+    QCOMPARE(shown(), whole);
+}
+
 #include "dbt_transfereditor.moc"

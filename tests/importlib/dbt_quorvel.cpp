@@ -257,6 +257,17 @@ private slots:
         QTest::newRow("into a row sold below zero")
             << QList<SheetRow>{{3, u"#1"_s, u"10"_s, u"0.42"_s}} << 3 << 999
             << QList<Stock>{{1, 6000, -4, -10.08, 2.52, -200}} << done << QList<Stock>{{1, 6000, 6, 15.12, 2.52, 0}};
+        // A count below zero takes bars out at what the row's are worth, as their share.
+        QTest::newRow("count below zero")
+            << QList<SheetRow>{{3, u"#1"_s, u"-4"_s, u"0.42"_s}} << 3 << 999
+            << QList<Stock>{{1, 6000, 10, 25.2, 2.52, 100}} << done << QList<Stock>{{1, 6000, 6, 15.12, 2.52, 60}};
+        QTest::newRow("count below zero emptying the row")
+            << QList<SheetRow>{{3, u"#1"_s, u"-4"_s, u"0.42"_s}} << 3 << 999
+            << QList<Stock>{{1, 6000, 4, 10.08, 2.52, 40}} << done << QList<Stock>{{1, 6000, 0, 0, 2.52, 0}};
+        // A row without pieces holds nothing: what an older version left in it goes.
+        QTest::newRow("into a row without pieces")
+            << QList<SheetRow>{{3, u"#1"_s, u"10"_s, u"0.42"_s}} << 3 << 999
+            << QList<Stock>{{1, 6000, 0, 2.7, 2.52, 108}} << done << QList<Stock>{{1, 6000, 10, 25.2, 2.52, 0}};
         QTest::newRow("text count writes nothing")
             << QList<SheetRow>{{3, u"#1"_s, u"10"_s, u"0.42"_s}, {4, u"#2"_s, u"十"_s, u"1.1"_s}}
             << 3 << 999 << QList<Stock>{{1, 6000, 5, 12.6, 2.52, 100}} << u"第4行O列(kcsl)[十]不是有效的数字!"_s

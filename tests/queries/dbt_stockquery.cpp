@@ -41,8 +41,8 @@ private slots:
     void correctionsFromAnyCallerAreNumbers_data();
     void correctionsFromAnyCallerAreNumbers();
     void rowChangedMeanwhileStopsTheWholeCorrection();
-    void recountFromBelowZeroKeepsTheRowsPrice_data();
-    void recountFromBelowZeroKeepsTheRowsPrice();
+    void recountKeepsTheRowsPrice_data();
+    void recountKeepsTheRowsPrice();
     void rowDeletedMeanwhileStopsTheWholeCorrection();
     void correctionNeedsTheRightAndThePlainMode();
     void chooserOffersOneKindAndHandsIdsOver();
@@ -435,7 +435,7 @@ void TestStockQuery::rowChangedMeanwhileStopsTheWholeCorrection()
     QCOMPARE(f.stored(f.ids[u"p2A6"_s]), (QVariantList{2.0, 14.0}));
 }
 
-void TestStockQuery::recountFromBelowZeroKeepsTheRowsPrice_data()
+void TestStockQuery::recountKeepsTheRowsPrice_data()
 {
     QTest::addColumn<QString>("row");
     QTest::addColumn<QVariantList>("before");   // sl, zzl, je
@@ -447,15 +447,20 @@ void TestStockQuery::recountFromBelowZeroKeepsTheRowsPrice_data()
     QTest::newRow("profile at a negative value") << u"p1A4"_s << QVariantList{-2, -10, 50} << u"3"_s << u"14.4"_s << 0.0;
     QTest::newRow("profile weight still below zero")
         << u"p1A4"_s << QVariantList{-2, -10, -100} << u"3"_s << QString() << -100.0;
-    QTest::newRow("profile holding goods keeps its value")
-        << u"p2A6"_s << QVariantList{3, 20, 60} << u"5"_s << u"30"_s << 60.0;
+    QTest::newRow("profile holding goods keeps its value per kilogram")
+        << u"p2A6"_s << QVariantList{3, 20, 60} << u"5"_s << u"30"_s << 90.0;
+    QTest::newRow("profile counted empty") << u"p2A6"_s << QVariantList{3, 20, 60} << u"0"_s << QString() << 0.0;
+    QTest::newRow("profile weight set to nothing keeps its value with its pieces")
+        << u"p2A6"_s << QVariantList{3, 20, 60} << QString() << u"0"_s << 60.0;
+    QTest::newRow("hardware holding goods keeps its value per piece")
+        << u"h2A"_s << QVariantList{4, QVariant(), 20} << u"3"_s << QString() << 15.0;
     QTest::newRow("hardware sold below zero at 5 a piece")
         << u"h2A"_s << QVariantList{-4, QVariant(), -20} << u"6"_s << QString() << 30.0;
 }
 
-// A recount brings no price: a row that held nothing or less keeps the value per
-// kilogram (piece) it had for what it holds now, and never takes a negative one.
-void TestStockQuery::recountFromBelowZeroKeepsTheRowsPrice()
+// A recount brings no price: a row keeps the value per kilogram (piece) it had for
+// what it holds now, and never takes a negative one; a row counted empty holds nothing.
+void TestStockQuery::recountKeepsTheRowsPrice()
 {
     QFETCH(QString, row);
     QFETCH(QVariantList, before);

@@ -1,5 +1,6 @@
 #include "DataTable.h"
 #include "Db.h"
+#include "Money.h"
 #include "QueryShop.h"
 #include "StockSheet.h"
 #include "TestDb.h"
@@ -207,6 +208,8 @@ void TestStockSheet::editedCellsComeBackAndNothingElse()
     QCOMPARE(result.rows, 3);
     expected[1][1] = 5.0;
     expected[2][2] = 13.25;
+    // A recount keeps what a kilogram of the row is worth.
+    expected[2][3] = Money::round(103.5 * 13.25 / 12.6, 4);
     QCOMPARE(s.snapshot(), expected);
 }
 
@@ -302,12 +305,14 @@ void TestStockSheet::rowLimitCountsRowsAndBlankIdStops()
     const StockImportResult result = StockSheet::importRows(s.t.db(), {file, firstRow, limit, 1, 2, 3});
     QCOMPARE(result.refusal, QString());
     QCOMPARE(result.rows, read.size());
+    const QList<QVariantList> before = s.snapshot();
     for (int i : read) {
         expected[i % 3][1] = 1000.0 + i;
         expected[i % 3][2] = 2000.0 + i;
-        // The second row held -14.4 kg worth 98, no price to carry into its new weight.
-        if (i % 3 == 1)
-            expected[1][3] = 0.0;
+        // A row holding goods keeps its value per kilogram; the second row held -14.4 kg
+        // worth 98, no price to carry into its new weight.
+        const double value = before[i % 3][3].toDouble();
+        expected[i % 3][3] = i % 3 == 1 ? 0.0 : Money::round(value * (2000.0 + i) / before[i % 3][2].toDouble(), 4);
     }
     QCOMPARE(s.snapshot(), expected);
 }
@@ -339,7 +344,7 @@ void TestStockSheet::recountFromBelowZeroKeepsTheRowsPrice()
         if (row.at(0).toInt() == below)
             row = {below, 3.0, 21.6, 216.0};
         else if (row.at(0).toInt() == holding)
-            row = {holding, 12.0, 80.0, 110.0};
+            row = {holding, 12.0, 80.0, Money::round(110.0 * 80 / 72, 4)};
         else if (row.at(0).toInt() == pieces)
             row = {pieces, 4.0, 0.0, 20.0};
     }

@@ -322,9 +322,9 @@ void TestQueries::transferGroupsEqualTheirDetail()
     QCOMPARE(grouped.value(0, u"ckck"_s).toString(), u"一号库"_s);
     QVERIFY(grouped.value(0, u"dbrq"_s).isNull());
 
-    // A cost of 100/3: four lines of one are 4 × 33.3333, and so is their document.
+    // A cost of 100/3: four lines of one take their shares of the row, and so does their document.
     const int thirds = shop.product(u"H3"_s, 2);
-    shop.stock(thirds, shop.warehouseA, 0, 3, 100);
+    shop.stock(thirds, shop.warehouseA, 0, 6, 200);
     const int split = shop.transfer(u"D10"_s, at(2024, 4, 1), shop.warehouseA, shop.warehouseB);
     for (int i = 0; i < 4; ++i)
         shop.transferLine(split, thirds, 2, 1);
@@ -332,12 +332,12 @@ void TestQueries::transferGroupsEqualTheirDetail()
     filter.code = u"H3"_s;
     const DataTable lines = *LineQueries::transfer(t.db(), filter);
     QCOMPARE(lines.rowCount(), 4);
-    QCOMPARE(sumOf(lines, u"je"_s), 133.3332);
+    QCOMPARE(sumOf(lines, u"je"_s), 133.3333);
     filter.grouped = true;
-    QCOMPARE(sumOf(*LineQueries::transfer(t.db(), filter), u"je"_s), 133.3332);
+    QCOMPARE(sumOf(*LineQueries::transfer(t.db(), filter), u"je"_s), 133.3333);
     const DataTable summary = SummaryQueries::transfer(t.db(), {{}, {}, {}, u"D10"_s});
     QCOMPARE(summary.rowCount(), 1);
-    QCOMPARE(summary.value(0, u"调拨金额"_s).toDouble(), 133.3332);
+    QCOMPARE(summary.value(0, u"调拨金额"_s).toDouble(), 133.3333);
 }
 
 void TestQueries::inOutReportKeepsEqualLinesAndSigns()

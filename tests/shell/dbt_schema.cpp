@@ -69,10 +69,19 @@ void TestSchema::upgradeAddsTheSevenColumnsOnce()
     db.exec(u"insert into xsd_m (xsbh) values (?)"_s, {u"X2024030500001"_s});
     const int line = db.insert(u"insert into xsd_c (xssl) values (?)"_s, {2});
     db.exec(u"insert into KeHuInfo (dwmc) values (?)"_s, {u"客户甲"_s});
+    // A transfer executed before keeps what it would move now; a pending one is valued when shown.
+    const int profile = db.insert(u"insert into cpInfo (xl, mz) values (1, 1.5)"_s);
+    db.exec(u"insert into kcInfo (cpId, ckId, xccd, sl, zzl, je, dgzl) values (?, 7, 6000, 10, 90, 1800, 9)"_s, {profile});
+    QList<int> transferLines;
+    for (const QString &state : {u"已执行"_s, u"未执行"_s}) {
+        const int transfer = db.insert(u"insert into dbd_m (dbdh, dcckId, drckId, zxzt) values ('D', 7, 8, ?)"_s, {state});
+        transferLines << db.insert(u"insert into dbd_c (dbdId, cpId, lx, sl, xccd) values (?, ?, 1, 3, 6000)"_s,
+                                   {transfer, profile});
+    }
 
     const QStringList added = SchemaUpgrade::run(db);
     QStringList expected{u"KeHuInfo.AccountDate"_s, u"rkd_m.yf"_s, u"cpInfo.lsdj"_s, u"xsd_c.bzshl"_s,
-                         u"xsd_m.zzl"_s, u"rkd_m.zzl"_s, u"KeHuInfo.zjm"_s};
+                         u"xsd_m.zzl"_s, u"rkd_m.zzl"_s, u"KeHuInfo.zjm"_s, u"dbd_c.dbje"_s};
     // SQLite enforces no declared width, so only PostgreSQL has a upass to widen.
     if (t.engine() == Engine::PostgreSQL)
         expected << u"userInfo.upass"_s;
@@ -92,6 +101,8 @@ void TestSchema::upgradeAddsTheSevenColumnsOnce()
     QCOMPARE(c.value(1).toString(), QString());
     // The added columns behave like those of a new database.
     QCOMPARE(db.scalar(u"select count(*) from KeHuInfo where zjm is null and dwmc = ?"_s, {u"客户甲"_s}).toInt(), 1);
+    QCOMPARE(db.scalar(u"select dbje from dbd_c where AutoID = ?"_s, {transferLines.at(0)}).toDouble(), 540.0);
+    QVERIFY(db.scalar(u"select dbje from dbd_c where AutoID = ?"_s, {transferLines.at(1)}).isNull());
 
     QVERIFY(SchemaUpgrade::run(db).isEmpty());
 }
