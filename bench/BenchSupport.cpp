@@ -253,13 +253,6 @@ double roundedDecimal(double value, int decimals, bool halfEven)
     return value < 0 ? -rounded : rounded;
 }
 
-QString decimalText(double value, int decimals)
-{
-    const double rounded = roundedDecimal(value, decimals);
-    // No "-0.00".
-    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', decimals);
-}
-
 QDateTime storedTime(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QDateTime)
@@ -354,18 +347,13 @@ bool sameValue(const Compared &program, const Compared &floor, const Shown &colu
     if (!program.isNumber)
         return program.text == floor.text;
     return DisplayFormat::number(program.number, fixedPattern(column.decimals))
-           == decimalText(floor.number, column.decimals);
+           == DisplayFormat::number(floor.number, fixedPattern(column.decimals));
 }
 
-QString programForMessage(const Compared &value, const Shown &column)
+QString shownForMessage(const Compared &value, const Shown &column)
 {
     return value.isNumber ? DisplayFormat::number(value.number, fixedPattern(column.decimals))
                           : u"\"%1\""_s.arg(value.text);
-}
-
-QString floorForMessage(const Compared &value, const Shown &column)
-{
-    return value.isNumber ? decimalText(value.number, column.decimals) : u"\"%1\""_s.arg(value.text);
 }
 
 // Compares the program's rows with the floor's, given one by one (false after the last).
@@ -402,7 +390,7 @@ Check compareRows(const QString &what, const DataTable &program, const QList<Sho
             if (!sameValue(shown, floor, column)) {
                 if (differing++ == 0)
                     first = u"row %1, %2: the program shows %3, the floor %4"_s.arg(r + 1).arg(
-                        column.field, programForMessage(shown, column), floorForMessage(floor, column));
+                        column.field, shownForMessage(shown, column), shownForMessage(floor, column));
                 break;
             }
         }
@@ -596,11 +584,27 @@ Check sameCells(const QString &what, const QString &programFile, const QString &
     return Check::Differs;
 }
 
-QString transferUnitValue()
+QString transferLineValue()
 {
-    return uR"((select case when count(*) = 1 and max(s.sl) <> 0 and max(s.je) / max(s.sl) > 0
- then max(s.je) / max(s.sl) else 0 end
- from kcInfo s where s.cpId = l.cpId and s.ckId = m.dcckId))"_s;
+    // What the first k pieces taken from the row r are worth.
+    const auto beyond = [](const QString &pieces) {
+        return uR"((case when r.profile = 1 then (case when r.w <> 0 then r.v / r.w * (%1) * r.pw else 0 end)
+ when r.h <> 0 then r.v / r.h * (%1) else 0 end))"_s.arg(pieces);
+    };
+    const auto moved = [&](const QString &k) {
+        return uR"((case when r.h > 0 and %1 >= r.h then r.v + %2 when r.h > 0 then r.v * %1 / r.h
+ when r.h = 0 then 0 else %3 end))"_s.arg(k, beyond(k + u" - r.h"_s), beyond(k));
+    };
+    return uR"((case when m.zxzt = '已执行' then coalesce(l.dbje, 0) else coalesce((
+ select %1 - %2 from (
+  select coalesce(s.sl, 0) as h, coalesce(s.zzl, 0) as w, coalesce(s.je, 0) as v, coalesce(s.dgzl, 0) as pw,
+         coalesce(l.sl, 0) as n, case when p.xl = 2 then 0 else 1 end as profile,
+         (select coalesce(sum(e.sl), 0) from dbd_c e where e.dbdId = l.dbdId and e.cpId = l.cpId
+          and coalesce(e.xccd, 0) = coalesce(l.xccd, 0) and e.AutoID < l.AutoID) as b
+  from kcInfo s join cpInfo p on p.AutoID = s.cpId
+  where s.AutoID = (select min(t.AutoID) from kcInfo t where t.cpId = l.cpId and t.ckId = m.dcckId
+                    and coalesce(t.xccd, 0) = coalesce(l.xccd, 0))) r), 0) end))"_s
+        .arg(moved(u"(r.b + r.n)"_s), moved(u"r.b"_s));
 }
 
 QDate lastMonth(const Db &db)

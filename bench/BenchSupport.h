@@ -90,8 +90,8 @@ struct Shown
         Text,
         Day,      // a stored time of which the day is shown
         Time,     // a stored time shown with its time, or its day alone at midnight
-        Number,   // equal at the decimals shown: the program's value as the grid rounds
-                  // it, the floor's as decimalText rounds it
+        Number,   // the same text at the decimals shown: each side's figure as the grid
+                  // rounds it for showing
         Serial,   // the row's number from 1, which the floor need not select
     };
     QString field;
@@ -123,8 +123,6 @@ struct Floor
 // 2.675, held as 2.67499999..., is a tie; a tie goes away from zero, or to the even
 // digit when halfEven.
 double roundedDecimal(double value, int decimals, bool halfEven = false);
-// The number rounded so, with exactly that many decimals ("-0.25", "17196.12").
-QString decimalText(double value, int decimals);
 
 // A stored time as a floor reads it: PostgreSQL gives a QDateTime, SQLite the text it
 // was written as ("yyyy-MM-ddTHH:mm:ss.zzz", a space before the time, or the day alone).
@@ -168,11 +166,16 @@ std::optional<Tally> scanXlsx(const QString &file, const QList<int> &columns = {
 // differ, prints how many cells and the first that differs.
 Check sameCells(const QString &what, const QString &programFile, const QString &floorFile);
 
-// A transfer line's unit value as the floors compute it, apart from the program: the
-// value per piece of the source warehouse's one stock row of the product (nothing when
-// there is none or more than one, or when the row's value went below nothing), for the
-// line l (dbd_c) of the document m (dbd_m).
-QString transferUnitValue();
+// A transfer line's value as the floors compute it, apart from the program, for the
+// line l (dbd_c) of the document m (dbd_m): an executed line's is what its execution
+// moved, kept with it; a pending line's what executing it would move now from the first
+// stock row (by id) of its product and bar length in the source warehouse, after the
+// pieces the document's earlier lines take from that row. A row gives pieces at its
+// value per piece (a profile's: its share of the row's weight at its value per
+// kilogram), all it holds when it is emptied, and pieces beyond what it holds at their
+// bars' weight (hardware: as pieces) and its unit value; a row without pieces, or no
+// row, gives nothing.
+QString transferLineValue();
 
 // The first day of the last month that the purchases fill (the month of the day before the
 // newest one); the month the benchmarks read.

@@ -66,11 +66,11 @@ int main(int argc, char *argv[])
               Shown::text(u"ck"_s), Shown::text(u"czr"_s), Shown::text(u"jszt"_s), Shown::text(u"zxzt"_s),
               Shown::text(u"lx"_s)}},
             {DocumentKind::Transfer, u"transfer"_s,
-             u"select m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, m.dbr, coalesce(sum(l.sl * %1), 0), m.zxzt "
+             u"select m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, m.dbr, coalesce(sum(%1), 0), m.zxzt "
              "from dbd_m m left join dbd_c l on l.dbdId = m.AutoID "
              "left join ckInfo a on a.AutoID = m.dcckId left join ckInfo b on b.AutoID = m.drckId "
              "where m.dbrq >= ? and m.dbrq < ? group by m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, m.dbr, m.zxzt "
-             "order by m.dbrq desc, m.AutoID desc"_s.arg(Bench::transferUnitValue()),
+             "order by m.dbrq desc, m.AutoID desc"_s.arg(Bench::transferLineValue()),
              {Shown::number(u"AutoID"_s, 0), Shown::text(u"dbbh"_s), Shown::time(u"dbrq"_s), Shown::text(u"dcck"_s),
               Shown::text(u"drck"_s), Shown::text(u"dbr"_s), Shown::number(u"dbje"_s, 2), Shown::text(u"zxzt"_s)}},
         };

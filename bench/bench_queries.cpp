@@ -126,12 +126,12 @@ where m.xsrq >= ? and m.xsrq < ?
 group by m.khId, k.dwmc order by m.khId)"_s.arg(returnSign);
 
 const QString transferSummaryFloor = uR"(
-select m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, coalesce(sum(l.sl * %1), 0), m.dbr
+select m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, coalesce(sum(%1), 0), m.dbr
 from dbd_m m
 left join dbd_c l on l.dbdId = m.AutoID
 left join ckInfo a on a.AutoID = m.dcckId left join ckInfo b on b.AutoID = m.drckId
 where m.dbrq >= ? and m.dbrq < ?
-group by m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, m.dbr order by m.AutoID)"_s.arg(Bench::transferUnitValue());
+group by m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, m.dbr order by m.AutoID)"_s.arg(Bench::transferLineValue());
 
 // An empty figure is shown as 0; a line's amount is by the line's kind.
 const QString purchaseLinesFloor = uR"(
@@ -158,7 +158,7 @@ join xlInfo x on x.AutoID = p.xlID join cjInfo j on j.AutoID = x.cjInfoId
 join KeHuInfo k on k.AutoID = m.khId left join ckInfo c on c.AutoID = m.ckId
 where m.xsrq >= ? and m.xsrq < ? and p.xl in (1, 2) order by m.AutoID, l.AutoID)"_s.arg(returnSign);
 
-// The line's value is its count times the unit value, which is read once.
+// The line's value per piece is worked out from its value.
 const QString transferLinesFloor = uR"(
 select a.ckmc, b.ckmc, p.ys, x.xlmc, m.dbrq, p.xcdm, p.pm, p.dw, p.bh, coalesce(l.xccd, 0), coalesce(l.sl, 0), %1,
        p.gg, j.cjmc, l.bz
@@ -166,30 +166,32 @@ from dbd_m m
 join dbd_c l on l.dbdId = m.AutoID join cpInfo p on p.AutoID = l.cpId
 join xlInfo x on x.AutoID = p.xlID join cjInfo j on j.AutoID = x.cjInfoId
 left join ckInfo a on a.AutoID = m.dcckId left join ckInfo b on b.AutoID = m.drckId
-where m.dbrq >= ? and m.dbrq < ? and p.xl in (1, 2) order by m.AutoID, l.AutoID)"_s.arg(Bench::transferUnitValue());
+where m.dbrq >= ? and m.dbrq < ? and p.xl in (1, 2) order by m.AutoID, l.AutoID)"_s.arg(Bench::transferLineValue());
 
-double transferLineValue(const QSqlQuery &q)
+double valuePerPiece(const QSqlQuery &q)
 {
-    return q.value(10).toDouble() * q.value(11).toDouble();
+    const double pieces = q.value(10).toDouble();
+    return pieces == 0 ? 0 : q.value(11).toDouble() / pieces;
 }
 
 QVariantList transferLine(const QSqlQuery &q)
 {
     QVariantList values;
-    for (int c = 0; c < 11; ++c)
+    for (int c = 0; c < 12; ++c)
         values << q.value(c);
-    return values << transferLineValue(q) << q.value(11) << q.value(12) << q.value(13) << q.value(14);
+    return values << valuePerPiece(q) << q.value(12) << q.value(13) << q.value(14);
 }
 
 const QString transferGroupsFloor = uR"(
-select a.ckmc, b.ckmc, p.xcdm, p.pm, p.dw, sum(l.sl), sum(l.sl * %1), %1, p.gg
+select a.ckmc, b.ckmc, p.xcdm, p.pm, p.dw, sum(l.sl), sum(%1),
+       case when coalesce(sum(l.sl), 0) = 0 then 0 else sum(%1) / sum(l.sl) end, p.gg
 from dbd_m m
 join dbd_c l on l.dbdId = m.AutoID join cpInfo p on p.AutoID = l.cpId
 join xlInfo x on x.AutoID = p.xlID join cjInfo j on j.AutoID = x.cjInfoId
 left join ckInfo a on a.AutoID = m.dcckId left join ckInfo b on b.AutoID = m.drckId
 where m.dbrq >= ? and m.dbrq < ? and p.xl in (1, 2)
 group by m.dcckId, m.drckId, l.cpId, p.xcdm, p.pm, p.dw, p.gg, a.ckmc, b.ckmc
-order by m.dcckId, m.drckId, l.cpId)"_s.arg(Bench::transferUnitValue());
+order by m.dcckId, m.drckId, l.cpId)"_s.arg(Bench::transferLineValue());
 
 // Hardware lines bought and sold, in date order; the quantities signed as the report
 // shows them, money paid out negative.
@@ -319,7 +321,7 @@ int main(int argc, char **argv)
                  [&] { return *LineQueries::sales(d, sl); }, salesLines, salesLinesFloor},
                 {"调拨查询", [&] { return *LineQueries::transferStatement(d, tl); },
                  [&] { return *LineQueries::transfer(d, tl); }, transferLines, transferLinesFloor, false,
-                 transferLineValue, transferLine},
+                 valuePerPiece, transferLine},
                 {"调拨查询 汇总", [&] { return *LineQueries::transferStatement(d, tg); },
                  [&] { return *LineQueries::transfer(d, tg); }, transferGroups, transferGroupsFloor},
                 {"出入库明细表", [&] { return InOutDetail::statement(d, io); },

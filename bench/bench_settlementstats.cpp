@@ -163,6 +163,12 @@ where m.rksj >= ? and m.rksj < ? and m.jszt = ?
 group by m.AutoID, m.rkbh, g.gysmc, m.rksj, c.ckmc, m.isth
 order by m.AutoID)"_s;
 
+// A money figure as the statistics hold it: four decimals, half to even.
+double money(const QVariant &value)
+{
+    return Bench::roundedDecimal(value.toDouble(), 4, true);
+}
+
 // What is owed and what was paid, returns negative; the balance either way.
 struct Settled
 {
@@ -174,9 +180,9 @@ Settled settledFigures(const QSqlQuery &q, int amount, int paid, int discount, i
 {
     const bool isReturn = q.value(isth).toInt() == 1;
     const double sign = isReturn ? -1 : 1;
-    const double owed = q.value(amount).toDouble();
-    const double payments = q.value(paid).toDouble();
-    const double off = discount < 0 ? 0 : q.value(discount).toDouble();
+    const double owed = money(q.value(amount));
+    const double payments = money(q.value(paid));
+    const double off = discount < 0 ? 0 : money(q.value(discount));
     return {sign * owed, sign * payments, sign * off, owed - off - payments, isReturn};
 }
 
@@ -227,12 +233,12 @@ group by d.khId, k.dwmc order by d.khId)"_s.arg(salesDocumentAmount);
 // and the payments.
 double perCustomerBalance(const QSqlQuery &q)
 {
-    return q.value(1).toDouble() - q.value(3).toDouble() - q.value(2).toDouble();
+    return money(q.value(1)) - money(q.value(3)) - money(q.value(2));
 }
 
 QVariantList perCustomerShown(const QSqlQuery &q)
 {
-    return {q.value(0), q.value(1), q.value(2), q.value(3), perCustomerBalance(q)};
+    return {q.value(0), money(q.value(1)), money(q.value(2)), money(q.value(3)), perCustomerBalance(q)};
 }
 
 const QString paymentFloor = uR"(
