@@ -586,6 +586,11 @@ Check sameCells(const QString &what, const QString &programFile, const QString &
 
 QString transferLineValue()
 {
+    return u"(case when m.zxzt = '已执行' then coalesce(l.dbje, 0) else coalesce(tp.v, 0) end)"_s;
+}
+
+QString transferPendingLines(const QString &lineAlias)
+{
     // What the first k pieces taken from the row r are worth.
     const auto beyond = [](const QString &pieces) {
         return uR"((case when r.profile = 1 then (case when r.w <> 0 then r.v / r.w * (%1) * r.pw else 0 end)
@@ -595,16 +600,18 @@ QString transferLineValue()
         return uR"((case when r.h > 0 and %1 >= r.h then r.v + %2 when r.h > 0 then r.v * %1 / r.h
  when r.h = 0 then 0 else %3 end))"_s.arg(k, beyond(k + u" - r.h"_s), beyond(k));
     };
-    return uR"((case when m.zxzt = '已执行' then coalesce(l.dbje, 0) else coalesce((
- select %1 - %2 from (
+    return uR"( left join (
+ select pl.AutoID as id, coalesce((select %1 - %2 from (
   select coalesce(s.sl, 0) as h, coalesce(s.zzl, 0) as w, coalesce(s.je, 0) as v, coalesce(s.dgzl, 0) as pw,
-         coalesce(l.sl, 0) as n, case when p.xl = 2 then 0 else 1 end as profile,
-         (select coalesce(sum(e.sl), 0) from dbd_c e where e.dbdId = l.dbdId and e.cpId = l.cpId
-          and coalesce(e.xccd, 0) = coalesce(l.xccd, 0) and e.AutoID < l.AutoID) as b
+         coalesce(pl.sl, 0) as n, case when p.xl = 2 then 0 else 1 end as profile,
+         (select coalesce(sum(e.sl), 0) from dbd_c e where e.dbdId = pl.dbdId and e.cpId = pl.cpId
+          and coalesce(e.xccd, 0) = coalesce(pl.xccd, 0) and e.AutoID < pl.AutoID) as b
   from kcInfo s join cpInfo p on p.AutoID = s.cpId
-  where s.AutoID = (select min(t.AutoID) from kcInfo t where t.cpId = l.cpId and t.ckId = m.dcckId
-                    and coalesce(t.xccd, 0) = coalesce(l.xccd, 0))) r), 0) end))"_s
-        .arg(moved(u"(r.b + r.n)"_s), moved(u"r.b"_s));
+  where s.AutoID = (select min(t.AutoID) from kcInfo t where t.cpId = pl.cpId and t.ckId = pm.dcckId
+                    and coalesce(t.xccd, 0) = coalesce(pl.xccd, 0))) r), 0) as v
+ from dbd_m pm join dbd_c pl on pl.dbdId = pm.AutoID
+ where pm.zxzt <> '已执行' and pm.dbrq >= ? and pm.dbrq < ?) tp on tp.id = %3.AutoID )"_s
+        .arg(moved(u"(r.b + r.n)"_s), moved(u"r.b"_s), lineAlias);
 }
 
 QDate lastMonth(const Db &db)

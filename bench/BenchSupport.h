@@ -167,15 +167,20 @@ std::optional<Tally> scanXlsx(const QString &file, const QList<int> &columns = {
 Check sameCells(const QString &what, const QString &programFile, const QString &floorFile);
 
 // A transfer line's value as the floors compute it, apart from the program, for the
-// line l (dbd_c) of the document m (dbd_m): an executed line's is what its execution
-// moved, kept with it; a pending line's what executing it would move now from the first
-// stock row (by id) of its product and bar length in the source warehouse, after the
-// pieces the document's earlier lines take from that row. A row gives pieces at its
-// value per piece (a profile's: its share of the row's weight at its value per
-// kilogram), all it holds when it is emptied, and pieces beyond what it holds at their
-// bars' weight (hardware: as pieces) and its unit value; a row without pieces, or no
-// row, gives nothing.
+// line l (dbd_c) of the document m (dbd_m), which the statement joins to
+// transferPendingLines(): an executed line's is what its execution moved, kept with it;
+// a pending line's what executing it would move now.
 QString transferLineValue();
+// "left join (...) tp on ...": the value of each pending line of the transfers dated in a
+// range (two placeholders, bound before the statement's own) as executing it would move
+// it now from the first stock row (by id) of its product and bar length in the source
+// warehouse, after the pieces the document's earlier lines take from that row. A row
+// gives pieces at its value per piece (a profile's: its share of the row's weight at its
+// value per kilogram), all it holds when it is emptied, and pieces beyond what it holds
+// at their bars' weight (hardware: as pieces) and its unit value; a row without pieces,
+// or no row, gives nothing. Apart from the executed lines, so that the database prices
+// the statement by the few pending ones.
+QString transferPendingLines(const QString &lineAlias);
 
 // The first day of the last month that the purchases fill (the month of the day before the
 // newest one); the month the benchmarks read.

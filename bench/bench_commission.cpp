@@ -84,9 +84,9 @@ struct FloorRule
     static FloorRule read(const Db &db)
     {
         FloorRule rule;
-        QSqlQuery q = db.query(u"select trim(tcfs), xs1, tc1, xs2, tc2 from tcbl order by AutoID limit 1"_s);
+        QSqlQuery q = db.query(u"select tcfs, xs1, tc1, xs2, tc2 from tcbl order by AutoID limit 1"_s);
         if (q.next()) {
-            rule = {q.value(0).toString() == u"1"_s, q.value(1).toDouble(), q.value(2).toDouble(),
+            rule = {q.value(0).toString().trimmed() == u"1"_s, q.value(1).toDouble(), q.value(2).toDouble(),
                     q.value(3).toDouble(), q.value(4).toDouble()};
         }
         return rule;

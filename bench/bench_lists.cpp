@@ -67,15 +67,17 @@ int main(int argc, char *argv[])
               Shown::text(u"lx"_s)}},
             {DocumentKind::Transfer, u"transfer"_s,
              u"select m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, m.dbr, coalesce(sum(%1), 0), m.zxzt "
-             "from dbd_m m left join dbd_c l on l.dbdId = m.AutoID "
+             "from dbd_m m left join dbd_c l on l.dbdId = m.AutoID%2"
              "left join ckInfo a on a.AutoID = m.dcckId left join ckInfo b on b.AutoID = m.drckId "
              "where m.dbrq >= ? and m.dbrq < ? group by m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, m.dbr, m.zxzt "
-             "order by m.dbrq desc, m.AutoID desc"_s.arg(Bench::transferLineValue()),
+             "order by m.dbrq desc, m.AutoID desc"_s.arg(Bench::transferLineValue(),
+                                                          Bench::transferPendingLines(u"l"_s)),
              {Shown::number(u"AutoID"_s, 0), Shown::text(u"dbbh"_s), Shown::time(u"dbrq"_s), Shown::text(u"dcck"_s),
               Shown::text(u"drck"_s), Shown::text(u"dbr"_s), Shown::number(u"dbje"_s, 2), Shown::text(u"zxzt"_s)}},
         };
         for (const auto &k : kinds) {
-            const Bench::Floor floor{{k.sql, params}};
+            // The transfers' pending lines are picked by the range too.
+            const Bench::Floor floor{{k.sql, k.kind == DocumentKind::Transfer ? params + params : params}};
             DataTable program;
             const double programMs =
                 Bench::tableMs(5, [&] { return DocumentList(*db, k.kind).load(filter); }, &program);

@@ -128,10 +128,11 @@ group by m.khId, k.dwmc order by m.khId)"_s.arg(returnSign);
 const QString transferSummaryFloor = uR"(
 select m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, coalesce(sum(%1), 0), m.dbr
 from dbd_m m
-left join dbd_c l on l.dbdId = m.AutoID
+left join dbd_c l on l.dbdId = m.AutoID%2
 left join ckInfo a on a.AutoID = m.dcckId left join ckInfo b on b.AutoID = m.drckId
 where m.dbrq >= ? and m.dbrq < ?
-group by m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, m.dbr order by m.AutoID)"_s.arg(Bench::transferLineValue());
+group by m.AutoID, m.dbdh, m.dbrq, a.ckmc, b.ckmc, m.dbr order by m.AutoID)"_s.arg(Bench::transferLineValue(),
+                                                                             Bench::transferPendingLines(u"l"_s));
 
 // An empty figure is shown as 0; a line's amount is by the line's kind.
 const QString purchaseLinesFloor = uR"(
@@ -164,9 +165,10 @@ select a.ckmc, b.ckmc, p.ys, x.xlmc, m.dbrq, p.xcdm, p.pm, p.dw, p.bh, coalesce(
        p.gg, j.cjmc, l.bz
 from dbd_m m
 join dbd_c l on l.dbdId = m.AutoID join cpInfo p on p.AutoID = l.cpId
-join xlInfo x on x.AutoID = p.xlID join cjInfo j on j.AutoID = x.cjInfoId
+join xlInfo x on x.AutoID = p.xlID join cjInfo j on j.AutoID = x.cjInfoId%2
 left join ckInfo a on a.AutoID = m.dcckId left join ckInfo b on b.AutoID = m.drckId
-where m.dbrq >= ? and m.dbrq < ? and p.xl in (1, 2) order by m.AutoID, l.AutoID)"_s.arg(Bench::transferLineValue());
+where m.dbrq >= ? and m.dbrq < ? and p.xl in (1, 2) order by m.AutoID, l.AutoID)"_s.arg(Bench::transferLineValue(),
+                                                                                   Bench::transferPendingLines(u"l"_s));
 
 double valuePerPiece(const QSqlQuery &q)
 {
@@ -187,11 +189,11 @@ select a.ckmc, b.ckmc, p.xcdm, p.pm, p.dw, sum(l.sl), sum(%1),
        case when coalesce(sum(l.sl), 0) = 0 then 0 else sum(%1) / sum(l.sl) end, p.gg
 from dbd_m m
 join dbd_c l on l.dbdId = m.AutoID join cpInfo p on p.AutoID = l.cpId
-join xlInfo x on x.AutoID = p.xlID join cjInfo j on j.AutoID = x.cjInfoId
+join xlInfo x on x.AutoID = p.xlID join cjInfo j on j.AutoID = x.cjInfoId%2
 left join ckInfo a on a.AutoID = m.dcckId left join ckInfo b on b.AutoID = m.drckId
 where m.dbrq >= ? and m.dbrq < ? and p.xl in (1, 2)
 group by m.dcckId, m.drckId, l.cpId, p.xcdm, p.pm, p.dw, p.gg, a.ckmc, b.ckmc
-order by m.dcckId, m.drckId, l.cpId)"_s.arg(Bench::transferLineValue());
+order by m.dcckId, m.drckId, l.cpId)"_s.arg(Bench::transferLineValue(), Bench::transferPendingLines(u"l"_s));
 
 // Hardware lines bought and sold, in date order; the quantities signed as the report
 // shows them, money paid out negative.
@@ -287,7 +289,8 @@ int main(int argc, char **argv)
                 std::function<DataTable()> run;
                 const QList<Shown> &columns;
                 QString floor;
-                bool twice = false;   // the floor's range is bound for each of its two parts
+                bool twice = false;   // the floor's range is bound twice: for its two parts, or
+                                      // for the pending transfer lines and the documents
                 std::function<double(const QSqlQuery &)> work = {};
                 std::function<QVariantList(const QSqlQuery &)> shown = {};
             };
@@ -314,16 +317,16 @@ int main(int argc, char **argv)
                  salesPerCustomerFloor},
                 {"调拨汇总", [&] { return SummaryQueries::transferStatement(d, {dates, {}, {}, {}}); },
                  [&] { return SummaryQueries::transfer(d, {dates, {}, {}, {}}); }, transferSummary,
-                 transferSummaryFloor},
+                 transferSummaryFloor, true},
                 {"采购查询", [&] { return *LineQueries::purchaseStatement(d, pl); },
                  [&] { return *LineQueries::purchase(d, pl); }, purchaseLines, purchaseLinesFloor},
                 {"销售查询", [&] { return *LineQueries::salesStatement(d, sl); },
                  [&] { return *LineQueries::sales(d, sl); }, salesLines, salesLinesFloor},
                 {"调拨查询", [&] { return *LineQueries::transferStatement(d, tl); },
-                 [&] { return *LineQueries::transfer(d, tl); }, transferLines, transferLinesFloor, false,
+                 [&] { return *LineQueries::transfer(d, tl); }, transferLines, transferLinesFloor, true,
                  valuePerPiece, transferLine},
                 {"调拨查询 汇总", [&] { return *LineQueries::transferStatement(d, tg); },
-                 [&] { return *LineQueries::transfer(d, tg); }, transferGroups, transferGroupsFloor},
+                 [&] { return *LineQueries::transfer(d, tg); }, transferGroups, transferGroupsFloor, true},
                 {"出入库明细表", [&] { return InOutDetail::statement(d, io); },
                  [&] { return InOutDetail::rows(d, io); }, inOut, inOutFloor, true},
             };

@@ -893,6 +893,11 @@ void Db::setUpSession() const
     }
     // Notices ("extension exists, skipping" …) would only clutter the output.
     exec(u"SET client_min_messages TO warning"_s);
+    // A statement priced high (a value worked out per line in a subquery) would be
+    // compiled first, taking seconds for what runs in a tenth of one. Servers before
+    // version 11 have no compiler to turn off.
+    if (scalar(u"select count(*) from pg_settings where name = 'jit'"_s).toInt() > 0)
+        exec(u"SET jit TO off"_s);
     if (!m_schema.isEmpty())
         exec(u"SET search_path TO "_s + quotedIdentifier(m_schema) + u", public"_s);
 }

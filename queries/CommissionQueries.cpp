@@ -2,6 +2,7 @@
 
 #include "DataTable.h"
 #include "Db.h"
+#include "StoredTimes.h"
 
 #include <QSqlQuery>
 
@@ -57,16 +58,17 @@ DataTable salesLines(const Db &db, const CommissionRule &rule, const CommissionF
     const QueryStatement s = salesLinesStatement(filter);
     QSqlQuery q = db.queryPlannedForValues(s.sql, s.params);
     const QString method = rule.methodText();
+    StoredTimes times;
     while (q.next()) {
         const QVariant weight = q.value(2).isNull() ? QVariant() : QVariant(q.value(2).toDouble());
         // As in SQL, a missing price or weight leaves the amount empty.
         const QVariant amount = weight.isNull() || q.value(3).isNull()
                                     ? QVariant()
                                     : QVariant(q.value(3).toDouble() * weight.toDouble());
-        const QDateTime when = dbDateTime(q.value(4));
-        table.appendRow({q.value(0).toInt(), q.value(1), weight, amount, method,
-                         lineCommission(rule, weight, amount), when.isValid() ? QVariant(when) : QVariant(),
-                         q.value(5)});
+        const QDateTime &when = times(q.value(4));
+        table.addRow() << q.value(0).toInt() << q.value(1) << weight << amount << method
+                       << lineCommission(rule, weight, amount) << (when.isValid() ? QVariant(when) : QVariant())
+                       << q.value(5);
     }
     return table;
 }
@@ -90,9 +92,10 @@ DataTable pointsExchanges(const Db &db, const PointsExchangeFilter &filter)
     QSqlQuery q = db.queryPlannedForValues(s.sql, s.params);
     while (q.next()) {
         const QDateTime when = dbDateTime(q.value(3));
-        table.appendRow({q.value(0).toInt(), q.value(1), q.value(2), when.isValid() ? QVariant(when) : QVariant(),
-                         q.value(4).isNull() ? QVariant() : QVariant(q.value(4).toDouble()),
-                         q.value(5).isNull() ? QVariant() : QVariant(q.value(5).toDouble()), q.value(6)});
+        table.addRow() << q.value(0).toInt() << q.value(1) << q.value(2)
+                       << (when.isValid() ? QVariant(when) : QVariant())
+                       << (q.value(4).isNull() ? QVariant() : QVariant(q.value(4).toDouble()))
+                       << (q.value(5).isNull() ? QVariant() : QVariant(q.value(5).toDouble())) << q.value(6);
     }
     return table;
 }

@@ -4,6 +4,7 @@
 #include "Db.h"
 #include "DocumentFigures.h"
 #include "Lookups.h"
+#include "StoredTimes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -80,16 +81,9 @@ DataTable rows(const Db &db, const InOutFilter &filter)
     const QueryStatement s = statement(db, filter);
     DataTable table(fields());
     QSqlQuery q = db.queryPlannedForValues(s.sql, s.params);
-    // The lines of a document follow one another with its date: it is read once for them.
-    QVariant lastRead;
-    QDateTime date;
+    StoredTimes dates;
     while (q.next()) {
-        const QVariant read = q.value(0);
-        if (read != lastRead) {
-            date = dbDateTime(read);
-            lastRead = read;
-        }
-        table.addRow() << date << q.value(1) << q.value(2) << q.value(3) << q.value(4) << q.value(5)
+        table.addRow() << dates(q.value(0)) << q.value(1) << q.value(2) << q.value(3) << q.value(4) << q.value(5)
                        << q.value(6).toDouble() << q.value(7).toDouble() << q.value(8).toDouble()
                        << q.value(9).toDouble() << q.value(10) << q.value(11) << q.value(12);
     }

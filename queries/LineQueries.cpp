@@ -245,7 +245,7 @@ std::optional<QueryStatement> transferStatement(const Db &db, const TransferLine
                           "p.xcdm, p.pm, p.dw, p.bh, p.gg, j.cjmc, l.AutoID, l.dbdId, l.cpId, l.sl, l.xccd, l.dbje, "
                           "l.bz, m.dcckId, m.AutoID as mid %3) "
                           "select l.ckck, l.rkck, l.ys, l.xlmc, l.dbrq, l.xcdm, l.pm, l.dw, l.bh, l.xccd, l.sl, %1, "
-                          "l.gg, l.cjmc, l.bz, %2 from tv_l l order by l.mid, l.AutoID"_s.arg(
+                          "l.gg, l.cjmc, l.bz, %2, l.cpId from tv_l l order by l.mid, l.AutoID"_s.arg(
                               TransferValue::valuePerPieceSql(TransferValue::lineValueSql(u"l"_s, u"l.dcckId"_s),
                                                               u"l.sl"_s),
                               TransferValue::lineValueSql(u"l"_s, u"l.dcckId"_s), from),
@@ -261,6 +261,7 @@ std::optional<DataTable> transfer(const Db &db, const TransferLineFilter &filter
                      u"bh"_s, u"xccd"_s, u"rksl"_s, u"je"_s, u"dj"_s, u"gg"_s, u"pp"_s, u"bz"_s});
     QSqlQuery q = db.queryPlannedForValues(s->sql, s->params);
     DateTexts dates;
+    KeyedCells product;
     int xh = 0;
     while (q.next()) {
         if (filter.grouped) {
@@ -272,10 +273,12 @@ std::optional<DataTable> transfer(const Db &db, const TransferLineFilter &filter
         } else {
             const double count = q.value(10).toDouble();
             const double price = Money::round(q.value(11).toDouble(), 4);
-            table.addRow() << ++xh << q.value(0) << q.value(1) << q.value(2) << q.value(3) << dates(q.value(4))
-                           << q.value(5) << q.value(6) << q.value(7) << q.value(8) << q.value(9).toDouble() << count
-                           << Money::round(q.value(15).toDouble(), 4) << price << q.value(12) << q.value(13)
-                           << q.value(14);
+            product.next(q.value(16).toInt(), table.rowCount());
+            table.addRow() << ++xh << q.value(0) << q.value(1) << product.value(q, 2) << product.value(q, 3)
+                           << dates(q.value(4)) << product.value(q, 5) << product.value(q, 6) << product.value(q, 7)
+                           << product.value(q, 8) << q.value(9).toDouble() << count
+                           << Money::round(q.value(15).toDouble(), 4) << price << product.value(q, 12)
+                           << product.value(q, 13) << q.value(14);
         }
     }
     return table;
