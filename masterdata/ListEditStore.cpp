@@ -91,7 +91,7 @@ QList<int> ListEditStore::save(const QList<ListEditRow> &rows, const QList<ListE
         }
         const auto before = loaded.constFind(row.id);
         const QVariantList read = before == loaded.cend() ? QVariantList() : storedValues(*before, m_columns.size());
-        RowChanges::write(m_db, m_table, row.id, RowChanges::changed(m_columns, read, values), m_noun,
+        RowChanges::write(m_db, m_table, row.id, RowChanges::changed(m_table, m_columns, read, values), m_noun,
                           row.values.value(0));
         ids << row.id;
     }

@@ -32,16 +32,20 @@ QVariant number(const QVariant &value)
     return value.isNull() ? QVariant() : QVariant(value.toDouble());
 }
 
-void compare(QVariantMap &changes, const QString &column, const QString &before, const QString &after)
+const QStringList supplierColumns{u"gysmc"_s, u"lxr"_s, u"lxdh"_s, u"lxdz"_s, u"zhje"_s};
+
+QVariantList supplierValues(const SupplierFields &f)
 {
-    if (before != after)
-        changes.insert(column, storedText(after));
+    return {storedText(f.gysmc), storedText(f.lxr), storedText(f.lxdh), storedText(f.lxdz), Money::round(f.zhje)};
 }
 
-void compare(QVariantMap &changes, const QString &column, double before, double after)
+const QStringList customerWritten{u"dwmc"_s, u"jlr"_s, u"lxr"_s, u"lxdh"_s, u"cz"_s,
+                                  u"sj"_s,   u"yx"_s,  u"zhje"_s, u"AccountDate"_s};
+
+QVariantList customerValues(const CustomerFields &f)
 {
-    if (before != after)
-        changes.insert(column, Money::round(after));
+    return {storedText(f.dwmc), storedText(f.jlr), storedText(f.lxr), storedText(f.lxdh), storedText(f.cz),
+            storedText(f.sj),   storedText(f.yx),  Money::round(f.zhje), storedDate(f.accountDate)};
 }
 
 const QString customerColumns = u"AutoID, dwmc, zjm, zhje, AccountDate, jlr, lxr, lxdh, cz, sj, yx, jf"_s;
@@ -76,19 +80,12 @@ int PartyStore::addSupplier(const SupplierFields &f) const
 {
     TextLimits::requireFits(u"gysInfo", {{u"gysmc", f.gysmc}, {u"lxr", f.lxr}, {u"lxdh", f.lxdh}, {u"lxdz", f.lxdz}});
     return m_db.insert(u"insert into gysInfo (gysmc, lxr, lxdh, lxdz, zhje) values (?, ?, ?, ?, ?)"_s,
-                       {storedText(f.gysmc), storedText(f.lxr), storedText(f.lxdh), storedText(f.lxdz),
-                        Money::round(f.zhje)});
+                       supplierValues(f));
 }
 
 QVariantMap PartyStore::changes(const SupplierFields &before, const SupplierFields &after)
 {
-    QVariantMap c;
-    compare(c, u"gysmc"_s, before.gysmc, after.gysmc);
-    compare(c, u"lxr"_s, before.lxr, after.lxr);
-    compare(c, u"lxdh"_s, before.lxdh, after.lxdh);
-    compare(c, u"lxdz"_s, before.lxdz, after.lxdz);
-    compare(c, u"zhje"_s, before.zhje, after.zhje);
-    return c;
+    return RowChanges::changed(u"gysInfo"_s, supplierColumns, supplierValues(before), supplierValues(after));
 }
 
 bool PartyStore::updateSupplier(int id, const SupplierFields &before, const SupplierFields &after) const
@@ -171,17 +168,8 @@ int PartyStore::addCustomer(const CustomerFields &f) const
 
 QVariantMap PartyStore::changes(const CustomerFields &before, const CustomerFields &after)
 {
-    QVariantMap c;
-    compare(c, u"dwmc"_s, before.dwmc, after.dwmc);
-    compare(c, u"jlr"_s, before.jlr, after.jlr);
-    compare(c, u"lxr"_s, before.lxr, after.lxr);
-    compare(c, u"lxdh"_s, before.lxdh, after.lxdh);
-    compare(c, u"cz"_s, before.cz, after.cz);
-    compare(c, u"sj"_s, before.sj, after.sj);
-    compare(c, u"yx"_s, before.yx, after.yx);
-    compare(c, u"zhje"_s, before.zhje, after.zhje);
-    if (before.accountDate != after.accountDate)
-        c.insert(u"AccountDate"_s, storedDate(after.accountDate));
+    QVariantMap c =
+        RowChanges::changed(u"KeHuInfo"_s, customerWritten, customerValues(before), customerValues(after));
     // A NULL mnemonic becomes empty text, which the duplicate check can see.
     if (before.zjm != after.zjm || before.zjmIsNull)
         c.insert(u"zjm"_s, storedText(after.zjm));

@@ -148,7 +148,7 @@ int save(const Db &db, const QString &table, const QStringList &columns, int id,
          const QVariantList &loaded, const QString &kind, const QString &name)
 {
     if (id > 0) {
-        RowChanges::write(db, table, id, RowChanges::changed(columns, loaded, values), kind, name);
+        RowChanges::write(db, table, id, RowChanges::changed(table, columns, loaded, values), kind, name);
         return id;
     }
     // %1, %2: the fixed, code-chosen table and columns (checked by sqlName); %3 the

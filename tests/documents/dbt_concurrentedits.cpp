@@ -388,6 +388,8 @@ private slots:
     void editsAtOnceLoseNothing_data();
     void editsAtOnceLoseNothing();
     void deletesRacingSavesAndExecutions();
+    void olderUnroundedValuesAreNoEdit_data();
+    void olderUnroundedValuesAreNoEdit();
 };
 
 void TestConcurrentEdits::secondSaveKeepsTheFirst_data()
@@ -583,6 +585,35 @@ void TestConcurrentEdits::deletesRacingSavesAndExecutions()
     QCOMPARE(db.scalar(u"select count(*) from kcInfo"_s).toInt(), int(documents.size()));
     QCOMPARE(db.scalar(u"select count(*) from cpInfo where xcdm like 'R%'"_s).toInt(), int(documents.size()));
     QCOMPARE(db.scalar(u"select coalesce(sum(zhje), 0) from gysInfo"_s).toDouble(), 5.0 * documents.size());
+}
+
+void TestConcurrentEdits::olderUnroundedValuesAreNoEdit_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("purchase") << Kind::Purchase;
+    QTest::newRow("sales") << Kind::Sales;
+}
+
+// An older file holds prices with more decimals than a save writes. A workstation
+// that leaves such a line alone has not edited it: another one's edit of that line is
+// saved, not refused as changed on both.
+void TestConcurrentEdits::olderUnroundedValuesAreNoEdit()
+{
+    QFETCH(Kind, kind);
+    TestDb t;
+    if (t.engine() == Engine::PostgreSQL)
+        QSKIP("a server's column keeps no more decimals than a save writes");
+    const Shop s(t.db());
+    std::unique_ptr<Db> other = Db::open(TestDb::workstationConfig(t.workstationArguments()));
+    const Tables tables = tablesOf(kind);
+    const int id = kind == Kind::Purchase ? create<PurchaseStore>(s, kind) : create<SalesStore>(s, kind);
+    // Fixed names of the kind's line table.
+    t.db().exec(u"update %1 set dj = 1.23456"_s.arg(tables.lines));
+    const QString result = kind == Kind::Purchase
+        ? editTwice<PurchaseStore>(s, kind, *other, id, {u"second=7"_s}, {u"q1=5"_s})
+        : editTwice<SalesStore>(s, kind, *other, id, {u"second=7"_s}, {u"q1=5"_s});
+    QCOMPARE(result, u"saved"_s);
+    QCOMPARE(::stored(s, kind, id), u"0/7 | 5/a 2/b 3/c"_s);
 }
 
 int main(int argc, char *argv[])
