@@ -329,22 +329,43 @@ bool DocumentStore::saveHeader(int documentId, const HeaderValues &header, const
                              {documentId});
     if (!q.next())
         throw VanishedRow(m_info.noun);
+    // Each column merges by itself, but a transfer's two warehouses are one move: changed
+    // on two workstations, it is neither's.
+    const QStringList warehouses{m_info.warehouseColumn, m_info.destinationColumn};
+    QList<QList<int>> values;
+    qsizetype move = -1;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (!m_info.hasDestination() || !warehouses.contains(header.columns.at(c))) {
+            values.append(QList<int>{c});
+        } else if (move < 0) {
+            move = values.size();
+            values.append(QList<int>{c});
+        } else {
+            values[move].append(c);
+        }
+    }
     QStringList set;
     QVariantList params;
-    for (int c = 0; c < columns.size(); ++c) {
-        const QVariant before = loaded.value(header.columns.at(c));
-        const QVariant now = q.value(c);
-        const QVariant &value = header.values.at(c);
-        const auto same = [&](const QVariant &x, const QVariant &y) {
-            return RowChanges::same(m_info.headerTable, header.columns.at(c), x, y);
+    for (const QList<int> &value : std::as_const(values)) {
+        const auto allSame = [&](const auto &left, const auto &right) {
+            return std::all_of(value.cbegin(), value.cend(), [&](int c) {
+                return RowChanges::same(m_info.headerTable, header.columns.at(c), left(c), right(c));
+            });
         };
-        // Left as it was loaded: whatever is stored now stays.
-        if (same(before, value) || same(now, value))
+        const auto before = [&](int c) { return loaded.value(header.columns.at(c)); };
+        const auto now = [&](int c) { return q.value(c); };
+        const auto written = [&](int c) { return header.values.at(c); };
+        // Left as it was loaded, or stored as this window has it: whatever is stored now stays.
+        if (allSame(before, written) || allSame(now, written))
             continue;
-        if (!same(before, now))
+        if (!allSame(before, now))
             return false;
-        set << columns.at(c) + u" = ?"_s;
-        params << value;
+        for (int c : value) {
+            if (!RowChanges::same(m_info.headerTable, header.columns.at(c), now(c), written(c))) {
+                set << columns.at(c) + u" = ?"_s;
+                params << written(c);
+            }
+        }
     }
     if (set.isEmpty())
         return true;

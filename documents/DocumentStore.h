@@ -149,7 +149,8 @@ public:
     // is saved against what was loaded: only the values this editor changed since are
     // written, so a value another workstation saved meanwhile stays; where that
     // workstation changed the same header value or line (or deleted a line changed
-    // here), the save is refused. Values are compared as
+    // here), the save is refused. A transfer's source and destination are one value:
+    // where this editor changed either and that workstation either, it is refused too. Values are compared as
     // RowChanges::same compares them, at their columns' precision. One another workstation executed since it was opened
     // is refused too; one it deleted throws VanishedRow. A new document whose number
     // was taken meanwhile gets the next free number. Throws DbError when the database

@@ -390,6 +390,8 @@ private slots:
     void deletesRacingSavesAndExecutions();
     void olderUnroundedValuesAreNoEdit_data();
     void olderUnroundedValuesAreNoEdit();
+    void transferWarehousesMergeAsOne_data();
+    void transferWarehousesMergeAsOne();
 };
 
 void TestConcurrentEdits::secondSaveKeepsTheFirst_data()
@@ -614,6 +616,65 @@ void TestConcurrentEdits::olderUnroundedValuesAreNoEdit()
         : editTwice<SalesStore>(s, kind, *other, id, {u"second=7"_s}, {u"q1=5"_s});
     QCOMPARE(result, u"saved"_s);
     QCOMPARE(::stored(s, kind, id), u"0/7 | 5/a 2/b 3/c"_s);
+}
+
+void TestConcurrentEdits::transferWarehousesMergeAsOne_data()
+{
+    // Edits "source=n", "destination=n" (warehouse n: 0 the first source, 1 to 3 the
+    // destinations) and "operator=n"; stored as source/destination/operator.
+    QTest::addColumn<QStringList>("a");
+    QTest::addColumn<QStringList>("b");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("destination here, source there") << QStringList{u"destination=2"_s} << QStringList{u"source=2"_s}
+                                                    << false << u"0/2/0"_s;
+    QTest::newRow("source here, destination there") << QStringList{u"source=3"_s} << QStringList{u"destination=3"_s}
+                                                    << false << u"3/1/0"_s;
+    QTest::newRow("the same destination") << QStringList{u"destination=2"_s} << QStringList{u"destination=2"_s} << true
+                                          << u"0/2/0"_s;
+    QTest::newRow("warehouses here, operator there") << QStringList{u"destination=2"_s} << QStringList{u"operator=7"_s}
+                                                     << true << u"0/2/7"_s;
+    QTest::newRow("one window, one warehouse twice") << QStringList{u"operator=3"_s} << QStringList{u"source=1"_s}
+                                                     << true << u"1/1/3"_s;
+}
+
+// A transfer's source and destination are one move: where two workstations changed
+// either of them, the second save is refused, as for one value changed on both.
+void TestConcurrentEdits::transferWarehousesMergeAsOne()
+{
+    QFETCH(QStringList, a);
+    QFETCH(QStringList, b);
+    QFETCH(bool, saved);
+    QFETCH(QString, stored);
+    TestDb t;
+    const Shop s(t.db());
+    std::unique_ptr<Db> other = Db::open(TestDb::workstationConfig(t.workstationArguments()));
+    const int id = create<TransferStore>(s, Kind::Transfer);
+    const QList<int> warehouses = QList<int>{s.data.warehouse} + s.destinations;
+    const auto edit = [&](TransferDocument &doc, const QStringList &edits) {
+        for (const QString &e : edits) {
+            const int n = e.section(u'=', 1).toInt();
+            if (e.startsWith(u"source"_s))
+                doc.header.dcckId = warehouses.at(n);
+            else if (e.startsWith(u"destination"_s))
+                doc.header.drckId = warehouses.at(n);
+            else
+                doc.header.dbr = u"B%1"_s.arg(n);
+        }
+    };
+    TransferDocument docA = TransferStore(t.db()).load(id);
+    TransferDocument docB = TransferStore(*other).load(id);
+    edit(docA, a);
+    edit(docB, b);
+    QVERIFY(TransferStore(t.db()).save(docA.header, docA.lines, docA.loaded).saved());
+    const TransferSaveResult second = TransferStore(*other).save(docB.header, docB.lines, docB.loaded);
+    QCOMPARE(second.refusal, saved ? QString() : u"调拨单[D1]已被其他工作站修改,请重新打开后再保存!"_s);
+    QSqlQuery q = t.db().query(u"select dcckId, drckId, dbr from dbd_m where AutoID = ?"_s, {id});
+    QVERIFY(q.next());
+    QCOMPARE(u"%1/%2/%3"_s.arg(warehouses.indexOf(q.value(0).toInt()))
+                 .arg(warehouses.indexOf(q.value(1).toInt()))
+                 .arg(q.value(2).toString().mid(1)),
+             stored);
 }
 
 int main(int argc, char *argv[])
