@@ -292,11 +292,16 @@ void DocumentStore::lockReferences(const HeaderValues &header, const DocumentLin
         if (party > 0 && !RowLocks::lockOne(m_db, m_info.partyTable, party, RowLocks::Mode::KeyShare))
             throw VanishedRow(m_info.partyLabel);
     }
+    QList<int> warehouses;
     for (const QString &column : {m_info.warehouseColumn, m_info.destinationColumn}) {
-        if (column.isEmpty())
-            continue;
-        const int warehouse = header.values.value(header.columns.indexOf(column)).toInt();
-        if (warehouse > 0 && !RowLocks::lockOne(m_db, u"ckInfo"_s, warehouse, RowLocks::Mode::KeyShare))
+        const int warehouse = column.isEmpty() ? 0 : header.values.value(header.columns.indexOf(column)).toInt();
+        if (warehouse > 0)
+            warehouses << warehouse;
+    }
+    // Together, in id order, as execution and the warehouse list lock them.
+    const QSet<int> warehousesFound = RowLocks::lock(m_db, u"ckInfo"_s, warehouses, RowLocks::Mode::KeyShare);
+    for (int warehouse : std::as_const(warehouses)) {
+        if (!warehousesFound.contains(warehouse))
             throw VanishedRow(u"仓库"_s);
     }
     // The products lines take up here: those of new lines and of lines given another one.

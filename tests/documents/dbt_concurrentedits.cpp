@@ -1,5 +1,6 @@
 #include "DocumentExecution.h"
 #include "DocumentFixture.h"
+#include "ListEditStore.h"
 #include "PartyStore.h"
 #include "ProductCatalog.h"
 #include "PurchaseStore.h"
@@ -16,6 +17,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -26,6 +28,7 @@ namespace {
 
 const QString editSwitch = u"--edit-worker"_s;
 const QString deleteSwitch = u"--delete-worker"_s;
+const QString warehouseSwitch = u"--warehouse-worker"_s;
 
 enum class Kind { Purchase, Sales, Transfer };
 
@@ -301,48 +304,74 @@ bool meet(const Db &db, const QString &own, const QString &other, int index)
     return true;
 }
 
-// --delete-worker <engine> <file or schema> <product ids> <supplier ids>: deletes the
-// product and the supplier of each index when the test is at the same index, so that
-// each delete meets the save or execution naming them. Prints how many went.
-int runDeleteWorker(const QStringList &args)
+// What a worker process does round after round: it opens the workstation's database
+// (arguments 2 and 3) and, for each index, meets the test there, waits a moment so that
+// now one, now the other comes first, and runs the round. A round that finds its row
+// gone is done; one that meets a busy database is run again, up to attempts times.
+// Returns 0, or 2 with what failed printed.
+int runRounds(const QStringList &args, int rounds, int attempts, const std::function<void(Db &db, int i)> &round)
 {
     try {
         std::unique_ptr<Db> db = Db::open(TestDb::workstationConfig(args.mid(2, 2)));
-        const QStringList products = args.at(4).split(u',');
-        const QStringList suppliers = args.at(5).split(u',');
-        int productsDeleted = 0;
-        int suppliersDeleted = 0;
-        for (int i = 0; i < products.size(); ++i) {
+        for (int i = 0; i < rounds; ++i) {
             if (!meet(*db, u"w"_s, u"n"_s, i)) {
                 std::printf("the test did not reach %d\n", i);
                 return 2;
             }
-            // Now one, now the other comes first.
             QThread::usleep(QRandomGenerator::global()->bounded(3000));
             for (int attempt = 1;; ++attempt) {
                 try {
-                    if (ProductCatalog(*db).deleteProduct(products.at(i).toInt(), u"P"_s)
-                        == ProductCatalog::ProductDelete::Deleted)
-                        ++productsDeleted;
-                    if (PartyStore(*db).deleteSupplier(suppliers.at(i).toInt(), u"S"_s).isEmpty())
-                        ++suppliersDeleted;
+                    round(*db, i);
                     break;
                 } catch (const VanishedRow &) {
                     break;
-                } catch (const DbError &e) {
-                    if (attempt == 20) {
-                        std::printf("%s\n", qPrintable(e.text()));
-                        return 2;
-                    }
+                } catch (const DbError &) {
+                    if (attempt == attempts)
+                        throw;
                 }
             }
         }
-        std::printf("deleted %d products and %d suppliers\n", productsDeleted, suppliersDeleted);
     } catch (const DbError &e) {
         std::printf("%s\n", qPrintable(e.text()));
         return 2;
     }
     return 0;
+}
+
+// --delete-worker <engine> <file or schema> <product ids> <supplier ids>: deletes the
+// product and the supplier of each index when the test is at the same index, so that
+// each delete meets the save or execution naming them. Prints how many went.
+int runDeleteWorker(const QStringList &args)
+{
+    const QStringList products = args.at(4).split(u',');
+    const QStringList suppliers = args.at(5).split(u',');
+    int productsDeleted = 0;
+    int suppliersDeleted = 0;
+    const int result = runRounds(args, int(products.size()), 20, [&](Db &db, int i) {
+        if (ProductCatalog(db).deleteProduct(products.at(i).toInt(), u"P"_s) == ProductCatalog::ProductDelete::Deleted)
+            ++productsDeleted;
+        if (PartyStore(db).deleteSupplier(suppliers.at(i).toInt(), u"S"_s).isEmpty())
+            ++suppliersDeleted;
+    });
+    std::printf("deleted %d products and %d suppliers\n", productsDeleted, suppliersDeleted);
+    return result;
+}
+
+// --warehouse-worker <engine> <file or schema> <source ids> <destination ids>: the
+// warehouse list deletes the destination and then the source of each index, in that
+// order, when the test is at the same index. Each delete goes or is refused for the
+// transfer the test saves between them; any other failure ends the worker.
+int runWarehouseWorker(const QStringList &args)
+{
+    const QStringList sources = args.at(4).split(u',');
+    const QStringList destinations = args.at(5).split(u',');
+    return runRounds(args, int(sources.size()), 1, [&](Db &db, int i) {
+        try {
+            ListEditStore(db, u"ckInfo"_s, {u"ckmc"_s}, u"仓库"_s)
+                .save({}, {{destinations.at(i).toInt(), {u"入"_s}}, {sources.at(i).toInt(), {u"出"_s}}});
+        } catch (const RefusedWrite &) {
+        }
+    });
 }
 
 QProcess *startWorker(const QStringList &args)
@@ -392,6 +421,7 @@ private slots:
     void olderUnroundedValuesAreNoEdit();
     void transferWarehousesMergeAsOne_data();
     void transferWarehousesMergeAsOne();
+    void warehouseDeletesRacingTransferSaves();
 };
 
 void TestConcurrentEdits::secondSaveKeepsTheFirst_data()
@@ -677,6 +707,53 @@ void TestConcurrentEdits::transferWarehousesMergeAsOne()
              stored);
 }
 
+// One process saves transfers from one warehouse to another while the warehouse list
+// of another deletes the two, destination first, at the same moment. Each delete goes
+// or is refused for the transfer, each save goes or is refused for the warehouse gone:
+// the two never wait for each other, and no other failure reaches either.
+void TestConcurrentEdits::warehouseDeletesRacingTransferSaves()
+{
+    TestDb t;
+    Db &db = t.db();
+    const Shop s(db);
+    const int count = 30;
+    QList<int> sources;
+    QList<int> destinations;
+    for (int i = 0; i < count; ++i) {
+        sources << db.insert(u"insert into ckInfo (ckmc) values (?)"_s, {u"出%1"_s.arg(i)});
+        destinations << db.insert(u"insert into ckInfo (ckmc) values (?)"_s, {u"入%1"_s.arg(i)});
+    }
+    db.exec(u"create table race_progress (n integer, w integer)"_s);
+    db.exec(u"insert into race_progress (n, w) values (0, 0)"_s);
+    QProcess *deleter = startWorker(QStringList{warehouseSwitch} + t.workstationArguments()
+                                    + QStringList{joined(sources), joined(destinations)});
+    int saved = 0;
+    for (int i = 0; i < count; ++i) {
+        TransferHeader header = newHeader(s, TransferHeader{});
+        header.dbdh = u"D%1"_s.arg(i);
+        header.dcckId = sources.at(i);
+        header.drckId = destinations.at(i);
+        DocumentLines lines;
+        lines.hardware << s.line(s.hardware, 1, {});
+        QVERIFY(meet(db, u"n"_s, u"w"_s, i));
+        QThread::usleep(QRandomGenerator::global()->bounded(3000));
+        try {
+            saved += TransferStore(db).save(header, lines).saved() ? 1 : 0;
+        } catch (const VanishedRow &e) {
+            QCOMPARE(e.text(), u"仓库已被其他工作站删除!"_s);
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(e.text()));
+        }
+    }
+    QCOMPARE(finish(deleter), 0);
+    qInfo("%d of %d transfers were saved before their warehouses went", saved, count);
+    QCOMPARE(db.scalar(u"select count(*) from dbd_m m left join ckInfo s on s.AutoID = m.dcckId "
+                       "left join ckInfo d on d.AutoID = m.drckId where s.AutoID is null or d.AutoID is null"_s)
+                 .toInt(),
+             0);
+    QCOMPARE(db.scalar(u"select count(*) from dbd_m"_s).toInt(), saved);
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -684,6 +761,8 @@ int main(int argc, char *argv[])
         return runEditWorker(app.arguments());
     if (app.arguments().value(1) == deleteSwitch)
         return runDeleteWorker(app.arguments());
+    if (app.arguments().value(1) == warehouseSwitch)
+        return runWarehouseWorker(app.arguments());
     TestConcurrentEdits test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
