@@ -29,6 +29,7 @@ namespace {
 const QString editSwitch = u"--edit-worker"_s;
 const QString deleteSwitch = u"--delete-worker"_s;
 const QString warehouseSwitch = u"--warehouse-worker"_s;
+const QString parentSwitch = u"--parent-worker"_s;
 
 enum class Kind { Purchase, Sales, Transfer };
 
@@ -348,7 +349,7 @@ int runDeleteWorker(const QStringList &args)
     int productsDeleted = 0;
     int suppliersDeleted = 0;
     const int result = runRounds(args, int(products.size()), 20, [&](Db &db, int i) {
-        if (ProductCatalog(db).deleteProduct(products.at(i).toInt(), u"P"_s) == ProductCatalog::ProductDelete::Deleted)
+        if (!ProductCatalog(db).deleteProduct(products.at(i).toInt(), u"P"_s).refused())
             ++productsDeleted;
         if (PartyStore(db).deleteSupplier(suppliers.at(i).toInt(), u"S"_s).isEmpty())
             ++suppliersDeleted;
@@ -371,6 +372,22 @@ int runWarehouseWorker(const QStringList &args)
                 .save({}, {{destinations.at(i).toInt(), {u"入"_s}}, {sources.at(i).toInt(), {u"出"_s}}});
         } catch (const RefusedWrite &) {
         }
+    });
+}
+
+// --parent-worker <engine> <file or schema> <series ids> <maker ids>: deletes the
+// series and the maker of each index when the test is at the same index, as the test
+// adds a product to that series and a series under that maker. Nothing under them is
+// in use, so each goes whole.
+int runParentWorker(const QStringList &args)
+{
+    const QStringList series = args.at(4).split(u',');
+    const QStringList makers = args.at(5).split(u',');
+    return runRounds(args, int(series.size()), 20, [&](Db &db, int i) {
+        ProductCatalog catalog(db);
+        if (catalog.deleteSeries(series.at(i).toInt(), u"S"_s).refused()
+            || catalog.deleteMaker(makers.at(i).toInt(), u"M"_s).refused())
+            throw DbError(u"a delete was refused"_s);
     });
 }
 
@@ -422,6 +439,7 @@ private slots:
     void transferWarehousesMergeAsOne_data();
     void transferWarehousesMergeAsOne();
     void warehouseDeletesRacingTransferSaves();
+    void childrenRacingParentDeletes();
 };
 
 void TestConcurrentEdits::secondSaveKeepsTheFirst_data()
@@ -754,6 +772,65 @@ void TestConcurrentEdits::warehouseDeletesRacingTransferSaves()
     QCOMPARE(db.scalar(u"select count(*) from dbd_m"_s).toInt(), saved);
 }
 
+// One process adds a product to a series and a series under a maker while another
+// deletes that series and that maker at the same moment. Whichever comes first, no
+// product or series is left under a parent that is gone: the delete takes what was
+// added before it, and an add after it is refused.
+void TestConcurrentEdits::childrenRacingParentDeletes()
+{
+    TestDb t;
+    Db &db = t.db();
+    const int count = 40;
+    const int maker = db.insert(u"insert into cjInfo (cjmc, lx) values ('总厂', 1)"_s);
+    QList<int> series;
+    QList<int> makers;
+    for (int i = 0; i < count; ++i) {
+        series << db.insert(u"insert into xlInfo (xlmc, cjInfoId, xl) values (?, ?, 1)"_s, {u"系列%1"_s.arg(i), maker});
+        makers << db.insert(u"insert into cjInfo (cjmc, lx) values (?, 1)"_s, {u"厂%1"_s.arg(i)});
+    }
+    db.exec(u"create table race_progress (n integer, w integer)"_s);
+    db.exec(u"insert into race_progress (n, w) values (0, 0)"_s);
+    QProcess *deleter =
+        startWorker(QStringList{parentSwitch} + t.workstationArguments() + QStringList{joined(series), joined(makers)});
+    int refused = 0;
+    for (int i = 0; i < count; ++i) {
+        QVERIFY(meet(db, u"n"_s, u"w"_s, i));
+        QThread::usleep(QRandomGenerator::global()->bounded(3000));
+        ProductValues product;
+        product.pm = u"新品%1"_s.arg(i);
+        product.mz = 1.5;
+        product.xlID = series.at(i);
+        const SeriesRow newSeries{0, u"新系列%1"_s.arg(i), {}, makers.at(i), 1};
+        for (const std::function<void()> &add : std::initializer_list<std::function<void()>>{
+                 [&] { ProductCatalog(db).saveProduct(product); }, [&] { ProductCatalog(db).saveSeries(newSeries); }}) {
+            for (int attempt = 1;; ++attempt) {
+                try {
+                    add();
+                    break;
+                } catch (const VanishedRow &e) {
+                    QVERIFY2(e.text() == u"系列已被其他工作站删除!"_s || e.text() == u"厂家已被其他工作站删除!"_s,
+                             qPrintable(e.text()));
+                    ++refused;
+                    break;
+                } catch (const DbError &e) {
+                    QVERIFY2(attempt < 20, qPrintable(e.text()));
+                }
+            }
+        }
+    }
+    QCOMPARE(finish(deleter), 0);
+    qInfo("%d of %d adds found their series or maker deleted", refused, 2 * count);
+    QCOMPARE(db.scalar(u"select count(*) from cpInfo p left join xlInfo x on x.AutoID = p.xlID "
+                       "where x.AutoID is null"_s).toInt(),
+             0);
+    QCOMPARE(db.scalar(u"select count(*) from xlInfo x left join cjInfo c on c.AutoID = x.cjInfoId "
+                       "where c.AutoID is null"_s).toInt(),
+             0);
+    // Every series and maker went, with whatever was added to them before.
+    QCOMPARE(db.scalar(u"select count(*) from cpInfo"_s).toInt(), 0);
+    QCOMPARE(db.scalar(u"select count(*) from xlInfo"_s).toInt(), 0);
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -763,6 +840,8 @@ int main(int argc, char *argv[])
         return runDeleteWorker(app.arguments());
     if (app.arguments().value(1) == warehouseSwitch)
         return runWarehouseWorker(app.arguments());
+    if (app.arguments().value(1) == parentSwitch)
+        return runParentWorker(app.arguments());
     TestConcurrentEdits test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
