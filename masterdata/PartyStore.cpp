@@ -1,7 +1,6 @@
 #include "PartyStore.h"
 
 #include "Db.h"
-#include "DocumentStates.h"
 #include "Money.h"
 #include "RowChanges.h"
 #include "RowLocks.h"
@@ -191,17 +190,14 @@ QString PartyStore::remove(const PartyKind &kind, int id, const QString &name) c
     Transaction tx(m_db);
     if (!RowLocks::lockOne(m_db, kind.table, id, RowLocks::Mode::Update))
         throw VanishedRow(kind.noun, name);
-    // Read after the lock: an execution that posted to the party has committed by now.
-    // Fixed names from the kind above (checked by sqlName); the values are bound.
-    QSqlQuery open = m_db.query(u"select %1, zxzt from %2 where %3 = ? and (coalesce(zxzt, '') <> ? "
-                                "or coalesce(jszt, '') <> ?) order by AutoID limit 1"_s.arg(
-                                    sqlName(kind.numberColumn), sqlName(kind.documents), sqlName(kind.partyColumn)),
-                                {id, ExecutionState::Executed, SettlementState::Settled});
-    if (open.next()) {
-        const bool pending = open.value(1).toString() != ExecutionState::Executed;
-        return u"%1[%2]的%3[%4]尚未%5,无法删除!"_s.arg(kind.noun, name, kind.documentNoun, open.value(0).toString(),
-                                                       pending ? u"执行"_s : u"结算"_s);
-    }
+    // Read after the lock: a document saved or executed naming the party has committed by now.
+    // Fixed names from the kind above (checked by sqlName); the id is bound.
+    const QVariant document = m_db.scalar(u"select %1 from %2 where %3 = ? order by AutoID limit 1"_s.arg(
+                                              sqlName(kind.numberColumn), sqlName(kind.documents),
+                                              sqlName(kind.partyColumn)),
+                                          {id});
+    if (document.isValid())
+        return u"%1[%2]已经在%3[%4]中使用,无法删除!"_s.arg(kind.noun, name, kind.documentNoun, document.toString());
     // A fixed table name (checked by sqlName); the id is bound.
     const double balance =
         Money::round(m_db.scalar(u"select coalesce(zhje, 0) from %1 where AutoID = ?"_s.arg(sqlName(kind.table)), {id})
