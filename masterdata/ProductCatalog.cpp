@@ -126,15 +126,24 @@ QVariantList seriesValues(const SeriesRow &row)
 QVariantList productValues(const ProductValues &row)
 {
     const QVariant lsdj = numberParam(row.lsdj, u"lsdj"_s);
-    const QVariant kcsl = numberParam(row.kcsl, u"kcsl"_s, true);
+    const QVariant kcsl = numberParam(row.kcsl, u"kcsl"_s);
     return {
         nullIfEmpty(row.xcdm), row.pm, nullIfEmpty(row.gg), nullIfEmpty(row.bh), nullIfEmpty(row.ys),
         nullIfEmpty(row.bzfs), nullIfEmpty(row.dw), nullIfEmpty(row.kcdw), nullIfEmpty(row.bzdw),
         numberParam(row.dbzzs, u"dbzzs"_s), numberParam(row.mz, u"mz"_s), row.xlID, row.xl,
-        kcsl.isNull() ? QVariant(0) : kcsl, numberParam(row.MaxSL, u"MaxSL"_s, true),
-        numberParam(row.MinSL, u"MinSL"_s, true),
+        kcsl.isNull() ? QVariant(0) : kcsl, numberParam(row.MaxSL, u"MaxSL"_s), numberParam(row.MinSL, u"MinSL"_s),
         lsdj.isNull() ? QVariant(0.0) : QVariant(Money::round(lsdj.toDouble())),
     };
+}
+
+// The integer columns take whole numbers only. Only what is written is checked: an
+// older SQLite file may hold a fraction there, which a save that leaves it alone keeps.
+void requireWhole(const QVariantMap &written)
+{
+    for (const QString &column : {u"kcsl"_s, u"MaxSL"_s, u"MinSL"_s}) {
+        if (written.contains(column))
+            numberParam(written.value(column), column, true);
+    }
 }
 
 const QStringList makerColumns{u"cjmc"_s, u"dh"_s, u"dz"_s, u"bz"_s, u"lx"_s};
@@ -210,6 +219,7 @@ int ProductCatalog::saveProduct(const ProductValues &row, const std::optional<Pr
     const QVariantList values = productValues(row);
     const QVariantMap changes =
         written(u"cpInfo"_s, productWritten, row.AutoID, values, loaded ? productValues(*loaded) : QVariantList());
+    requireWhole(changes);
     Transaction tx(m_db);
     lockParent(m_db, changes, u"xlID"_s, u"xlInfo"_s, u"系列"_s);
     const int id = save(m_db, u"cpInfo"_s, productWritten, row.AutoID, values, changes, u"产品"_s, row.pm);
