@@ -725,7 +725,8 @@ void TestProducts::parentDeletedBeforeOk()
             }
         }
         ProductCatalog other(f.t.db());
-        const Refusal gone = deleted == u"S2"_s ? other.deleteSeries(f.aluS2, deleted) : other.deleteMaker(f.beta, deleted);
+        const Refusal gone =
+            deleted == u"S2"_s ? other.deleteSeries(f.aluS2, deleted) : other.deleteMaker(f.beta, deleted);
         QVERIFY(!gone.refused());
         afterDelete = f.catalogue();
         click(dialog, ok);

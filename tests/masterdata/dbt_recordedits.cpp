@@ -310,8 +310,8 @@ void TestRecordEdits::numbersLeftAsShownAreNotWritten()
     int id = 0;
     if (table == u"cpInfo"_s) {
         const int series = f.addSeries(u"50系列"_s, f.addMaker(u"甲厂"_s, 1), 1);
-        id = f.db().insert(u"insert into cpInfo (xcdm, pm, mz, xlID, xl, MaxSL, lsdj) values ('A1', '窗框', 1.5, ?, 1, 10, 5)"_s,
-                           {series});
+        id = f.db().insert(
+            u"insert into cpInfo (xcdm, pm, mz, xlID, xl, MaxSL, lsdj) values ('A1', '窗框', 1.5, ?, 1, 10, 5)"_s, {series});
     } else {
         id = f.db().scalar(u"select min(AutoID) from "_s + table).toInt();
     }
