@@ -48,7 +48,7 @@ constexpr FixedPoint fixedPoint[] = {
     {u"xsd_c", u"dj", 4},        {u"xsd_c", u"bzshl", 4},    {u"jsInfo", u"yjsje", 4},
     {u"jsInfo", u"wjsje", 4},    {u"jsInfo", u"yhje", 4},    {u"jfdh", u"dqdhje", 4},
     {u"Cost", u"Amount", 4},     {u"JfSetInfo", u"fentormb", 4}, {u"tcbl", u"tc1", 4},
-    {u"tcbl", u"xs2", 4},
+    {u"tcbl", u"xs2", 4},        {u"dbd_c", u"dbje", 4},
 };
 
 } // namespace

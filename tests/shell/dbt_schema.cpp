@@ -213,7 +213,7 @@ void TestSchema::mergesKnowTheDecimalsOfEveryColumn()
         fixed += decimals ? 1 : 0;
     }
     QVERIFY(columns > 150);
-    QCOMPARE(fixed, 19);
+    QCOMPARE(fixed, 20);
 }
 
 QTEST_GUILESS_MAIN(TestSchema)
