@@ -99,6 +99,19 @@ QString busyText(const QString &databaseText)
     return u"其他工作站正在写入数据库，等待超时，请稍后再试。\n\n"_s + databaseText;
 }
 
+// A deadlock, a lock wait that ran out or a write that met another workstation's:
+// the server rolled the work back. Nothing was written, and doing it again succeeds.
+QString lockConflictText(const PGresult *result)
+{
+    const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+    if (!state)
+        return {};
+    const QByteArray code(state);
+    if (code == "40P01" || code == "40001" || code == "55P03")
+        return u"其他工作站正在修改同样的数据,本次操作没有保存,请再试一次。"_s;
+    return {};
+}
+
 QString errorText(const QSqlError &error)
 {
     const QString db = error.databaseText().trimmed();
@@ -1032,6 +1045,8 @@ QSqlQuery Db::postgresQuery(const QString &sql, const QVariantList &params, bool
     }
     const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
+        if (const QString conflict = lockConflictText(result.get()); !conflict.isEmpty())
+            fail(conflict);
         QString text = result ? QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed() : QString();
         if (text.isEmpty())
             text = QString::fromUtf8(PQerrorMessage(conn)).trimmed();

@@ -84,6 +84,15 @@ Messages::Answer WidgetMessages::askYesNoCancel(const QString &text, const QStri
     }
 }
 
+bool WidgetMessages::askDefaultYes(const QString &text, const QString &caption)
+{
+    CentredMessageBox box(boxOwner());
+    prepare(box, Icon::Question, caption.isEmpty() ? m_programTitle : caption, text);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
 bool WidgetMessages::show(Icon icon, const QString &caption, const QString &text, bool yesNo)
 {
     CentredMessageBox box(boxOwner());

@@ -36,6 +36,11 @@ public:
     {
         return show(Icon::Question, caption, text, true);
     }
+    // A question that Enter answers Yes, where Yes is the step the person came to take.
+    virtual bool askDefaultYes(const QString &text, const QString &caption = QStringLiteral("询问"))
+    {
+        return ask(text, caption);
+    }
     // A Yes/No/Cancel box; closing it answers Cancel.
     virtual Answer askYesNoCancel(const QString &text, const QString &caption = QStringLiteral("询问"),
                                   Icon icon = Icon::None)
@@ -52,6 +57,7 @@ public:
     // programTitle is the caption of a box that has none of its own.
     explicit WidgetMessages(const QString &programTitle = QString());
     bool show(Icon icon, const QString &caption, const QString &text, bool yesNo) override;
+    bool askDefaultYes(const QString &text, const QString &caption) override;
     Answer askYesNoCancel(const QString &text, const QString &caption, Icon icon) override;
 
 private:

@@ -1,8 +1,7 @@
 #include "RowLocks.h"
 
 #include "Db.h"
-
-#include <algorithm>
+#include "IdList.h"
 
 using namespace Qt::StringLiterals;
 
@@ -10,37 +9,39 @@ namespace RowLocks {
 
 QSet<int> lock(const Db &db, const QString &table, QList<int> ids, Mode mode)
 {
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     QSet<int> found;
-    if (ids.isEmpty())
-        return found;
-    const auto read = [&found](QSqlQuery q) {
+    // The rows are locked in the order they are returned; SQLite's transaction holds
+    // the whole database already.
+    const QString clause = db.engine() != Engine::PostgreSQL ? QString()
+                         : mode == Mode::Update            ? u" order by AutoID for update"_s
+                                                           : u" order by AutoID for key share"_s;
+    for (const IdList::Part &part : IdList::parts(db, u"AutoID"_s, std::move(ids))) {
+        // %1: the caller's fixed, code-chosen table name (checked by sqlName); %2 the
+        // ids' placeholders, %3 the fixed lock clause; every id is bound.
+        QSqlQuery q = db.query(u"select AutoID from %1 where %2%3"_s.arg(sqlName(table), part.condition, clause),
+                               part.params);
         while (q.next())
             found.insert(q.value(0).toInt());
-    };
-    if (db.engine() == Engine::PostgreSQL) {
-        // The rows are locked in the order they are returned.
-        const QString sql = mode == Mode::Update
-            ? u"select AutoID from %1 where AutoID = any(?::int4[]) order by AutoID for update"_s
-            : u"select AutoID from %1 where AutoID = any(?::int4[]) order by AutoID for key share"_s;
-        // %1: the caller's fixed, code-chosen table name (checked by sqlName); the ids are bound as one array.
-        read(db.query(sql.arg(sqlName(table)), {Dialect::arrayLiteral(ids)}));
-        return found;
-    }
-    constexpr qsizetype chunk = 200;
-    for (qsizetype from = 0; from < ids.size(); from += chunk) {
-        const QList<int> part = ids.mid(from, chunk);
-        QVariantList params;
-        for (int id : part)
-            params << id;
-        // %1: the caller's fixed, code-chosen table name (checked by sqlName); %2: more
-        // placeholders, one per id; every id is bound.
-        read(db.query(u"select AutoID from %1 where AutoID in (?%2)"_s.arg(sqlName(table),
-                                                                            u", ?"_s.repeated(part.size() - 1)),
-                      params));
     }
     return found;
+}
+
+QList<int> lockWhere(const Db &db, const QString &table, const QString &condition, const QVariantList &params,
+                     Mode mode)
+{
+    const QString clause = db.engine() != Engine::PostgreSQL ? QString()
+                         : mode == Mode::Update            ? u" for update"_s
+                                                           : u" for key share"_s;
+    // %1: the caller's fixed table name (checked by sqlName), %2 its fixed condition,
+    // %3 the fixed lock clause; the condition's values are bound. A row changed by
+    // another workstation while this waited for it is tested against the condition
+    // again, so one that no longer meets it is neither locked nor returned.
+    QSqlQuery q = db.query(u"select AutoID from %1 where %2 order by AutoID%3"_s.arg(sqlName(table), condition, clause),
+                           params);
+    QList<int> ids;
+    while (q.next())
+        ids << q.value(0).toInt();
+    return ids;
 }
 
 bool lockOne(const Db &db, const QString &table, int id, Mode mode)

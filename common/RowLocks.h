@@ -3,6 +3,7 @@
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QVariantList>
 
 class Db;
 
@@ -25,5 +26,9 @@ enum class Mode {
 QSet<int> lock(const Db &db, const QString &table, QList<int> ids, Mode mode);
 // The same for one row: false when it does not exist.
 bool lockOne(const Db &db, const QString &table, int id, Mode mode);
+// Locks the rows of the table that meet the condition (the caller's fixed text, its
+// values bound), in id order, and returns their ids in that order.
+QList<int> lockWhere(const Db &db, const QString &table, const QString &condition, const QVariantList &params,
+                     Mode mode);
 
 } // namespace RowLocks

@@ -217,9 +217,10 @@ DocumentExecution::Outcome DocumentExecution::execute(DocumentKind kind, int doc
         == 0)
         return readHeader(m_db, info, documentId).found ? Outcome::AlreadyExecuted : Outcome::Missing;
     const Header header = readHeader(m_db, info, documentId);
-    // The party and the products are locked before they are counted on: a delete on
-    // another workstation either committed before, and the document is refused, or
-    // waits until this one is posted and then finds the document referring to them.
+    // The party and the warehouses are locked before they are counted on (the products
+    // by stock posting): a delete on another workstation either committed before, and
+    // the document is refused, or waits until this one is posted and then finds the
+    // document referring to them.
     if (info.hasParty() && !RowLocks::lockOne(m_db, info.partyTable, header.partyId, RowLocks::Mode::KeyShare))
         return Outcome::PartyMissing;
     QList<int> warehouses{header.warehouseId};
@@ -228,16 +229,10 @@ DocumentExecution::Outcome DocumentExecution::execute(DocumentKind kind, int doc
     const QSet<int> warehousesFound = RowLocks::lock(m_db, u"ckInfo"_s, warehouses, RowLocks::Mode::KeyShare);
     if (std::any_of(warehouses.cbegin(), warehouses.cend(), [&](int id) { return !warehousesFound.contains(id); }))
         return Outcome::WarehouseMissing;
+    // A product deleted before is told here; stock posting locks the products before it
+    // writes, so one deleted meanwhile stops the posting there.
     const QList<Line> lines = readLines(m_db, info, documentId);
-    QList<int> products;
-    products.reserve(lines.size());
-    for (const Line &line : lines) {
-        if (!line.productFound)
-            return Outcome::ProductMissing;
-        products << line.stock.productId;
-    }
-    const QSet<int> found = RowLocks::lock(m_db, u"cpInfo"_s, products, RowLocks::Mode::KeyShare);
-    if (std::any_of(products.cbegin(), products.cend(), [&](int id) { return !found.contains(id); }))
+    if (std::any_of(lines.cbegin(), lines.cend(), [](const Line &line) { return !line.productFound; }))
         return Outcome::ProductMissing;
     // Returning rolls the state back: the document stays pending.
     if (kind == DocumentKind::Sales && !lines.isEmpty() && !m_kgPerPoint)

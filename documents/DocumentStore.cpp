@@ -1,6 +1,7 @@
 #include "DocumentStore.h"
 
 #include "Db.h"
+#include "RowChanges.h"
 #include "RowLocks.h"
 #include "DocumentStates.h"
 #include "TextLimits.h"
@@ -9,6 +10,7 @@
 
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -37,61 +39,24 @@ std::optional<StockPick> loadStockPick(const Db &db, int kcInfoId)
 
 namespace {
 
-bool isNumber(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-    case QMetaType::Double:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isEmpty(const QVariant &v)
-{
-    return !v.isValid() || v.isNull();
-}
-
-// Whether a stored value already is what a save would write. Unsure means no: a
-// needless write costs time, a skipped one would lose an edit.
-bool alreadyStored(const QVariant &stored, const QVariant &value)
-{
-    // An empty text reads back the same whether it was stored as NULL or as ''.
-    if (value.typeId() == QMetaType::QString)
-        return (stored.isNull() || stored.typeId() == QMetaType::QString) && stored.toString() == value.toString();
-    if (isEmpty(stored) || isEmpty(value))
-        return isEmpty(stored) && isEmpty(value);
-    // SQLite gives a time as text, PostgreSQL as a time.
-    if (value.typeId() == QMetaType::QDateTime)
-        return dbDateTime(stored) == value.toDateTime();
-    return isNumber(stored) && isNumber(value) && stored.toDouble() == value.toDouble();
-}
-
-// Whether two values read of one column are the same.
-bool sameStored(const QVariant &a, const QVariant &b)
-{
-    if (isEmpty(a) || isEmpty(b)) {
-        const auto emptyText = [](const QVariant &v) {
-            return isEmpty(v) || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
-        };
-        return emptyText(a) && emptyText(b);
-    }
-    if (isNumber(a) && isNumber(b))
-        return a.toDouble() == b.toDouble();
-    return a == b;
-}
-
-bool sameStored(const QVariantList &a, const QVariantList &b)
+// Whether two lines' values, as read or as a save would write them, are the same.
+bool sameLine(const QVariantList &a, const QVariantList &b, const QList<std::optional<int>> &decimals)
 {
     if (a.size() != b.size())
         return false;
-    for (qsizetype i = 0; i < a.size(); ++i) {
-        if (!sameStored(a.at(i), b.at(i)))
+    for (qsizetype c = 0; c < a.size(); ++c) {
+        if (!RowChanges::same(a.at(c), b.at(c), decimals.value(c)))
             return false;
     }
     return true;
+}
+
+void requireFits(const QString &table, const QStringList &columns, const QVariantList &values)
+{
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (values.value(i).typeId() == QMetaType::QString)
+            TextLimits::requireFits(table, columns.at(i), values.at(i).toString());
+    }
 }
 
 } // namespace
@@ -217,12 +182,6 @@ DocumentSaveResult DocumentStore::save(int documentId, const QString &number, co
     // Without what it loaded, an edit would write back every value it holds.
     if (documentId > 0 && loaded.isEmpty())
         throw std::logic_error("a stored document is saved against the values it was loaded with");
-    const auto requireFits = [](const QString &table, const QStringList &columns, const QVariantList &values) {
-        for (qsizetype i = 0; i < columns.size(); ++i) {
-            if (values.value(i).typeId() == QMetaType::QString)
-                TextLimits::requireFits(table, columns.at(i), values.at(i).toString());
-        }
-    };
     requireFits(m_info.headerTable, header.columns, header.values);
     requireFits(m_info.headerTable, header.newColumns, header.newValues);
     for (const QList<DocumentLine> *grid : {&lines.profiles, &lines.hardware}) {
@@ -230,62 +189,28 @@ DocumentSaveResult DocumentStore::save(int documentId, const QString &number, co
             TextLimits::requireFits(m_info.lineTable, u"bz", line.remark);
     }
     DocumentSaveResult result;
+    result.number = number;
     const QString changedElsewhere = u"%1[%2]已被其他工作站修改,请重新打开后再保存!"_s.arg(m_info.noun, number);
     Transaction tx(m_db);
     if (documentId > 0) {
-        // Guarded, and the lock of the document: one executed or deleted by another
-        // workstation since it was opened changes no row, and then nothing is written.
-        // A table name from the kind table (checked by sqlName); the values are bound.
-        const int locked = m_db.exec(u"update %1 set zxzt = zxzt where AutoID = ? and zxzt = ?"_s.arg(
-                                         sqlName(m_info.headerTable)),
-                                     {documentId, ExecutionState::Pending});
-        if (locked == 0) {
-            result.refusal = unchangedHeader(documentId, number, m_info.editRefusal.arg(number));
+        if (!lockPending(documentId, number, result))
             return result;
-        }
         result.headerId = documentId;
-        result.number = number;
+        lockReferences(header, lines, loaded);
         if (!saveHeader(documentId, header, loaded.header)) {
             result.refusal = changedElsewhere;
             return result;
         }
     } else {
         lockNumbering();
-        result.number = number;
-        // %1, %2: the kind's fixed, code-chosen table and number column (checked by
-        // sqlName); the number is bound.
-        const QString taken =
-            u"select count(*) from %1 where %2 = ?"_s.arg(sqlName(m_info.headerTable), sqlName(m_info.numberColumn));
-        if (m_db.scalar(taken, {number}).toInt() > 0) {
-            result.takenNumber = number;
-            result.number = (DocumentNumbers(m_db).*m_info.newNumber)(QDate::currentDate());
-        }
-        const QStringList columns = QStringList{m_info.numberColumn} + header.newColumns + header.columns;
-        QVariantList params{result.number};
-        params << header.newValues << header.values;
-        // Fixed names only: the kind's table and the store's columns (checked by
-        // sqlName), and one placeholder per column; every value is bound.
-        const QString insert = u"insert into %1 (%2) values (?%3)"_s.arg(
-            sqlName(m_info.headerTable), sqlNames(columns).join(u", "_s), u", ?"_s.repeated(columns.size() - 1));
-        result.headerId = m_db.insert(insert, params);
+        lockReferences(header, lines, loaded);
+        insertHeader(header, result);
     }
-    lockReferences(header, lines, loaded);
     const QStringList columns = lineColumnNames(lineColumns);
     // Read after the lock, so no other save can change them before this one ends.
     const QHash<int, QVariantList> stored = documentId > 0 ? storedLines(documentId, columns) : QHash<int, QVariantList>();
-    // A line deleted here that another workstation changed meanwhile holds its edit;
-    // one already gone is what the deletion asked for.
-    for (const QList<int> *deleted : {&lines.deletedProfileIds, &lines.deletedHardwareIds}) {
-        for (int id : *deleted) {
-            const auto now = stored.constFind(id);
-            const auto before = loaded.lines.constFind(id);
-            if (now != stored.cend() && before != loaded.lines.cend() && !sameStored(*before, *now)) {
-                result.refusal = changedElsewhere;
-                return result;
-            }
-        }
-    }
-    if (!saveLines(lines.profiles, ProductKind::Profile, columns, lineColumns, stored, loaded, result)
+    if (deletedLineChangedElsewhere(lines, columns, stored, loaded)
+        || !saveLines(lines.profiles, ProductKind::Profile, columns, lineColumns, stored, loaded, result)
         || !saveLines(lines.hardware, ProductKind::Hardware, columns, lineColumns, stored, loaded, result)) {
         result.refusal = changedElsewhere;
         return result;
@@ -299,6 +224,66 @@ DocumentSaveResult DocumentStore::save(int documentId, const QString &number, co
     return result;
 }
 
+bool DocumentStore::lockPending(int documentId, const QString &number, DocumentSaveResult &result)
+{
+    // Guarded, and the lock of the document: one executed or deleted by another
+    // workstation since it was opened changes no row, and then nothing is written.
+    // A table name from the kind table (checked by sqlName); the values are bound.
+    if (m_db.exec(u"update %1 set zxzt = zxzt where AutoID = ? and zxzt = ?"_s.arg(sqlName(m_info.headerTable)),
+                  {documentId, ExecutionState::Pending})
+        > 0)
+        return true;
+    result.refusal = unchangedHeader(documentId, number, m_info.editRefusal.arg(number));
+    return false;
+}
+
+void DocumentStore::insertHeader(const HeaderValues &header, DocumentSaveResult &result)
+{
+    // %1, %2: the kind's fixed, code-chosen table and number column (checked by
+    // sqlName); the number is bound.
+    const QString taken =
+        u"select count(*) from %1 where %2 = ?"_s.arg(sqlName(m_info.headerTable), sqlName(m_info.numberColumn));
+    if (m_db.scalar(taken, {result.number}).toInt() > 0) {
+        result.takenNumber = result.number;
+        result.number = (DocumentNumbers(m_db).*m_info.newNumber)(QDate::currentDate());
+    }
+    const QStringList columns = QStringList{m_info.numberColumn} + header.newColumns + header.columns;
+    QVariantList params{result.number};
+    params << header.newValues << header.values;
+    // Fixed names only: the kind's table and the store's columns (checked by
+    // sqlName), and one placeholder per column; every value is bound.
+    const QString insert = u"insert into %1 (%2) values (?%3)"_s.arg(
+        sqlName(m_info.headerTable), sqlNames(columns).join(u", "_s), u", ?"_s.repeated(columns.size() - 1));
+    result.headerId = m_db.insert(insert, params);
+}
+
+bool DocumentStore::deletedLineChangedElsewhere(const DocumentLines &lines, const QStringList &columns,
+                                                const QHash<int, QVariantList> &stored,
+                                                const LoadedValues &loaded) const
+{
+    // A line deleted here that another workstation changed meanwhile holds its edit;
+    // one already gone is what the deletion asked for.
+    const QList<std::optional<int>> decimals = lineDecimals(columns);
+    for (const QList<int> *deleted : {&lines.deletedProfileIds, &lines.deletedHardwareIds}) {
+        for (int id : *deleted) {
+            const auto now = stored.constFind(id);
+            const auto before = loaded.lines.constFind(id);
+            if (now != stored.cend() && before != loaded.lines.cend() && !sameLine(*before, *now, decimals))
+                return true;
+        }
+    }
+    return false;
+}
+
+QList<std::optional<int>> DocumentStore::lineDecimals(const QStringList &columns) const
+{
+    QList<std::optional<int>> decimals;
+    decimals.reserve(columns.size());
+    for (const QString &column : columns)
+        decimals << RowChanges::decimalsOf(m_info.lineTable, column);
+    return decimals;
+}
+
 void DocumentStore::lockReferences(const HeaderValues &header, const DocumentLines &lines,
                                    const LoadedValues &loaded) const
 {
@@ -307,11 +292,16 @@ void DocumentStore::lockReferences(const HeaderValues &header, const DocumentLin
         if (party > 0 && !RowLocks::lockOne(m_db, m_info.partyTable, party, RowLocks::Mode::KeyShare))
             throw VanishedRow(m_info.partyLabel);
     }
+    QList<int> warehouses;
     for (const QString &column : {m_info.warehouseColumn, m_info.destinationColumn}) {
-        if (column.isEmpty())
-            continue;
-        const int warehouse = header.values.value(header.columns.indexOf(column)).toInt();
-        if (warehouse > 0 && !RowLocks::lockOne(m_db, u"ckInfo"_s, warehouse, RowLocks::Mode::KeyShare))
+        const int warehouse = column.isEmpty() ? 0 : header.values.value(header.columns.indexOf(column)).toInt();
+        if (warehouse > 0)
+            warehouses << warehouse;
+    }
+    // Together, in id order, as execution and the warehouse list lock them.
+    const QSet<int> warehousesFound = RowLocks::lock(m_db, u"ckInfo"_s, warehouses, RowLocks::Mode::KeyShare);
+    for (int warehouse : std::as_const(warehouses)) {
+        if (!warehousesFound.contains(warehouse))
             throw VanishedRow(u"仓库"_s);
     }
     // The products lines take up here: those of new lines and of lines given another one.
@@ -344,19 +334,43 @@ bool DocumentStore::saveHeader(int documentId, const HeaderValues &header, const
                              {documentId});
     if (!q.next())
         throw VanishedRow(m_info.noun);
+    // Each column merges by itself, but a transfer's two warehouses are one move: changed
+    // on two workstations, it is neither's.
+    const QStringList warehouses{m_info.warehouseColumn, m_info.destinationColumn};
+    QList<QList<int>> values;
+    qsizetype move = -1;
+    for (int c = 0; c < columns.size(); ++c) {
+        if (!m_info.hasDestination() || !warehouses.contains(header.columns.at(c))) {
+            values.append(QList<int>{c});
+        } else if (move < 0) {
+            move = values.size();
+            values.append(QList<int>{c});
+        } else {
+            values[move].append(c);
+        }
+    }
     QStringList set;
     QVariantList params;
-    for (int c = 0; c < columns.size(); ++c) {
-        const QVariant before = loaded.value(header.columns.at(c));
-        const QVariant now = q.value(c);
-        const QVariant &value = header.values.at(c);
-        // Left as it was loaded: whatever is stored now stays.
-        if (alreadyStored(before, value) || alreadyStored(now, value))
+    for (const QList<int> &value : std::as_const(values)) {
+        const auto allSame = [&](const auto &left, const auto &right) {
+            return std::all_of(value.cbegin(), value.cend(), [&](int c) {
+                return RowChanges::same(m_info.headerTable, header.columns.at(c), left(c), right(c));
+            });
+        };
+        const auto before = [&](int c) { return loaded.value(header.columns.at(c)); };
+        const auto now = [&](int c) { return q.value(c); };
+        const auto written = [&](int c) { return header.values.at(c); };
+        // Left as it was loaded, or stored as this window has it: whatever is stored now stays.
+        if (allSame(before, written) || allSame(now, written))
             continue;
-        if (!sameStored(before, now))
+        if (!allSame(before, now))
             return false;
-        set << columns.at(c) + u" = ?"_s;
-        params << value;
+        for (int c : value) {
+            if (!RowChanges::same(m_info.headerTable, header.columns.at(c), now(c), written(c))) {
+                set << columns.at(c) + u" = ?"_s;
+                params << written(c);
+            }
+        }
     }
     if (set.isEmpty())
         return true;
@@ -394,6 +408,7 @@ bool DocumentStore::saveLines(const QList<DocumentLine> &grid, ProductKind kind,
     const QString insert = u"insert into %1 (%2, %3, lx) values (?%4, ?, ?)"_s.arg(
         table, columns.join(u", "_s), key, u", ?"_s.repeated(columns.size() - 1));
     const QString lineName = u"%1[%2]的一行明细"_s.arg(m_info.noun, result.number);
+    const QList<std::optional<int>> decimals = lineDecimals(columns);
     // The update of each set of changed columns, by the bits of their positions.
     Q_ASSERT(columns.size() <= 32);
     QHash<quint32, QString> updates;
@@ -413,7 +428,7 @@ bool DocumentStore::saveLines(const QList<DocumentLine> &grid, ProductKind kind,
         const auto before = loaded.lines.constFind(line.id);
         const auto changedHere = [&](const QVariantList &from) {
             for (qsizetype c = 0; c < columns.size(); ++c) {
-                if (!alreadyStored(from.at(c), params.at(c)))
+                if (!RowChanges::same(from.at(c), params.at(c), decimals.at(c)))
                     return true;
             }
             return false;
@@ -429,13 +444,13 @@ bool DocumentStore::saveLines(const QList<DocumentLine> &grid, ProductKind kind,
         // Left as it was loaded: what another workstation saved stays.
         if (!edited || !changedHere(*now))
             continue;
-        if (before != loaded.lines.cend() && !sameStored(*before, *now))
+        if (before != loaded.lines.cend() && !sameLine(*before, *now, decimals))
             return false;
         // Only what changed is written: a product left as it was keeps its index entry.
         quint32 changed = 0;
         QVariantList values;
         for (qsizetype c = 0; c < columns.size(); ++c) {
-            if (!alreadyStored(now->at(c), params.at(c))) {
+            if (!RowChanges::same(now->at(c), params.at(c), decimals.at(c))) {
                 changed |= 1u << c;
                 values << params.at(c);
             }

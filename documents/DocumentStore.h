@@ -149,7 +149,9 @@ public:
     // is saved against what was loaded: only the values this editor changed since are
     // written, so a value another workstation saved meanwhile stays; where that
     // workstation changed the same header value or line (or deleted a line changed
-    // here), the save is refused. One another workstation executed since it was opened
+    // here), the save is refused. A transfer's source and destination are one value:
+    // where this editor changed either and that workstation either, it is refused too. Values are compared as
+    // RowChanges::same compares them, at their columns' precision. One another workstation executed since it was opened
     // is refused too; one it deleted throws VanishedRow. A new document whose number
     // was taken meanwhile gets the next free number. Throws DbError when the database
     // fails; nothing is written then.
@@ -163,6 +165,17 @@ public:
 
 private:
     void lockNumbering();
+    // Locks a stored document that is still pending; else sets the refusal and returns
+    // false (throws VanishedRow when the document is gone).
+    bool lockPending(int documentId, const QString &number, DocumentSaveResult &result);
+    // Inserts a new header under the number of result, or under the next free one when
+    // that was taken meanwhile.
+    void insertHeader(const HeaderValues &header, DocumentSaveResult &result);
+    // True when a line deleted here was changed by another workstation since it was loaded.
+    bool deletedLineChangedElsewhere(const DocumentLines &lines, const QStringList &columns,
+                                     const QHash<int, QVariantList> &stored, const LoadedValues &loaded) const;
+    // The decimals each saved line column keeps, in the columns' order.
+    QList<std::optional<int>> lineDecimals(const QStringList &columns) const;
     // A guarded statement on a stored header changed no row: throws VanishedRow when
     // the document is gone, else it was executed meanwhile and refusal is returned.
     QString unchangedHeader(int documentId, const QString &number, const QString &refusal) const;

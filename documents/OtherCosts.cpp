@@ -62,7 +62,8 @@ int OtherCosts::save(const CostRow &row, const std::optional<CostRow> &loaded)
         return m_db.insert(u"insert into Cost (CostType, CostDate, Amount, UserName, remark) values (?, ?, ?, ?, ?)"_s,
                            values(row));
     RowChanges::write(m_db, u"Cost"_s, row.id,
-                      RowChanges::changed({u"CostType"_s, u"CostDate"_s, u"Amount"_s, u"UserName"_s, u"remark"_s},
+                      RowChanges::changed(u"Cost"_s,
+                                          {u"CostType"_s, u"CostDate"_s, u"Amount"_s, u"UserName"_s, u"remark"_s},
                                           loaded ? values(*loaded) : QVariantList(), values(row)),
                       u"费用"_s, row.name);
     return row.id;

@@ -59,7 +59,7 @@ QString MaterialImport::run(Db &db, int warehouseId, const WorkbookReader &sheet
 
     Transaction tx(db);
     if (!db.scalar(u"select AutoID from ckInfo where AutoID = ?"_s, {warehouseId}).isValid())
-        return u"仓库[%1]不存在!"_s.arg(warehouseId);
+        return u"仓库ID[%1]不存在!"_s.arg(warehouseId);
 
     struct Cells
     {

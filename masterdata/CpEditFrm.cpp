@@ -5,6 +5,7 @@
 #include "Db.h"
 #include "Messages.h"
 #include "Money.h"
+#include "NumberEdit.h"
 #include "NumberInput.h"
 #include "PickListCombos.h"
 #include "VanishedRow.h"
@@ -17,11 +18,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QString numberText(const QVariant &value)
-{
-    return value.isNull() ? QString() : QLocale::c().toString(value.toDouble(), 'g', 15);
-}
 
 void showChoice(QComboBox *combo, const QString &value)
 {
@@ -133,12 +129,12 @@ void TCpEditF::showRow()
     showChoice(m_ui->cmbYs, m_row.ys);
     showChoice(m_ui->cmbDw, m_row.dw);
     showChoice(m_ui->cmbBzdw, m_row.bzdw);
-    m_ui->EditDbzps->setText(numberText(m_row.dbzzs));
-    m_ui->EditMZ->setText(numberText(m_row.mz));
-    m_ui->edtLSDJ->setText(numberText(m_row.lsdj));
-    m_ui->RzDBEdit2->setText(numberText(m_row.MinSL));
-    m_ui->RzDBEdit3->setText(numberText(m_row.MaxSL));
-    m_ui->RzDBEdit1->setText(numberText(m_row.kcsl));
+    NumberEdit::show(m_ui->EditDbzps, m_row.dbzzs);
+    NumberEdit::show(m_ui->EditMZ, m_row.mz);
+    NumberEdit::show(m_ui->edtLSDJ, m_row.lsdj);
+    NumberEdit::show(m_ui->RzDBEdit2, m_row.MinSL);
+    NumberEdit::show(m_ui->RzDBEdit3, m_row.MaxSL);
+    NumberEdit::show(m_ui->RzDBEdit1, m_row.kcsl);
 }
 
 bool TCpEditF::readRow()
@@ -164,6 +160,10 @@ bool TCpEditF::readRow()
         {m_ui->RzDBEdit3, u"库存上限"_s, &m_row.MaxSL, true},    {m_ui->RzDBEdit1, u"库存数量"_s, &m_row.kcsl, true},
     };
     for (const Number &n : numbers) {
+        if (const std::optional<QVariant> shown = NumberEdit::unchanged(n.edit)) {
+            *n.value = *shown;
+            continue;
+        }
         const NumberInput::Reading r = NumberInput::read(n.edit->text());
         if (r.isBlank()) {
             *n.value = QVariant();

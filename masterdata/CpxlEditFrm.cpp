@@ -576,9 +576,9 @@ void TCpxlEditF::btnCpDelClick()
     if (!m_app.messages().ask(u"您确定要删除规格为["_s + currentProductValue(u"pm"_s) + u"]的产品吗?"_s))
         return;
     try {
-        if (ProductCatalog(m_app.db()).deleteProduct(id, currentProductValue(u"pm"_s))
-            == ProductCatalog::ProductDelete::InUse) {
-            m_app.messages().warn(u"此规格已经在数据库中使用,无法删除!"_s);
+        const Refusal refusal = ProductCatalog(m_app.db()).deleteProduct(id, currentProductValue(u"pm"_s));
+        if (refusal.refused()) {
+            m_app.messages().warn(refusal.text);
             return;
         }
         m_app.messages().info(u"删除成功!"_s);

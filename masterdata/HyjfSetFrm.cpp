@@ -4,6 +4,7 @@
 #include "AppContext.h"
 #include "Db.h"
 #include "Messages.h"
+#include "NumberEdit.h"
 #include "NumberInput.h"
 #include "RuleStore.h"
 
@@ -11,14 +12,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString shown(const QVariant &value)
-{
-    return value.isNull() ? QString() : QString::number(value.toDouble(), 'g', 15);
-}
-
 // Empty text, or text that is not a number, counts as 0, which the rule refuses.
 double typed(const QLineEdit *edit)
 {
+    if (const std::optional<QVariant> shown = NumberEdit::unchanged(edit))
+        return shown->toDouble();
     const NumberInput::Reading r = NumberInput::read(edit->text());
     return r.isNumber() ? r.value : 0;
 }
@@ -35,8 +33,8 @@ THyjfSetF::THyjfSetF(AppContext &app, QWidget *owner)
     connect(m_ui->RzBitBtn1, &QPushButton::clicked, this, &THyjfSetF::RzBitBtn1Click);
     try {
         const PointsRuleRow rule = RuleStore(m_app.db()).points();
-        m_ui->EditA->setText(shown(rule.Heavy));
-        m_ui->EditB->setText(shown(rule.fentormb));
+        NumberEdit::show(m_ui->EditA, rule.Heavy);
+        NumberEdit::show(m_ui->EditB, rule.fentormb);
         m_rule = rule;
     } catch (const DbError &e) {
         m_app.messages().error(e.text());

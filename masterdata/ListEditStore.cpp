@@ -81,26 +81,42 @@ QList<int> ListEditStore::save(const QList<ListEditRow> &rows, const QList<ListE
     // the placeholders; every value is bound.
     const QString insertSql = u"insert into %1 (%2) values (?%3)"_s.arg(
         sqlName(m_table), sqlNames(m_columns).join(u", "_s), u", ?"_s.repeated(m_columns.size() - 1));
-    QList<int> ids;
-    Transaction tx(m_db);
-    for (const ListEditRow &row : rows) {
-        const QVariantList values = storedValues(row.values, m_columns.size());
-        if (row.id == -1) {
-            ids << m_db.insert(insertSql, values);
+    QList<QVariantMap> changes(rows.size());
+    // The rows this save changes or deletes, locked together in id order, as execution
+    // locks the warehouses: two workstations never wait for each other.
+    QList<int> locked;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const ListEditRow &row = rows.at(r);
+        if (row.id == -1)
             continue;
-        }
         const auto before = loaded.constFind(row.id);
         const QVariantList read = before == loaded.cend() ? QVariantList() : storedValues(*before, m_columns.size());
-        RowChanges::write(m_db, m_table, row.id, RowChanges::changed(m_columns, read, values), m_noun,
-                          row.values.value(0));
+        changes[r] = RowChanges::changed(m_table, m_columns, read, storedValues(row.values, m_columns.size()));
+        if (!changes[r].isEmpty())
+            locked << row.id;
+    }
+    for (const ListEditRow &row : deleted)
+        locked << row.id;
+    QList<int> ids;
+    Transaction tx(m_db);
+    const QSet<int> found = RowLocks::lock(m_db, m_table, locked, RowLocks::Mode::Update);
+    for (const ListEditRow &row : deleted) {
+        if (!found.contains(row.id))
+            throw VanishedRow(m_noun, row.values.value(0));
+    }
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const ListEditRow &row = rows.at(r);
+        if (row.id == -1) {
+            ids << m_db.insert(insertSql, storedValues(row.values, m_columns.size()));
+            continue;
+        }
+        RowChanges::write(m_db, m_table, row.id, changes.at(r), m_noun, row.values.value(0));
         ids << row.id;
     }
     const QList<Reference> references = referencesTo(m_table);
     for (const ListEditRow &row : deleted) {
         const QString name = row.values.value(0);
-        // Locked first, so that stock or a document written meanwhile is seen below.
-        if (!RowLocks::lockOne(m_db, m_table, row.id, RowLocks::Mode::Update))
-            throw VanishedRow(m_noun, name);
+        // Read after the lock: stock or a document written meanwhile has committed by now.
         for (const Reference &r : references) {
             // %1, %2: fixed, code-chosen names of the list above (checked by sqlName); the id is bound.
             if (m_db.scalar(u"select count(*) from %1 where %2 = ?"_s.arg(sqlName(r.table), sqlName(r.column)), {row.id})

@@ -1,7 +1,6 @@
 #include "PartyStore.h"
 
 #include "Db.h"
-#include "DocumentStates.h"
 #include "Money.h"
 #include "RowChanges.h"
 #include "RowLocks.h"
@@ -32,16 +31,20 @@ QVariant number(const QVariant &value)
     return value.isNull() ? QVariant() : QVariant(value.toDouble());
 }
 
-void compare(QVariantMap &changes, const QString &column, const QString &before, const QString &after)
+const QStringList supplierColumns{u"gysmc"_s, u"lxr"_s, u"lxdh"_s, u"lxdz"_s, u"zhje"_s};
+
+QVariantList supplierValues(const SupplierFields &f)
 {
-    if (before != after)
-        changes.insert(column, storedText(after));
+    return {storedText(f.gysmc), storedText(f.lxr), storedText(f.lxdh), storedText(f.lxdz), Money::round(f.zhje)};
 }
 
-void compare(QVariantMap &changes, const QString &column, double before, double after)
+const QStringList customerWritten{u"dwmc"_s, u"jlr"_s, u"lxr"_s, u"lxdh"_s, u"cz"_s,
+                                  u"sj"_s,   u"yx"_s,  u"zhje"_s, u"AccountDate"_s};
+
+QVariantList customerValues(const CustomerFields &f)
 {
-    if (before != after)
-        changes.insert(column, Money::round(after));
+    return {storedText(f.dwmc), storedText(f.jlr), storedText(f.lxr), storedText(f.lxdh), storedText(f.cz),
+            storedText(f.sj),   storedText(f.yx),  Money::round(f.zhje), storedDate(f.accountDate)};
 }
 
 const QString customerColumns = u"AutoID, dwmc, zjm, zhje, AccountDate, jlr, lxr, lxdh, cz, sj, yx, jf"_s;
@@ -76,19 +79,12 @@ int PartyStore::addSupplier(const SupplierFields &f) const
 {
     TextLimits::requireFits(u"gysInfo", {{u"gysmc", f.gysmc}, {u"lxr", f.lxr}, {u"lxdh", f.lxdh}, {u"lxdz", f.lxdz}});
     return m_db.insert(u"insert into gysInfo (gysmc, lxr, lxdh, lxdz, zhje) values (?, ?, ?, ?, ?)"_s,
-                       {storedText(f.gysmc), storedText(f.lxr), storedText(f.lxdh), storedText(f.lxdz),
-                        Money::round(f.zhje)});
+                       supplierValues(f));
 }
 
 QVariantMap PartyStore::changes(const SupplierFields &before, const SupplierFields &after)
 {
-    QVariantMap c;
-    compare(c, u"gysmc"_s, before.gysmc, after.gysmc);
-    compare(c, u"lxr"_s, before.lxr, after.lxr);
-    compare(c, u"lxdh"_s, before.lxdh, after.lxdh);
-    compare(c, u"lxdz"_s, before.lxdz, after.lxdz);
-    compare(c, u"zhje"_s, before.zhje, after.zhje);
-    return c;
+    return RowChanges::changed(u"gysInfo"_s, supplierColumns, supplierValues(before), supplierValues(after));
 }
 
 bool PartyStore::updateSupplier(int id, const SupplierFields &before, const SupplierFields &after) const
@@ -172,17 +168,8 @@ int PartyStore::addCustomer(const CustomerFields &f) const
 
 QVariantMap PartyStore::changes(const CustomerFields &before, const CustomerFields &after)
 {
-    QVariantMap c;
-    compare(c, u"dwmc"_s, before.dwmc, after.dwmc);
-    compare(c, u"jlr"_s, before.jlr, after.jlr);
-    compare(c, u"lxr"_s, before.lxr, after.lxr);
-    compare(c, u"lxdh"_s, before.lxdh, after.lxdh);
-    compare(c, u"cz"_s, before.cz, after.cz);
-    compare(c, u"sj"_s, before.sj, after.sj);
-    compare(c, u"yx"_s, before.yx, after.yx);
-    compare(c, u"zhje"_s, before.zhje, after.zhje);
-    if (before.accountDate != after.accountDate)
-        c.insert(u"AccountDate"_s, storedDate(after.accountDate));
+    QVariantMap c =
+        RowChanges::changed(u"KeHuInfo"_s, customerWritten, customerValues(before), customerValues(after));
     // A NULL mnemonic becomes empty text, which the duplicate check can see.
     if (before.zjm != after.zjm || before.zjmIsNull)
         c.insert(u"zjm"_s, storedText(after.zjm));
@@ -204,17 +191,14 @@ QString PartyStore::remove(const PartyKind &kind, int id, const QString &name) c
     Transaction tx(m_db);
     if (!RowLocks::lockOne(m_db, kind.table, id, RowLocks::Mode::Update))
         throw VanishedRow(kind.noun, name);
-    // Read after the lock: an execution that posted to the party has committed by now.
-    // Fixed names from the kind above (checked by sqlName); the values are bound.
-    QSqlQuery open = m_db.query(u"select %1, zxzt from %2 where %3 = ? and (coalesce(zxzt, '') <> ? "
-                                "or coalesce(jszt, '') <> ?) order by AutoID limit 1"_s.arg(
-                                    sqlName(kind.numberColumn), sqlName(kind.documents), sqlName(kind.partyColumn)),
-                                {id, ExecutionState::Executed, SettlementState::Settled});
-    if (open.next()) {
-        const bool pending = open.value(1).toString() != ExecutionState::Executed;
-        return u"%1[%2]的%3[%4]尚未%5,无法删除!"_s.arg(kind.noun, name, kind.documentNoun, open.value(0).toString(),
-                                                       pending ? u"执行"_s : u"结算"_s);
-    }
+    // Read after the lock: a document saved or executed naming the party has committed by now.
+    // Fixed names from the kind above (checked by sqlName); the id is bound.
+    const QVariant document = m_db.scalar(u"select %1 from %2 where %3 = ? order by AutoID limit 1"_s.arg(
+                                              sqlName(kind.numberColumn), sqlName(kind.documents),
+                                              sqlName(kind.partyColumn)),
+                                          {id});
+    if (document.isValid())
+        return u"%1[%2]已经在%3[%4]中使用,无法删除!"_s.arg(kind.noun, name, kind.documentNoun, document.toString());
     // A fixed table name (checked by sqlName); the id is bound.
     const double balance =
         Money::round(m_db.scalar(u"select coalesce(zhje, 0) from %1 where AutoID = ?"_s.arg(sqlName(kind.table)), {id})

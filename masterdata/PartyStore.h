@@ -61,9 +61,9 @@ public:
     int addSupplier(const SupplierFields &fields) const;
     // Writes the columns in which after differs from before; false when none did.
     bool updateSupplier(int id, const SupplierFields &before, const SupplierFields &after) const;
-    // A party goes only while no pending or unsettled document names it and its
-    // balance is 0; else the refusal says why, naming a document. Empty when deleted.
-    // The row is locked first, so an execution posting to it waits or is refused.
+    // A party goes only while no document names it and its balance is 0; else the
+    // refusal says why, naming one such document. Empty when deleted. The row is
+    // locked first, so a save or an execution naming it waits or is refused.
     QString deleteSupplier(int id, const QString &name) const;
 
     DataTable customers(const CustomerSearch &search = {}) const;

@@ -2,6 +2,7 @@
 
 #include "DataTable.h"
 #include "Db.h"
+#include "IdList.h"
 #include "Money.h"
 #include "RowChanges.h"
 #include "RowLocks.h"
@@ -125,15 +126,24 @@ QVariantList seriesValues(const SeriesRow &row)
 QVariantList productValues(const ProductValues &row)
 {
     const QVariant lsdj = numberParam(row.lsdj, u"lsdj"_s);
-    const QVariant kcsl = numberParam(row.kcsl, u"kcsl"_s, true);
+    const QVariant kcsl = numberParam(row.kcsl, u"kcsl"_s);
     return {
         nullIfEmpty(row.xcdm), row.pm, nullIfEmpty(row.gg), nullIfEmpty(row.bh), nullIfEmpty(row.ys),
         nullIfEmpty(row.bzfs), nullIfEmpty(row.dw), nullIfEmpty(row.kcdw), nullIfEmpty(row.bzdw),
         numberParam(row.dbzzs, u"dbzzs"_s), numberParam(row.mz, u"mz"_s), row.xlID, row.xl,
-        kcsl.isNull() ? QVariant(0) : kcsl, numberParam(row.MaxSL, u"MaxSL"_s, true),
-        numberParam(row.MinSL, u"MinSL"_s, true),
+        kcsl.isNull() ? QVariant(0) : kcsl, numberParam(row.MaxSL, u"MaxSL"_s), numberParam(row.MinSL, u"MinSL"_s),
         lsdj.isNull() ? QVariant(0.0) : QVariant(Money::round(lsdj.toDouble())),
     };
+}
+
+// The integer columns take whole numbers only. Only what is written is checked: an
+// older SQLite file may hold a fraction there, which a save that leaves it alone keeps.
+void requireWhole(const QVariantMap &written)
+{
+    for (const QString &column : {u"kcsl"_s, u"MaxSL"_s, u"MinSL"_s}) {
+        if (written.contains(column))
+            numberParam(written.value(column), column, true);
+    }
 }
 
 const QStringList makerColumns{u"cjmc"_s, u"dh"_s, u"dz"_s, u"bz"_s, u"lx"_s};
@@ -142,13 +152,21 @@ const QStringList productWritten{u"xcdm"_s, u"pm"_s,   u"gg"_s, u"bh"_s,   u"ys"
                                  u"dw"_s,   u"kcdw"_s, u"bzdw"_s, u"dbzzs"_s, u"mz"_s,    u"xlID"_s,
                                  u"xl"_s,   u"kcsl"_s, u"MaxSL"_s, u"MinSL"_s, u"lsdj"_s};
 
-// The insert of a new row of the columns (fixed names), or the update of the columns
-// changed since the row was read.
+// The values a save writes: every one of a new row (id 0 or less), else those that
+// differ from loaded, the row as it was read (every one without it).
+QVariantMap written(const QString &table, const QStringList &columns, int id, const QVariantList &values,
+                    const QVariantList &loaded)
+{
+    return RowChanges::changed(table, columns, id > 0 ? loaded : QVariantList(), values);
+}
+
+// The insert of a new row of the columns (fixed names), or the update of the values
+// changed; the row's AutoID.
 int save(const Db &db, const QString &table, const QStringList &columns, int id, const QVariantList &values,
-         const QVariantList &loaded, const QString &kind, const QString &name)
+         const QVariantMap &changes, const QString &kind, const QString &name)
 {
     if (id > 0) {
-        RowChanges::write(db, table, id, RowChanges::changed(columns, loaded, values), kind, name);
+        RowChanges::write(db, table, id, changes, kind, name);
         return id;
     }
     // %1, %2: the fixed, code-chosen table and columns (checked by sqlName); %3 the
@@ -158,20 +176,39 @@ int save(const Db &db, const QString &table, const QStringList &columns, int id,
                      values);
 }
 
+// A row made under its parent, or moved to another one, is written under the parent's
+// lock: a delete of the parent on another workstation waits and then finds the row,
+// or went first and the write is refused.
+void lockParent(const Db &db, const QVariantMap &changes, const QString &column, const QString &table,
+                const QString &noun)
+{
+    if (changes.contains(column)
+        && !RowLocks::lockOne(db, table, changes.value(column).toInt(), RowLocks::Mode::KeyShare))
+        throw VanishedRow(noun);
+}
+
 } // namespace
 
 int ProductCatalog::saveMaker(const MakerRow &row, const std::optional<MakerRow> &loaded)
 {
     TextLimits::requireFits(u"cjInfo", {{u"cjmc", row.cjmc}, {u"dh", row.dh}, {u"dz", row.dz}, {u"bz", row.bz}});
-    return save(m_db, u"cjInfo"_s, makerColumns, row.AutoID, makerValues(row),
-                loaded ? makerValues(*loaded) : QVariantList(), u"厂家"_s, row.cjmc);
+    const QVariantList values = makerValues(row);
+    return save(m_db, u"cjInfo"_s, makerColumns, row.AutoID, values,
+                written(u"cjInfo"_s, makerColumns, row.AutoID, values, loaded ? makerValues(*loaded) : QVariantList()),
+                u"厂家"_s, row.cjmc);
 }
 
 int ProductCatalog::saveSeries(const SeriesRow &row, const std::optional<SeriesRow> &loaded)
 {
     TextLimits::requireFits(u"xlInfo", {{u"xlmc", row.xlmc}, {u"bz", row.bz}});
-    return save(m_db, u"xlInfo"_s, seriesColumns, row.AutoID, seriesValues(row),
-                loaded ? seriesValues(*loaded) : QVariantList(), u"系列"_s, row.xlmc);
+    const QVariantList values = seriesValues(row);
+    const QVariantMap changes =
+        written(u"xlInfo"_s, seriesColumns, row.AutoID, values, loaded ? seriesValues(*loaded) : QVariantList());
+    Transaction tx(m_db);
+    lockParent(m_db, changes, u"cjInfoId"_s, u"cjInfo"_s, u"厂家"_s);
+    const int id = save(m_db, u"xlInfo"_s, seriesColumns, row.AutoID, values, changes, u"系列"_s, row.xlmc);
+    tx.commit();
+    return id;
 }
 
 int ProductCatalog::saveProduct(const ProductValues &row, const std::optional<ProductValues> &loaded)
@@ -179,8 +216,15 @@ int ProductCatalog::saveProduct(const ProductValues &row, const std::optional<Pr
     TextLimits::requireFits(u"cpInfo", {{u"xcdm", row.xcdm}, {u"pm", row.pm}, {u"gg", row.gg}, {u"bh", row.bh},
                                         {u"ys", row.ys}, {u"bzfs", row.bzfs}, {u"dw", row.dw}, {u"kcdw", row.kcdw},
                                         {u"bzdw", row.bzdw}});
-    return save(m_db, u"cpInfo"_s, productWritten, row.AutoID, productValues(row),
-                loaded ? productValues(*loaded) : QVariantList(), u"产品"_s, row.pm);
+    const QVariantList values = productValues(row);
+    const QVariantMap changes =
+        written(u"cpInfo"_s, productWritten, row.AutoID, values, loaded ? productValues(*loaded) : QVariantList());
+    requireWhole(changes);
+    Transaction tx(m_db);
+    lockParent(m_db, changes, u"xlID"_s, u"xlInfo"_s, u"系列"_s);
+    const int id = save(m_db, u"cpInfo"_s, productWritten, row.AutoID, values, changes, u"产品"_s, row.pm);
+    tx.commit();
+    return id;
 }
 
 QList<MakerNode> ProductCatalog::makerTree(int kind) const
@@ -233,9 +277,11 @@ int ProductCatalog::copySeries(int seriesId, const QString &seriesName, int targ
     TextLimits::requireFits(u"xlInfo", u"xlmc", newName);
     // Series and products stand or fall together: a failed product copy leaves no empty series.
     Transaction tx(m_db);
-    // Locked until the copy is written, so the products copied are those of a series that is still there.
-    VanishedRow::unlessChanged(m_db.exec(u"update xlInfo set xlmc = xlmc where AutoID = ?"_s, {seriesId}), u"系列"_s,
-                               seriesName);
+    // The copy is made under the target's lock, from a series that stays until it is written.
+    if (!RowLocks::lockOne(m_db, u"cjInfo"_s, targetMakerId, RowLocks::Mode::KeyShare))
+        throw VanishedRow(u"厂家"_s);
+    if (!RowLocks::lockOne(m_db, u"xlInfo"_s, seriesId, RowLocks::Mode::KeyShare))
+        throw VanishedRow(u"系列"_s, seriesName);
     const int newId = m_db.insert(u"insert into xlInfo (xlmc, bz, cjInfoId, xl) "
                                   "select ?, bz, ?, xl from xlInfo where AutoID = ?"_s,
                                   {newName, targetMakerId, seriesId});
@@ -247,25 +293,51 @@ int ProductCatalog::copySeries(int seriesId, const QString &seriesName, int targ
     return newId;
 }
 
-std::optional<QString> ProductCatalog::lockProductsInUse(const QString &where, const QVariantList &params) const
+std::optional<ProductCatalog::Holder> ProductCatalog::holderOf(const QList<int> &products) const
 {
-    QList<int> ids;
-    // where is the caller's fixed condition; its values are bound.
-    QSqlQuery q = m_db.query(u"select p.AutoID from cpInfo p where "_s + where, params);
-    while (q.next())
-        ids << q.value(0).toInt();
-    RowLocks::lock(m_db, u"cpInfo"_s, ids, RowLocks::Mode::Update);
-    // Read after the locks: a stock row or line written meanwhile has committed by now.
-    QSqlQuery used = m_db.query(u"select p.pm, p.xcdm from cpInfo p where ("_s + where
-                                    + u") and (exists (select 1 from kcInfo k where k.cpId = p.AutoID) "
-                                      "or exists (select 1 from rkd_c c where c.cpId = p.AutoID) "
-                                      "or exists (select 1 from xsd_c c where c.cpId = p.AutoID) "
-                                      "or exists (select 1 from dbd_c c where c.cpId = p.AutoID)) "
-                                      "order by p.AutoID limit 1"_s,
-                                params);
-    if (!used.next())
+    struct Holding
+    {
+        QString sql;
+        QString noun;
+    };
+    // h is the row that names the product, n what names that row; stock before documents.
+    const Holding holdings[] = {
+        {u"select p.pm, p.xcdm, n.ckmc, h.cpId from kcInfo h join cpInfo p on p.AutoID = h.cpId "
+         "left join ckInfo n on n.AutoID = h.ckId"_s, {}},
+        {u"select p.pm, p.xcdm, n.rkbh, h.cpId from rkd_c h join cpInfo p on p.AutoID = h.cpId "
+         "left join rkd_m n on n.AutoID = h.rkdId"_s, u"入库单"_s},
+        {u"select p.pm, p.xcdm, n.xsbh, h.cpId from xsd_c h join cpInfo p on p.AutoID = h.cpId "
+         "left join xsd_m n on n.AutoID = h.xsdId"_s, u"销售单"_s},
+        {u"select p.pm, p.xcdm, n.dbdh, h.cpId from dbd_c h join cpInfo p on p.AutoID = h.cpId "
+         "left join dbd_m n on n.AutoID = h.dbdId"_s, u"调拨单"_s},
+    };
+    // The product of the lowest id that anything holds, and the first thing that holds it.
+    std::optional<std::pair<int, Holder>> first;
+    for (const Holding &holding : holdings) {
+        for (const IdList::Part &part : IdList::parts(m_db, u"h.cpId"_s, products)) {
+            // The fixed statements above and the ids' placeholders; every id is bound.
+            QSqlQuery q = m_db.query(
+                holding.sql + u" where "_s + part.condition + u" order by h.cpId, h.AutoID limit 1"_s, part.params);
+            if (!q.next())
+                continue;
+            const int id = q.value(3).toInt();
+            if (first && first->first <= id)
+                break;
+            const QString product = q.value(0).toString().isEmpty() ? q.value(1).toString() : q.value(0).toString();
+            const QString name = q.value(2).toString();
+            QString holder;
+            if (holding.noun.isEmpty())
+                holder = name.isEmpty() ? u"库存"_s : u"仓库[%1]的库存"_s.arg(name);
+            else
+                holder = name.isEmpty() ? holding.noun : u"%1[%2]"_s.arg(holding.noun, name);
+            first = {id, Holder{product, holder}};
+            // The parts come in id order: a later one holds no lower id.
+            break;
+        }
+    }
+    if (!first)
         return std::nullopt;
-    return used.value(0).toString().isEmpty() ? used.value(1).toString() : used.value(0).toString();
+    return first->second;
 }
 
 Refusal ProductCatalog::deleteMaker(int makerId, const QString &name)
@@ -273,15 +345,18 @@ Refusal ProductCatalog::deleteMaker(int makerId, const QString &name)
     Transaction tx(m_db);
     if (!RowLocks::lockOne(m_db, u"cjInfo"_s, makerId, RowLocks::Mode::Update))
         throw VanishedRow(u"厂家"_s, name);
-    QList<int> series;
-    QSqlQuery q = m_db.query(u"select AutoID from xlInfo where cjInfoId = ?"_s, {makerId});
-    while (q.next())
-        series << q.value(0).toInt();
-    RowLocks::lock(m_db, u"xlInfo"_s, series, RowLocks::Mode::Update);
-    if (const auto product = lockProductsInUse(u"p.xlID in (select AutoID from xlInfo where cjInfoId = ?)"_s, {makerId}))
-        return {u"厂家[%1]下的产品[%2]已经在数据库中使用,无法删除!"_s.arg(name, *product), Messages::Icon::Warning};
-    m_db.exec(u"delete from cpInfo where xlID in (select AutoID from xlInfo where cjInfoId = ?)"_s, {makerId});
-    m_db.exec(u"delete from xlInfo where cjInfoId = ?"_s, {makerId});
+    const QList<int> series =
+        RowLocks::lockWhere(m_db, u"xlInfo"_s, u"cjInfoId = ?"_s, {makerId}, RowLocks::Mode::Update);
+    QList<int> products;
+    for (const IdList::Part &part : IdList::parts(m_db, u"xlID"_s, series))
+        products << RowLocks::lockWhere(m_db, u"cpInfo"_s, part.condition, part.params, RowLocks::Mode::Update);
+    // Read after the locks: a stock row or line written meanwhile has committed by now.
+    if (const auto held = holderOf(products)) {
+        return {u"厂家[%1]下的产品[%2]已经在%3中使用,无法删除!"_s.arg(name, held->product, held->holder),
+                Messages::Icon::Warning};
+    }
+    IdList::remove(m_db, u"cpInfo"_s, products);
+    IdList::remove(m_db, u"xlInfo"_s, series);
     VanishedRow::unlessChanged(m_db.exec(u"delete from cjInfo where AutoID = ?"_s, {makerId}), u"厂家"_s, name);
     tx.commit();
     return {};
@@ -292,22 +367,28 @@ Refusal ProductCatalog::deleteSeries(int seriesId, const QString &name)
     Transaction tx(m_db);
     if (!RowLocks::lockOne(m_db, u"xlInfo"_s, seriesId, RowLocks::Mode::Update))
         throw VanishedRow(u"系列"_s, name);
-    if (const auto product = lockProductsInUse(u"p.xlID = ?"_s, {seriesId}))
-        return {u"系列[%1]中的产品[%2]已经在数据库中使用,无法删除!"_s.arg(name, *product), Messages::Icon::Warning};
-    m_db.exec(u"delete from cpInfo where xlID = ?"_s, {seriesId});
+    const QList<int> products =
+        RowLocks::lockWhere(m_db, u"cpInfo"_s, u"xlID = ?"_s, {seriesId}, RowLocks::Mode::Update);
+    // Read after the locks: a stock row or line written meanwhile has committed by now.
+    if (const auto held = holderOf(products)) {
+        return {u"系列[%1]中的产品[%2]已经在%3中使用,无法删除!"_s.arg(name, held->product, held->holder),
+                Messages::Icon::Warning};
+    }
+    IdList::remove(m_db, u"cpInfo"_s, products);
     VanishedRow::unlessChanged(m_db.exec(u"delete from xlInfo where AutoID = ?"_s, {seriesId}), u"系列"_s, name);
     tx.commit();
     return {};
 }
 
-ProductCatalog::ProductDelete ProductCatalog::deleteProduct(int productId, const QString &name)
+Refusal ProductCatalog::deleteProduct(int productId, const QString &name)
 {
     Transaction tx(m_db);
     if (!RowLocks::lockOne(m_db, u"cpInfo"_s, productId, RowLocks::Mode::Update))
         throw VanishedRow(u"产品"_s, name);
-    if (lockProductsInUse(u"p.AutoID = ?"_s, {productId}))
-        return ProductDelete::InUse;
+    // Read after the lock: a stock row or line written meanwhile has committed by now.
+    if (const auto held = holderOf({productId}))
+        return {u"此规格已经在%1中使用,无法删除!"_s.arg(held->holder), Messages::Icon::Warning};
     VanishedRow::unlessChanged(m_db.exec(u"delete from cpInfo where AutoID = ?"_s, {productId}), u"产品"_s, name);
     tx.commit();
-    return ProductDelete::Deleted;
+    return {};
 }

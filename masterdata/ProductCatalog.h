@@ -82,7 +82,6 @@ class ProductCatalog
 {
 public:
     enum class Mode { Add = 1, Edit = 2 };
-    enum class ProductDelete { Deleted, InUse };
 
     explicit ProductCatalog(Db &db);
 
@@ -99,7 +98,10 @@ public:
     // A row with AutoID 0 or less is added and its new AutoID returned; any other
     // row is updated and its own AutoID returned. An update writes only the columns
     // that differ from loaded, the row as the dialog read it, so that what another
-    // workstation saved meanwhile stays (without loaded, every column).
+    // workstation saved meanwhile stays (without loaded, every column); a value left
+    // as it was read is neither written nor checked. A series or product added under
+    // its parent, or moved to another, is written under the parent's lock and throws
+    // VanishedRow ("厂家", "系列") when the parent is gone.
     int saveMaker(const MakerRow &row, const std::optional<MakerRow> &loaded = std::nullopt);
     int saveSeries(const SeriesRow &row, const std::optional<SeriesRow> &loaded = std::nullopt);
     int saveProduct(const ProductValues &row, const std::optional<ProductValues> &loaded = std::nullopt);
@@ -113,24 +115,31 @@ public:
 
     // Copies the series under the target maker with a new name, with its products
     // (their retail price left at the column default); returns the new series' AutoID.
+    // A target maker or series that is gone throws VanishedRow.
     int copySeries(int seriesId, const QString &seriesName, int targetMakerId, const QString &newName);
     // A product named by a stock row (whatever its quantity) or by a line of any
-    // document is in use and stays. A maker or series with a product in use stays
-    // whole, and the refusal names that product; otherwise it goes with its series and
-    // products in one transaction. Each locks what it deletes before it looks at what
-    // refers to it, so an execution or a save on another workstation waits or is refused.
+    // document is in use and stays, and the refusal names one such row. A maker or
+    // series with a product in use stays whole, and the refusal names that product too;
+    // otherwise it goes with its series and products in one transaction. Each locks
+    // what it deletes before it looks at what refers to it, and deletes exactly the rows
+    // it locked, so an execution or a save on another workstation waits or is refused.
     Refusal deleteMaker(int makerId, const QString &name);
     Refusal deleteSeries(int seriesId, const QString &name);
-    ProductDelete deleteProduct(int productId, const QString &name);
+    Refusal deleteProduct(int productId, const QString &name);
 
     // The cpInfo columns in the order the product grid shows them.
     static const QStringList &productColumns();
 
 private:
+    // One of the products in use, and what holds it as a person finds it: "仓库[总仓]的库存", "入库单[R…]".
+    struct Holder
+    {
+        QString product;
+        QString holder;
+    };
+
     DataTable products(const QString &where, const QVariantList &params) const;
-    // Locks the products that match (cpInfo as p) and returns the name of the first one
-    // in use, if any.
-    std::optional<QString> lockProductsInUse(const QString &where, const QVariantList &params) const;
+    std::optional<Holder> holderOf(const QList<int> &products) const;
 
     Db &m_db;
 };

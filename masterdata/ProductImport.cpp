@@ -4,8 +4,10 @@
 #include "Money.h"
 #include "NumberInput.h"
 #include "Progress.h"
+#include "RowLocks.h"
 #include "TextLimits.h"
 #include "Transaction.h"
+#include "VanishedRow.h"
 #include "WorkbookReader.h"
 
 #include <algorithm>
@@ -124,6 +126,10 @@ void ProductImport::insert(Db &db, const QList<ImportedProduct> &products, int s
                             "kcsl, MaxSL, MinSL, lsdj) values "_s;
     const QString row = u"(?, ?, ?, ?, ?, ?, ?, '', '', ?, ?, ?, ?, 0, ?, ?, ?)"_s;
     Transaction tx(db);
+    // The products are written under their series' lock: a delete of the series on
+    // another workstation waits for them, or went first and nothing is written.
+    if (!RowLocks::lockOne(db, u"xlInfo"_s, seriesId, RowLocks::Mode::KeyShare))
+        throw VanishedRow(u"系列"_s);
     for (qsizetype start = 0; start < products.size(); start += rowsPerStatement) {
         const qsizetype end = std::min(start + rowsPerStatement, products.size());
         QVariantList params;

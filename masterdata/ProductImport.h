@@ -47,6 +47,6 @@ public:
     static QList<ImportedProduct> readRows(const WorkbookReader &sheet, const ProductImportLayout &layout,
                                            QString *error);
     // Inserts every product in one transaction; a refused row throws DbError naming
-    // its sheet row, and nothing is written.
+    // its sheet row, a series that is gone VanishedRow, and nothing is written.
     static void insert(Db &db, const QList<ImportedProduct> &products, int seriesId, int kind, Progress &progress);
 };

@@ -41,7 +41,7 @@ namespace {
 void saveFirstRow(const Db &db, const QString &table, const QStringList &columns, const QVariantList &values,
                   const QVariantList &before)
 {
-    const QVariantMap changes = RowChanges::changed(columns, before, values);
+    const QVariantMap changes = RowChanges::changed(table, columns, before, values);
     if (changes.isEmpty())
         return;
     QStringList sets;

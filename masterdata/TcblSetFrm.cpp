@@ -4,6 +4,7 @@
 #include "AppContext.h"
 #include "Db.h"
 #include "Messages.h"
+#include "NumberEdit.h"
 #include "NumberInput.h"
 #include "RuleStore.h"
 
@@ -14,15 +15,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString shown(const QVariant &value)
-{
-    return value.isNull() ? QString() : QString::number(value.toDouble(), 'g', 15);
-}
-
 // An emptied box leaves the column empty; anything else must be a number. Nothing
 // is returned, and *refusal says why, when it is not.
 std::optional<QVariant> typed(const QLineEdit *edit, const QString &field, QString *refusal)
 {
+    if (const std::optional<QVariant> shown = NumberEdit::unchanged(edit))
+        return shown;
     const NumberInput::Reading r = NumberInput::read(edit->text());
     if (r.isBlank())
         return QVariant();
@@ -54,10 +52,10 @@ TTcblSetF::TTcblSetF(AppContext &app, QWidget *owner)
         m_tcfs = rule.tcfs;
         m_ui->RzRadioButton1->setChecked(!m_tcfs.isNull() && m_tcfs.toInt() == 1);
         m_ui->RzRadioButton2->setChecked(!m_tcfs.isNull() && m_tcfs.toInt() == 2);
-        m_ui->RzDBEdit1->setText(shown(rule.xs1));
-        m_ui->RzDBEdit2->setText(shown(rule.tc1));
-        m_ui->RzDBEdit3->setText(shown(rule.xs2));
-        m_ui->RzDBEdit4->setText(shown(rule.tc2));
+        NumberEdit::show(m_ui->RzDBEdit1, rule.xs1);
+        NumberEdit::show(m_ui->RzDBEdit2, rule.tc1);
+        NumberEdit::show(m_ui->RzDBEdit3, rule.xs2);
+        NumberEdit::show(m_ui->RzDBEdit4, rule.tc2);
         m_loaded = true;
     } catch (const DbError &e) {
         m_app.messages().error(e.text());

@@ -82,7 +82,10 @@ void TXlEditF::btnOkClick()
     try {
         if (m_ui->CmbCj->currentIndex() >= 0) {
             const QString makerId = Lookups(m_app.db()).GetMakerID(m_ui->CmbCj->currentText());
-            row.cjInfoId = makerId.isEmpty() ? -1 : makerId.toInt();
+            // The list was filled when the dialog opened.
+            if (makerId.isEmpty())
+                throw VanishedRow(u"厂家"_s);
+            row.cjInfoId = makerId.toInt();
         }
         ProductCatalog catalog(m_app.db());
         const Refusal refusal = catalog.checkSeries(row.xlmc, row.cjInfoId, mode, row.AutoID);

@@ -121,15 +121,8 @@ void TcpImportFrm::btnOKClick()
         messages.error(u"导入文件不存在！"_s);
         return;
     }
-    // A series removed since the list was loaded would leave the products in none.
-    int seriesId = m_ui->cbbXL->currentIndex() < 0 ? 0 : m_ui->cbbXL->currentData().toInt();
-    try {
-        if (seriesId != 0 && m_app.db().scalar(u"select count(*) from xlInfo where AutoID = ?"_s, {seriesId}).toInt() == 0)
-            seriesId = 0;
-    } catch (const DbError &e) {
-        messages.error(e.text());
-        return;
-    }
+    // A series removed since the list was loaded is told by the import, which writes nothing then.
+    const int seriesId = m_ui->cbbXL->currentIndex() < 0 ? 0 : m_ui->cbbXL->currentData().toInt();
     if (seriesId == 0) {
         messages.error(u"必须指定系列！"_s);
         return;

@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "PrintSettings.h"
 #include "ReportFormFrm.h"
+#include "WindowRegistry.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -31,15 +32,6 @@ QWidget *dayRange(QWidget *parent, OptionalDateEdit *&from, OptionalDateEdit *&t
     layout->addWidget(from);
     layout->addWidget(to);
     return box;
-}
-
-// These windows are modal: "关闭" ends the dialog they are shown in.
-void closeQueryWindow(QWidget *window)
-{
-    if (auto *dialog = qobject_cast<QDialog *>(window->parentWidget()))
-        dialog->reject();
-    else
-        window->close();
 }
 
 } // namespace
@@ -78,7 +70,7 @@ TYwytcSearchF::TYwytcSearchF(AppContext &app, QWidget *parent)
     connect(addButton(u"btnPrint"_s, u"打印"_s), &QPushButton::clicked, this, &TYwytcSearchF::btnPrintClick);
     connect(addButton(u"btnExport"_s, u"导出"_s), &QPushButton::clicked, this,
             [this] { exportExcel(u"业务员提成信息.xlsx"_s); });
-    connect(addButton(u"RzBitBtn2"_s, u"关闭"_s), &QPushButton::clicked, this, [this] { closeQueryWindow(this); });
+    connect(addButton(u"RzBitBtn2"_s, u"关闭"_s), &QPushButton::clicked, this, [this] { closeWindowOf(this); });
     setColumns({
         {u"业务员"_s, u"业务员"_s, {}, DataGrid::Footer::Text, u"合计"_s},
         {u"销售吨数"_s, u"销售吨数"_s, u"#,##0.####"_s, DataGrid::Footer::Sum},
@@ -152,7 +144,7 @@ TJfdhSearchF::TJfdhSearchF(AppContext &app, QWidget *parent)
     addFilter(u"客户"_s, m_customer);
     addFilter(u"日期"_s, dayRange(filterBox(), m_date1, m_date2));
     connect(addButton(u"RzBitBtn1"_s, u"查询"_s), &QPushButton::clicked, this, [this] { search(); });
-    connect(addButton(u"BtnCancel"_s, u"关闭"_s), &QPushButton::clicked, this, [this] { closeQueryWindow(this); });
+    connect(addButton(u"BtnCancel"_s, u"关闭"_s), &QPushButton::clicked, this, [this] { closeWindowOf(this); });
     setColumns({
         {u"khmc"_s, u"客户名称"_s},
         {u"dhrq"_s, u"兑换日期"_s},

@@ -6,6 +6,7 @@
 #include "Messages.h"
 #include "Progress.h"
 #include "StockQueries.h"
+#include "WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,7 +43,7 @@ TKcTjF::TKcTjF(AppContext &app, QWidget *parent)
     connect(m_summarise, &QPushButton::clicked, this, &QueryWindow::search);
     connect(addButton(u"btnPrint"_s, u"打印"_s), &QPushButton::clicked, this,
             [this] { print(u"实时库存统计"_s, u"实时库存统计"_s); });
-    connect(addButton(u"btnClose"_s, u"关闭"_s), &QPushButton::clicked, this, &QWidget::close);
+    connect(addButton(u"btnClose"_s, u"关闭"_s), &QPushButton::clicked, this, [this] { closeWindowOf(this); });
 
     const QString amount = u"#,##0.####"_s;
     setColumns({

@@ -6,6 +6,7 @@
 #include "Lookups.h"
 #include "Messages.h"
 #include "Progress.h"
+#include "WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -57,7 +58,7 @@ TRkSearchF::TRkSearchF(AppContext &app, QWidget *parent)
     connect(addButton(u"btnSearch"_s, u"查询"_s), &QPushButton::clicked, this, [this] { search(); });
     connect(addButton(u"RzBitBtn1"_s, u"导出Excel"_s), &QPushButton::clicked, this, &TRkSearchF::RzBitBtn1Click);
     connect(addButton(u"btn1"_s, u"打印"_s), &QPushButton::clicked, this, &TRkSearchF::btn1Click);
-    connect(addButton(u"btnClose"_s, u"退出"_s), &QPushButton::clicked, this, &QWidget::close);
+    connect(addButton(u"btnClose"_s, u"退出"_s), &QPushButton::clicked, this, [this] { closeWindowOf(this); });
     const QString money = u"#,##0.00"_s;
     setColumns({
         {u"xh"_s, u"序号"_s},
@@ -127,7 +128,7 @@ TXsSearchF::TXsSearchF(AppContext &app, QWidget *parent)
     connect(addButton(u"btnSearch"_s, u"查询"_s), &QPushButton::clicked, this, [this] { search(); });
     connect(addButton(u"RzBitBtn1"_s, u"导出Excel"_s), &QPushButton::clicked, this,
             [this] { exportLineQuery(*this, this->app()); });
-    connect(addButton(u"btnClose"_s, u"退出"_s), &QPushButton::clicked, this, &QWidget::close);
+    connect(addButton(u"btnClose"_s, u"退出"_s), &QPushButton::clicked, this, [this] { closeWindowOf(this); });
     const QString money = u"#,##0.00"_s;
     setColumns({
         {u"xh"_s, u"序号"_s},
@@ -195,7 +196,7 @@ TDbSearchF::TDbSearchF(AppContext &app, QWidget *parent)
             [this] { exportLineQuery(*this, this->app()); });
     connect(addButton(u"btn1"_s, u"打印"_s), &QPushButton::clicked, this,
             [this] { print(u"调拨明细"_s, u"调拨明细"_s); });
-    connect(addButton(u"btnClose"_s, u"退出"_s), &QPushButton::clicked, this, &QWidget::close);
+    connect(addButton(u"btnClose"_s, u"退出"_s), &QPushButton::clicked, this, [this] { closeWindowOf(this); });
     const QString money = u"#,##0.00"_s;
     setColumns({
         {u"xh"_s, u"序号"_s},

@@ -7,6 +7,7 @@
 #include "Messages.h"
 #include "Progress.h"
 #include "SettlementStats.h"
+#include "WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,7 +96,7 @@ TLrfxF::TLrfxF(AppContext &app, QWidget *parent)
     m_date2 = addDate(u"date2"_s, u"---"_s);
     connect(addButton(u"RzBitBtn1"_s, u"查询"_s), &QPushButton::clicked, this, [this] { search(); });
     connect(addButton(u"RzBitBtn2"_s, u"打印"_s), &QPushButton::clicked, this, &TLrfxF::RzBitBtn2Click);
-    connect(addButton(u"RzBitBtn3"_s, u"退出"_s), &QPushButton::clicked, this, &QWidget::close);
+    connect(addButton(u"RzBitBtn3"_s, u"退出"_s), &QPushButton::clicked, this, [this] { closeWindowOf(this); });
     setColumns({
         {u"序号"_s, u"序号"_s},
         {u"订单编号"_s, u"订单编号"_s},
@@ -148,7 +149,7 @@ TJhjstjF::TJhjstjF(AppContext &app, QWidget *parent)
     connect(addButton(u"RzBitBtn2"_s, u"打印"_s), &QPushButton::clicked, this, &TJhjstjF::RzBitBtn2Click);
     connect(addButton(u"btnExport"_s, u"导出"_s), &QPushButton::clicked, this,
             [this] { ExportGridToExcel(this->app(), *grid(), u"采购结算统计"_s); });
-    connect(addButton(u"RzBitBtn3"_s, u"退出"_s), &QPushButton::clicked, this, &QWidget::close);
+    connect(addButton(u"RzBitBtn3"_s, u"退出"_s), &QPushButton::clicked, this, [this] { closeWindowOf(this); });
     setColumns({
         {u"序号"_s, u"序号"_s},
         {u"订单编号"_s, u"订单编号"_s},
@@ -198,7 +199,7 @@ TFklsztjF::TFklsztjF(AppContext &app, QWidget *parent)
     m_end = addDate(u"EditJzrq"_s, u"截止日期:"_s);
     connect(addButton(u"RzBitBtn1"_s, u"查询"_s), &QPushButton::clicked, this, [this] { search(); });
     connect(addButton(u"RzBitBtn2"_s, u"打印"_s), &QPushButton::clicked, this, &TFklsztjF::RzBitBtn2Click);
-    connect(addButton(u"RzBitBtn3"_s, u"退出"_s), &QPushButton::clicked, this, &QWidget::close);
+    connect(addButton(u"RzBitBtn3"_s, u"退出"_s), &QPushButton::clicked, this, [this] { closeWindowOf(this); });
     setColumns({
         {u"序号"_s, u"序号"_s},
         {u"订单编号"_s, u"订单编号"_s},
@@ -243,7 +244,7 @@ TXsjstjF::TXsjstjF(AppContext &app, QWidget *parent)
     connect(addButton(u"RzBitBtn2"_s, u"打印"_s), &QPushButton::clicked, this, &TXsjstjF::RzBitBtn2Click);
     connect(addButton(u"btnExport"_s, u"导出"_s), &QPushButton::clicked, this,
             [this] { ExportGridToExcel(this->app(), *grid(), u"销售结算统计"_s); });
-    connect(addButton(u"RzBitBtn3"_s, u"退出"_s), &QPushButton::clicked, this, &QWidget::close);
+    connect(addButton(u"RzBitBtn3"_s, u"退出"_s), &QPushButton::clicked, this, [this] { closeWindowOf(this); });
     setColumns({
         {u"序号"_s, u"序号"_s},
         {u"订单编号"_s, u"订单编号"_s},

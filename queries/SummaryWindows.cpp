@@ -5,6 +5,7 @@
 #include "Lookups.h"
 #include "Progress.h"
 #include "SummaryQueries.h"
+#include "WindowRegistry.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -28,7 +29,7 @@ void addCommonButtons(QWidget *window, QPushButton *search, QPushButton *excel, 
 {
     QObject::connect(search, &QPushButton::clicked, window, onSearch);
     QObject::connect(excel, &QPushButton::clicked, window, onExcel);
-    QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
+    QObject::connect(close, &QPushButton::clicked, window, [window] { closeWindowOf(window); });
 }
 
 } // namespace

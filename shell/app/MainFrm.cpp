@@ -384,7 +384,10 @@ TMainF::StartUp TMainF::FormCreate(const AppPaths &paths)
     const std::optional<DbConfig> config = settings.dbConfig(paths.DataPath, &problem);
     if (readResult == ConnSettings::ReadResult::Missing)
         problem = u"找不到conn.ini(%1)"_s.arg(QDir::toNativeSeparators(paths.userConnIni()));
-    ConnectDatabase(config, problem);
+    if (!ConnectDatabase(config, problem)) {
+        m_app.messages().warn(u"没有创建数据库,程序退出。"_s);
+        return StartUp::Quit;
+    }
 
     hide();
     TLoginF login(m_app, this);
@@ -470,30 +473,39 @@ void TMainF::ShowReminders()
         showReminderPopup(m_app, this, counts);
 }
 
-void TMainF::ConnectDatabase(const std::optional<DbConfig> &config, const QString &whyNone)
+bool TMainF::ConnectDatabase(const std::optional<DbConfig> &config, const QString &whyNone)
 {
     m_app.setDb(nullptr);
     std::unique_ptr<Db> db;
     QString reason = whyNone;
+    bool declined = false;
     try {
         if (config)
-            db = openOrCreate(*config);
+            db = openOrCreate(*config, &declined);
     } catch (const DbError &e) {
         db.reset();
         reason = e.text();
     }
+    if (declined)
+        return false;
     if (!db) {
         m_app.messages().warn(reason.isEmpty() ? u"链接数据库失败!"_s : u"链接数据库失败!\n\n"_s + reason);
-        return;
+        return true;
     }
     m_app.setDb(std::move(db));
+    return true;
 }
 
-std::unique_ptr<Db> TMainF::openOrCreate(const DbConfig &config)
+std::unique_ptr<Db> TMainF::openOrCreate(const DbConfig &config, bool *declined)
 {
     // Opening a missing SQLite file would make an empty one, so it is offered first.
-    if (config.engine == Engine::SQLite && !QFile::exists(config.file))
-        return createFile(config);
+    if (config.engine == Engine::SQLite && !QFile::exists(config.file)) {
+        const QString question =
+            u"数据库文件[%1]不存在,是否创建新数据库?"_s.arg(QDir::toNativeSeparators(config.file));
+        QString password;
+        *declined = !offerCreation(question, &password);
+        return *declined ? nullptr : createFile(config, password);
+    }
     std::unique_ptr<Db> db = Db::open(config);
     if (db->tableCount() > 0)
         return db;
@@ -501,9 +513,9 @@ std::unique_ptr<Db> TMainF::openOrCreate(const DbConfig &config)
         ? u"数据库文件[%1]中没有数据表,是否创建新数据库?"_s.arg(QDir::toNativeSeparators(config.file))
         : u"数据库[%1]中没有数据表,是否创建新数据库?"_s.arg(config.database);
     QString password;
-    // Declined, the connection stays: the login then shows the database's own message.
-    if (!m_app.messages().ask(question) || !askManagerPassword(&password))
-        return db;
+    *declined = !offerCreation(question, &password);
+    if (*declined)
+        return nullptr;
     try {
         SchemaCreator::create(*db, password);
     } catch (const DbError &e) {
@@ -513,12 +525,15 @@ std::unique_ptr<Db> TMainF::openOrCreate(const DbConfig &config)
     return db;
 }
 
-std::unique_ptr<Db> TMainF::createFile(const DbConfig &config)
+bool TMainF::offerCreation(const QString &question, QString *password)
+{
+    // Creating it is what a first start is for: Enter says yes.
+    return m_app.messages().askDefaultYes(question) && askManagerPassword(password);
+}
+
+std::unique_ptr<Db> TMainF::createFile(const DbConfig &config, const QString &password)
 {
     const QString shown = QDir::toNativeSeparators(config.file);
-    QString password;
-    if (!m_app.messages().ask(u"数据库文件[%1]不存在,是否创建新数据库?"_s.arg(shown)) || !askManagerPassword(&password))
-        return nullptr;
     try {
         if (SchemaCreator::createFile(config, password) == SchemaCreator::FileResult::AlreadyThere)
             m_app.messages().info(

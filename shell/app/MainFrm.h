@@ -38,8 +38,9 @@ public:
     void FormShow();
     // Opens the database that config names (offering to create it when it is new);
     // a failure is reported as "链接数据库失败!" with its reason (the database's own
-    // message, or whyNone when there is no config) and the start-up goes on.
-    void ConnectDatabase(const std::optional<DbConfig> &config, const QString &whyNone = {});
+    // message, or whyNone when there is no config) and the start-up goes on. False
+    // when the person declined to create it: there is nothing to log in to.
+    bool ConnectDatabase(const std::optional<DbConfig> &config, const QString &whyNone = {});
     void ShowReminders();
 
     AppContext &app() const { return m_app; }
@@ -65,8 +66,12 @@ private:
     void RzToolButton5Click();
     void RzStatusPane1Click();
     void createStatusPanes();
-    std::unique_ptr<Db> openOrCreate(const DbConfig &config);
-    std::unique_ptr<Db> createFile(const DbConfig &config);
+    // Nothing, with *declined set, when the person declined to create a new database.
+    std::unique_ptr<Db> openOrCreate(const DbConfig &config, bool *declined);
+    // Asks whether to create the database and, on Yes, for the manager's password;
+    // false when the person declined either.
+    bool offerCreation(const QString &question, QString *password);
+    std::unique_ptr<Db> createFile(const DbConfig &config, const QString &password);
     bool askManagerPassword(QString *password);
     void setBackground(const QPixmap &picture);
     void updateBackground();

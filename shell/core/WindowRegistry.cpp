@@ -143,3 +143,14 @@ bool WindowRegistry::openMdiChild(WindowKind kind, const ChildFactory &factory, 
     widget->setFocus();
     return true;
 }
+
+void closeWindowOf(QWidget *widget)
+{
+    QWidget *frame = widget->parentWidget();
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(frame))
+        sub->close();
+    else if (auto *dialog = qobject_cast<QDialog *>(frame))
+        dialog->reject();
+    else
+        widget->close();
+}

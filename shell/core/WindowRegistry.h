@@ -126,3 +126,8 @@ private:
     QPointer<QWidget> m_mainWindow;
     QPointer<QMdiArea> m_area;
 };
+
+// Closes the window the widget is shown in, as its own 关闭 or 退出 does: the MDI
+// sub-window that holds it, the dialog it is shown in, or else the widget itself.
+// Closed alone, an MDI child would leave its empty frame open.
+void closeWindowOf(QWidget *widget);

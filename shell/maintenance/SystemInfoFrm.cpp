@@ -55,7 +55,8 @@ void TSystemInfoF::RzBitBtn1Click()
         if (m_rowId) {
             // Only what was changed here: a title another workstation saved meanwhile stays.
             RowChanges::write(m_app.db(), u"PrintSet"_s, *m_rowId,
-                              RowChanges::changed({u"rkdjbt"_s, u"xsdjbt"_s, u"djggy"_s, u"gsxsdh"_s, u"gszhxx"_s},
+                              RowChanges::changed(u"PrintSet"_s,
+                                                  {u"rkdjbt"_s, u"xsdjbt"_s, u"djggy"_s, u"gsxsdh"_s, u"gszhxx"_s},
                                                   m_read, values),
                               u"打印设置"_s);
         } else {

@@ -140,7 +140,7 @@ UserSaveResult UserStore::save(const QList<UserRow> &rows, const QList<UserRow> 
             };
             const auto before = loaded.constFind(row.id);
             RowChanges::write(m_db, u"userInfo"_s, row.id,
-                              RowChanges::changed({u"uname"_s, u"utruename"_s, u"ctime"_s},
+                              RowChanges::changed(u"userInfo"_s, {u"uname"_s, u"utruename"_s, u"ctime"_s},
                                                   before == loaded.cend() ? QVariantList() : values(*before), values(row)),
                               u"用户"_s, row.name);
             result.ids.append(row.id);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <ctime>
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -46,6 +47,7 @@ private slots:
     void aReaderDoesNotHoldUpAWriter();
     void writersOfEightWorkstationsTakeTurns();
     void aWaitThatRunsOutSaysSo();
+    void rowLocksThatMeetAreSaidPlainly();
     void aKeptStatementServesOneCallerAtATime();
     void aKeptStatementFollowsAChangedTable();
     void keptStatementsAreMadeAgainAfterALostConnection();
@@ -54,6 +56,28 @@ private slots:
 };
 
 namespace {
+
+// Runs each job on a thread of its own, as workstations at once, and returns the texts
+// of the failures.
+QStringList failuresAtOnce(const std::vector<std::function<void()>> &jobs)
+{
+    QMutex mutex;
+    QStringList failures;
+    std::vector<std::thread> threads;
+    for (const std::function<void()> &job : jobs) {
+        threads.emplace_back([&, job] {
+            try {
+                job();
+            } catch (const DbError &e) {
+                const QMutexLocker lock(&mutex);
+                failures << e.text();
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    return failures;
+}
 
 // Ends the server process behind db, as a restart of the server would.
 void killBackend(Db &db)
@@ -579,28 +603,19 @@ void TestDbLayer::writersOfEightWorkstationsTakeTurns()
     TestDb t(TestDb::Layout::Current);
     constexpr int writers = 8;
     constexpr int saves = 20;
-    QMutex mutex;
-    QStringList failures;
-    std::vector<std::thread> threads;
+    std::vector<std::function<void()>> jobs;
     for (int w = 0; w < writers; ++w) {
-        threads.emplace_back([&, w] {
-            try {
-                const std::unique_ptr<Db> db = Db::open(t.config());
-                for (int i = 0; i < saves; ++i) {
-                    Transaction tx(*db);
-                    db->exec(u"insert into ckInfo (ckmc) values (?)"_s, {u"%1-%2"_s.arg(w).arg(i)});
-                    QThread::msleep(50);
-                    tx.commit();
-                }
-            } catch (const DbError &e) {
-                const QMutexLocker lock(&mutex);
-                failures << e.text();
+        jobs.emplace_back([&, w] {
+            const std::unique_ptr<Db> db = Db::open(t.config());
+            for (int i = 0; i < saves; ++i) {
+                Transaction tx(*db);
+                db->exec(u"insert into ckInfo (ckmc) values (?)"_s, {u"%1-%2"_s.arg(w).arg(i)});
+                QThread::msleep(50);
+                tx.commit();
             }
         });
     }
-    for (std::thread &thread : threads)
-        thread.join();
-    QCOMPARE(failures, QStringList());
+    QCOMPARE(failuresAtOnce(jobs), QStringList());
     QCOMPARE(t.db().scalar(u"select count(*) from ckInfo"_s).toInt(), writers * saves);
 }
 
@@ -621,6 +636,46 @@ void TestDbLayer::aWaitThatRunsOutSaysSo()
         QFAIL("a second writer got in");
     } catch (const DbError &e) {
         QVERIFY2(e.text().startsWith(u"其他工作站正在写入数据库，等待超时，请稍后再试。"_s), qPrintable(e.text()));
+    }
+}
+
+// Two workstations that lock the same rows in opposite orders deadlock, and a lock wait
+// may run out: the one the server stops is told so in a sentence of the program's own,
+// never the server's, and nothing of its transaction stays.
+void TestDbLayer::rowLocksThatMeetAreSaidPlainly()
+{
+    TestDb t(TestDb::Layout::Current);
+    if (t.engine() != Engine::PostgreSQL)
+        QSKIP("SQLite locks the whole database, and says so above");
+    const QString plain = u"其他工作站正在修改同样的数据,本次操作没有保存,请再试一次。"_s;
+    const int first = t.db().insert(u"insert into ckInfo (ckmc) values ('一号库')"_s);
+    const int second = t.db().insert(u"insert into ckInfo (ckmc) values ('二号库')"_s);
+    const QString lock = u"select AutoID from ckInfo where AutoID = ? for update"_s;
+    std::vector<std::function<void()>> jobs;
+    for (const auto &[a, b] : {std::pair{first, second}, std::pair{second, first}}) {
+        jobs.emplace_back([&, a, b] {
+            const std::unique_ptr<Db> db = Db::open(t.config());
+            Transaction tx(*db);
+            db->exec(u"update ckInfo set ckmc = ckmc || '+' where AutoID = ?"_s, {a});
+            QThread::msleep(300);
+            db->query(lock, {b});
+            tx.commit();
+        });
+    }
+    QCOMPARE(failuresAtOnce(jobs), QStringList{plain});
+    // One of the two went through, the other left nothing.
+    QCOMPARE(t.db().scalar(u"select count(*) from ckInfo where ckmc like '%+'"_s).toInt(), 1);
+
+    const std::unique_ptr<Db> other = Db::open(t.config());
+    other->exec(u"set lock_timeout = 200"_s);
+    Transaction hold(t.db());
+    t.db().query(lock, {first});
+    try {
+        Transaction tx(*other);
+        other->query(lock, {first});
+        QFAIL("the lock was taken twice");
+    } catch (const DbError &e) {
+        QCOMPARE(e.text(), plain);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "IniFile.h"
 #include "Money.h"
 #include "NumberInput.h"
+#include "RowChanges.h"
 #include "XlsxSheet.h"
 #include "XlsxWriter.h"
 
@@ -22,6 +23,8 @@ private slots:
     void rounding();
     void storedDateTexts_data();
     void storedDateTexts();
+    void sameStoredValue_data();
+    void sameStoredValue();
     void sqlNames_data();
     void sqlNames();
     void numberInput_data();
@@ -58,6 +61,46 @@ void TestCommon::storedDateTexts()
     QCOMPARE(read.isValid(), expected.isValid());
     if (expected.isValid())
         QCOMPARE(read, expected);
+}
+
+void TestCommon::sameStoredValue_data()
+{
+    QTest::addColumn<QString>("column");   // table.column
+    QTest::addColumn<QVariant>("a");
+    QTest::addColumn<QVariant>("b");
+    QTest::addColumn<bool>("same");
+    const QVariant null;
+    const QVariant nullText(QMetaType(QMetaType::QString));
+    QTest::newRow("whole and double") << u"rkd_c.rksl"_s << QVariant(3) << QVariant(3.0) << true;
+    QTest::newRow("price at its four decimals") << u"rkd_c.dj"_s << QVariant(1.23456) << QVariant(1.2346) << true;
+    QTest::newRow("price a unit apart") << u"rkd_c.dj"_s << QVariant(1.2345) << QVariant(1.2346) << false;
+    QTest::newRow("freight at its two decimals") << u"rkd_m.yf"_s << QVariant(10.005) << QVariant(10.01) << true;
+    QTest::newRow("weight keeps every digit") << u"cpInfo.mz"_s << QVariant(0.1 + 0.2) << QVariant(0.3) << false;
+    QTest::newRow("fraction in a whole column") << u"cpInfo.MaxSL"_s << QVariant(2.5) << QVariant(3) << false;
+    QTest::newRow("no value and empty text") << u"rkd_c.bz"_s << null << QVariant(u""_s) << true;
+    QTest::newRow("empty text and null text") << u"rkd_c.bz"_s << QVariant(u""_s) << nullText << true;
+    QTest::newRow("no value and 0") << u"rkd_c.dj"_s << null << QVariant(0.0) << false;
+    QTest::newRow("number and its text") << u"rkd_c.dj"_s << QVariant(2.5) << QVariant(u"2.5"_s) << false;
+    QTest::newRow("texts by case") << u"rkd_c.bz"_s << QVariant(u"a"_s) << QVariant(u"A"_s) << false;
+    QTest::newRow("time and its stored text") << u"rkd_m.rksj"_s << QVariant(QDateTime(QDate(2024, 3, 5), QTime(9, 30)))
+                                             << QVariant(u"2024-03-05T09:30:00.000"_s) << true;
+    QTest::newRow("time a second apart") << u"rkd_m.rksj"_s << QVariant(QDateTime(QDate(2024, 3, 5), QTime(9, 30)))
+                                         << QVariant(QDateTime(QDate(2024, 3, 5), QTime(9, 30, 1))) << false;
+    QTest::newRow("date and its stored text") << u"KeHuInfo.AccountDate"_s << QVariant(QDate(2024, 3, 5))
+                                              << QVariant(u"2024-03-05"_s) << true;
+}
+
+// The one rule every merging save decides "changed" by, both ways round.
+void TestCommon::sameStoredValue()
+{
+    QFETCH(QString, column);
+    QFETCH(QVariant, a);
+    QFETCH(QVariant, b);
+    QFETCH(bool, same);
+    const QString table = column.section(u'.', 0, 0);
+    const QString name = column.section(u'.', 1);
+    QCOMPARE(RowChanges::same(table, name, a, b), same);
+    QCOMPARE(RowChanges::same(table, name, b, a), same);
 }
 
 void TestCommon::sqlNames_data()

@@ -1,5 +1,6 @@
 #include "DocumentExecution.h"
 #include "DocumentFixture.h"
+#include "ListEditStore.h"
 #include "PartyStore.h"
 #include "ProductCatalog.h"
 #include "PurchaseStore.h"
@@ -16,6 +17,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -26,6 +28,8 @@ namespace {
 
 const QString editSwitch = u"--edit-worker"_s;
 const QString deleteSwitch = u"--delete-worker"_s;
+const QString warehouseSwitch = u"--warehouse-worker"_s;
+const QString parentSwitch = u"--parent-worker"_s;
 
 enum class Kind { Purchase, Sales, Transfer };
 
@@ -301,48 +305,90 @@ bool meet(const Db &db, const QString &own, const QString &other, int index)
     return true;
 }
 
-// --delete-worker <engine> <file or schema> <product ids> <supplier ids>: deletes the
-// product and the supplier of each index when the test is at the same index, so that
-// each delete meets the save or execution naming them. Prints how many went.
-int runDeleteWorker(const QStringList &args)
+// What a worker process does round after round: it opens the workstation's database
+// (arguments 2 and 3) and, for each index, meets the test there, waits a moment so that
+// now one, now the other comes first, and runs the round. A round that finds its row
+// gone is done; one that meets a busy database is run again, up to attempts times.
+// Returns 0, or 2 with what failed printed.
+int runRounds(const QStringList &args, int rounds, int attempts, const std::function<void(Db &db, int i)> &round)
 {
     try {
         std::unique_ptr<Db> db = Db::open(TestDb::workstationConfig(args.mid(2, 2)));
-        const QStringList products = args.at(4).split(u',');
-        const QStringList suppliers = args.at(5).split(u',');
-        int productsDeleted = 0;
-        int suppliersDeleted = 0;
-        for (int i = 0; i < products.size(); ++i) {
+        for (int i = 0; i < rounds; ++i) {
             if (!meet(*db, u"w"_s, u"n"_s, i)) {
                 std::printf("the test did not reach %d\n", i);
                 return 2;
             }
-            // Now one, now the other comes first.
             QThread::usleep(QRandomGenerator::global()->bounded(3000));
             for (int attempt = 1;; ++attempt) {
                 try {
-                    if (ProductCatalog(*db).deleteProduct(products.at(i).toInt(), u"P"_s)
-                        == ProductCatalog::ProductDelete::Deleted)
-                        ++productsDeleted;
-                    if (PartyStore(*db).deleteSupplier(suppliers.at(i).toInt(), u"S"_s).isEmpty())
-                        ++suppliersDeleted;
+                    round(*db, i);
                     break;
                 } catch (const VanishedRow &) {
                     break;
-                } catch (const DbError &e) {
-                    if (attempt == 20) {
-                        std::printf("%s\n", qPrintable(e.text()));
-                        return 2;
-                    }
+                } catch (const DbError &) {
+                    if (attempt == attempts)
+                        throw;
                 }
             }
         }
-        std::printf("deleted %d products and %d suppliers\n", productsDeleted, suppliersDeleted);
     } catch (const DbError &e) {
         std::printf("%s\n", qPrintable(e.text()));
         return 2;
     }
     return 0;
+}
+
+// --delete-worker <engine> <file or schema> <product ids> <supplier ids>: deletes the
+// product and the supplier of each index when the test is at the same index, so that
+// each delete meets the save or execution naming them. Prints how many went.
+int runDeleteWorker(const QStringList &args)
+{
+    const QStringList products = args.at(4).split(u',');
+    const QStringList suppliers = args.at(5).split(u',');
+    int productsDeleted = 0;
+    int suppliersDeleted = 0;
+    const int result = runRounds(args, int(products.size()), 20, [&](Db &db, int i) {
+        if (!ProductCatalog(db).deleteProduct(products.at(i).toInt(), u"P"_s).refused())
+            ++productsDeleted;
+        if (PartyStore(db).deleteSupplier(suppliers.at(i).toInt(), u"S"_s).isEmpty())
+            ++suppliersDeleted;
+    });
+    std::printf("deleted %d products and %d suppliers\n", productsDeleted, suppliersDeleted);
+    return result;
+}
+
+// --warehouse-worker <engine> <file or schema> <source ids> <destination ids>: the
+// warehouse list deletes the destination and then the source of each index, in that
+// order, when the test is at the same index. Each delete goes or is refused for the
+// transfer the test saves between them; any other failure ends the worker.
+int runWarehouseWorker(const QStringList &args)
+{
+    const QStringList sources = args.at(4).split(u',');
+    const QStringList destinations = args.at(5).split(u',');
+    return runRounds(args, int(sources.size()), 1, [&](Db &db, int i) {
+        try {
+            ListEditStore(db, u"ckInfo"_s, {u"ckmc"_s}, u"仓库"_s)
+                .save({}, {{destinations.at(i).toInt(), {u"入"_s}}, {sources.at(i).toInt(), {u"出"_s}}});
+        } catch (const RefusedWrite &) {
+        }
+    });
+}
+
+// --parent-worker <engine> <file or schema> <series ids> <maker ids>: deletes the
+// series and the maker of each index when the test is at the same index, as the test
+// adds a product to that series and a series under that maker. Nothing under them is
+// in use, so each goes whole.
+int runParentWorker(const QStringList &args)
+{
+    const QStringList series = args.at(4).split(u',');
+    const QStringList makers = args.at(5).split(u',');
+    return runRounds(args, int(series.size()), 20, [&](Db &db, int i) {
+        ProductCatalog catalog(db);
+        if (catalog.deleteSeries(series.at(i).toInt(), u"S"_s).refused()
+            || catalog.deleteMaker(makers.at(i).toInt(), u"M"_s).refused())
+            throw DbError(u"a delete was refused"_s);
+    });
 }
 
 QProcess *startWorker(const QStringList &args)
@@ -388,6 +434,12 @@ private slots:
     void editsAtOnceLoseNothing_data();
     void editsAtOnceLoseNothing();
     void deletesRacingSavesAndExecutions();
+    void olderUnroundedValuesAreNoEdit_data();
+    void olderUnroundedValuesAreNoEdit();
+    void transferWarehousesMergeAsOne_data();
+    void transferWarehousesMergeAsOne();
+    void warehouseDeletesRacingTransferSaves();
+    void childrenRacingParentDeletes();
 };
 
 void TestConcurrentEdits::secondSaveKeepsTheFirst_data()
@@ -585,6 +637,200 @@ void TestConcurrentEdits::deletesRacingSavesAndExecutions()
     QCOMPARE(db.scalar(u"select coalesce(sum(zhje), 0) from gysInfo"_s).toDouble(), 5.0 * documents.size());
 }
 
+void TestConcurrentEdits::olderUnroundedValuesAreNoEdit_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::newRow("purchase") << Kind::Purchase;
+    QTest::newRow("sales") << Kind::Sales;
+}
+
+// An older file holds prices with more decimals than a save writes. A workstation
+// that leaves such a line alone has not edited it: another one's edit of that line is
+// saved, not refused as changed on both.
+void TestConcurrentEdits::olderUnroundedValuesAreNoEdit()
+{
+    QFETCH(Kind, kind);
+    TestDb t;
+    if (t.engine() == Engine::PostgreSQL)
+        QSKIP("a server's column keeps no more decimals than a save writes");
+    const Shop s(t.db());
+    std::unique_ptr<Db> other = Db::open(TestDb::workstationConfig(t.workstationArguments()));
+    const Tables tables = tablesOf(kind);
+    const int id = kind == Kind::Purchase ? create<PurchaseStore>(s, kind) : create<SalesStore>(s, kind);
+    // Fixed names of the kind's line table.
+    t.db().exec(u"update %1 set dj = 1.23456"_s.arg(tables.lines));
+    const QString result = kind == Kind::Purchase
+        ? editTwice<PurchaseStore>(s, kind, *other, id, {u"second=7"_s}, {u"q1=5"_s})
+        : editTwice<SalesStore>(s, kind, *other, id, {u"second=7"_s}, {u"q1=5"_s});
+    QCOMPARE(result, u"saved"_s);
+    QCOMPARE(::stored(s, kind, id), u"0/7 | 5/a 2/b 3/c"_s);
+}
+
+void TestConcurrentEdits::transferWarehousesMergeAsOne_data()
+{
+    // Edits "source=n", "destination=n" (warehouse n: 0 the first source, 1 to 3 the
+    // destinations) and "operator=n"; stored as source/destination/operator.
+    QTest::addColumn<QStringList>("a");
+    QTest::addColumn<QStringList>("b");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("destination here, source there") << QStringList{u"destination=2"_s} << QStringList{u"source=2"_s}
+                                                    << false << u"0/2/0"_s;
+    QTest::newRow("source here, destination there") << QStringList{u"source=3"_s} << QStringList{u"destination=3"_s}
+                                                    << false << u"3/1/0"_s;
+    QTest::newRow("the same destination") << QStringList{u"destination=2"_s} << QStringList{u"destination=2"_s} << true
+                                          << u"0/2/0"_s;
+    QTest::newRow("warehouses here, operator there") << QStringList{u"destination=2"_s} << QStringList{u"operator=7"_s}
+                                                     << true << u"0/2/7"_s;
+    QTest::newRow("one window, one warehouse twice") << QStringList{u"operator=3"_s} << QStringList{u"source=1"_s}
+                                                     << true << u"1/1/3"_s;
+}
+
+// A transfer's source and destination are one move: where two workstations changed
+// either of them, the second save is refused, as for one value changed on both.
+void TestConcurrentEdits::transferWarehousesMergeAsOne()
+{
+    QFETCH(QStringList, a);
+    QFETCH(QStringList, b);
+    QFETCH(bool, saved);
+    QFETCH(QString, stored);
+    TestDb t;
+    const Shop s(t.db());
+    std::unique_ptr<Db> other = Db::open(TestDb::workstationConfig(t.workstationArguments()));
+    const int id = create<TransferStore>(s, Kind::Transfer);
+    const QList<int> warehouses = QList<int>{s.data.warehouse} + s.destinations;
+    const auto edit = [&](TransferDocument &doc, const QStringList &edits) {
+        for (const QString &e : edits) {
+            const int n = e.section(u'=', 1).toInt();
+            if (e.startsWith(u"source"_s))
+                doc.header.dcckId = warehouses.at(n);
+            else if (e.startsWith(u"destination"_s))
+                doc.header.drckId = warehouses.at(n);
+            else
+                doc.header.dbr = u"B%1"_s.arg(n);
+        }
+    };
+    TransferDocument docA = TransferStore(t.db()).load(id);
+    TransferDocument docB = TransferStore(*other).load(id);
+    edit(docA, a);
+    edit(docB, b);
+    QVERIFY(TransferStore(t.db()).save(docA.header, docA.lines, docA.loaded).saved());
+    const TransferSaveResult second = TransferStore(*other).save(docB.header, docB.lines, docB.loaded);
+    QCOMPARE(second.refusal, saved ? QString() : u"调拨单[D1]已被其他工作站修改,请重新打开后再保存!"_s);
+    QSqlQuery q = t.db().query(u"select dcckId, drckId, dbr from dbd_m where AutoID = ?"_s, {id});
+    QVERIFY(q.next());
+    QCOMPARE(u"%1/%2/%3"_s.arg(warehouses.indexOf(q.value(0).toInt()))
+                 .arg(warehouses.indexOf(q.value(1).toInt()))
+                 .arg(q.value(2).toString().mid(1)),
+             stored);
+}
+
+// One process saves transfers from one warehouse to another while the warehouse list
+// of another deletes the two, destination first, at the same moment. Each delete goes
+// or is refused for the transfer, each save goes or is refused for the warehouse gone:
+// the two never wait for each other, and no other failure reaches either.
+void TestConcurrentEdits::warehouseDeletesRacingTransferSaves()
+{
+    TestDb t;
+    Db &db = t.db();
+    const Shop s(db);
+    const int count = 30;
+    QList<int> sources;
+    QList<int> destinations;
+    for (int i = 0; i < count; ++i) {
+        sources << db.insert(u"insert into ckInfo (ckmc) values (?)"_s, {u"出%1"_s.arg(i)});
+        destinations << db.insert(u"insert into ckInfo (ckmc) values (?)"_s, {u"入%1"_s.arg(i)});
+    }
+    db.exec(u"create table race_progress (n integer, w integer)"_s);
+    db.exec(u"insert into race_progress (n, w) values (0, 0)"_s);
+    QProcess *deleter = startWorker(QStringList{warehouseSwitch} + t.workstationArguments()
+                                    + QStringList{joined(sources), joined(destinations)});
+    int saved = 0;
+    for (int i = 0; i < count; ++i) {
+        TransferHeader header = newHeader(s, TransferHeader{});
+        header.dbdh = u"D%1"_s.arg(i);
+        header.dcckId = sources.at(i);
+        header.drckId = destinations.at(i);
+        DocumentLines lines;
+        lines.hardware << s.line(s.hardware, 1, {});
+        QVERIFY(meet(db, u"n"_s, u"w"_s, i));
+        QThread::usleep(QRandomGenerator::global()->bounded(3000));
+        try {
+            saved += TransferStore(db).save(header, lines).saved() ? 1 : 0;
+        } catch (const VanishedRow &e) {
+            QCOMPARE(e.text(), u"仓库已被其他工作站删除!"_s);
+        } catch (const DbError &e) {
+            QFAIL(qPrintable(e.text()));
+        }
+    }
+    QCOMPARE(finish(deleter), 0);
+    qInfo("%d of %d transfers were saved before their warehouses went", saved, count);
+    QCOMPARE(db.scalar(u"select count(*) from dbd_m m left join ckInfo s on s.AutoID = m.dcckId "
+                       "left join ckInfo d on d.AutoID = m.drckId where s.AutoID is null or d.AutoID is null"_s)
+                 .toInt(),
+             0);
+    QCOMPARE(db.scalar(u"select count(*) from dbd_m"_s).toInt(), saved);
+}
+
+// One process adds a product to a series and a series under a maker while another
+// deletes that series and that maker at the same moment. Whichever comes first, no
+// product or series is left under a parent that is gone: the delete takes what was
+// added before it, and an add after it is refused.
+void TestConcurrentEdits::childrenRacingParentDeletes()
+{
+    TestDb t;
+    Db &db = t.db();
+    const int count = 40;
+    const int maker = db.insert(u"insert into cjInfo (cjmc, lx) values ('总厂', 1)"_s);
+    QList<int> series;
+    QList<int> makers;
+    for (int i = 0; i < count; ++i) {
+        series << db.insert(u"insert into xlInfo (xlmc, cjInfoId, xl) values (?, ?, 1)"_s, {u"系列%1"_s.arg(i), maker});
+        makers << db.insert(u"insert into cjInfo (cjmc, lx) values (?, 1)"_s, {u"厂%1"_s.arg(i)});
+    }
+    db.exec(u"create table race_progress (n integer, w integer)"_s);
+    db.exec(u"insert into race_progress (n, w) values (0, 0)"_s);
+    QProcess *deleter =
+        startWorker(QStringList{parentSwitch} + t.workstationArguments() + QStringList{joined(series), joined(makers)});
+    int refused = 0;
+    for (int i = 0; i < count; ++i) {
+        QVERIFY(meet(db, u"n"_s, u"w"_s, i));
+        QThread::usleep(QRandomGenerator::global()->bounded(3000));
+        ProductValues product;
+        product.pm = u"新品%1"_s.arg(i);
+        product.mz = 1.5;
+        product.xlID = series.at(i);
+        const SeriesRow newSeries{0, u"新系列%1"_s.arg(i), {}, makers.at(i), 1};
+        for (const std::function<void()> &add : std::initializer_list<std::function<void()>>{
+                 [&] { ProductCatalog(db).saveProduct(product); }, [&] { ProductCatalog(db).saveSeries(newSeries); }}) {
+            for (int attempt = 1;; ++attempt) {
+                try {
+                    add();
+                    break;
+                } catch (const VanishedRow &e) {
+                    QVERIFY2(e.text() == u"系列已被其他工作站删除!"_s || e.text() == u"厂家已被其他工作站删除!"_s,
+                             qPrintable(e.text()));
+                    ++refused;
+                    break;
+                } catch (const DbError &e) {
+                    QVERIFY2(attempt < 20, qPrintable(e.text()));
+                }
+            }
+        }
+    }
+    QCOMPARE(finish(deleter), 0);
+    qInfo("%d of %d adds found their series or maker deleted", refused, 2 * count);
+    QCOMPARE(db.scalar(u"select count(*) from cpInfo p left join xlInfo x on x.AutoID = p.xlID "
+                       "where x.AutoID is null"_s).toInt(),
+             0);
+    QCOMPARE(db.scalar(u"select count(*) from xlInfo x left join cjInfo c on c.AutoID = x.cjInfoId "
+                       "where c.AutoID is null"_s).toInt(),
+             0);
+    // Every series and maker went, with whatever was added to them before.
+    QCOMPARE(db.scalar(u"select count(*) from cpInfo"_s).toInt(), 0);
+    QCOMPARE(db.scalar(u"select count(*) from xlInfo"_s).toInt(), 0);
+}
+
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
@@ -592,6 +838,10 @@ int main(int argc, char *argv[])
         return runEditWorker(app.arguments());
     if (app.arguments().value(1) == deleteSwitch)
         return runDeleteWorker(app.arguments());
+    if (app.arguments().value(1) == warehouseSwitch)
+        return runWarehouseWorker(app.arguments());
+    if (app.arguments().value(1) == parentSwitch)
+        return runParentWorker(app.arguments());
     TestConcurrentEdits test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

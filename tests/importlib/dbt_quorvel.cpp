@@ -351,7 +351,7 @@ private slots:
         QList<Box> boxes;
         QCOMPARE(run(u"9999"_s, f.connectionString(), importing(file, 3, 999), &boxes), QUORVEL_CLOSED);
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, u"仓库[9999]不存在!"_s);
+        QCOMPARE(boxes[0].text, u"仓库ID[9999]不存在!"_s);
         QCOMPARE(f.stock(), QList<Stock>{});
     }
 };

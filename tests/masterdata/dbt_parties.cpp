@@ -441,23 +441,26 @@ void TestParties::deleteWaitsForDocumentsAndBalance_data()
 
     QTest::newRow("supplier without documents") << false << QString() << 0.0 << QString();
     QTest::newRow("supplier on a pending purchase") << false << u"pending"_s << 0.0
-                                                    << u"供应商[甲]的入库单[R1]尚未执行,无法删除!"_s;
+                                                    << u"供应商[甲]已经在入库单[R1]中使用,无法删除!"_s;
     QTest::newRow("supplier on an unsettled purchase") << false << u"executed"_s << 0.0
-                                                       << u"供应商[甲]的入库单[R1]尚未结算,无法删除!"_s;
-    QTest::newRow("supplier on a settled purchase") << false << u"settled"_s << 0.0 << QString();
-    QTest::newRow("supplier owed to") << false << u"settled"_s << -12.5
+                                                       << u"供应商[甲]已经在入库单[R1]中使用,无法删除!"_s;
+    QTest::newRow("supplier on a settled purchase") << false << u"settled"_s << 0.0
+                                                    << u"供应商[甲]已经在入库单[R1]中使用,无法删除!"_s;
+    QTest::newRow("supplier owed to") << false << QString() << -12.5
                                       << u"供应商[甲]的账户余额为-12.50,不为0,无法删除!"_s;
     QTest::newRow("customer on a pending sale") << true << u"pending"_s << 0.0
-                                                << u"客户[甲]的销售单[X1]尚未执行,无法删除!"_s;
+                                                << u"客户[甲]已经在销售单[X1]中使用,无法删除!"_s;
     QTest::newRow("customer on an unsettled sale") << true << u"executed"_s << 0.0
-                                                   << u"客户[甲]的销售单[X1]尚未结算,无法删除!"_s;
+                                                   << u"客户[甲]已经在销售单[X1]中使用,无法删除!"_s;
     QTest::newRow("customer with a balance") << true << QString() << 10.0
                                              << u"客户[甲]的账户余额为10.00,不为0,无法删除!"_s;
-    QTest::newRow("customer on a settled sale") << true << u"settled"_s << 0.0 << QString();
+    QTest::newRow("customer on a settled sale") << true << u"settled"_s << 0.0
+                                                << u"客户[甲]已经在销售单[X1]中使用,无法删除!"_s;
+    QTest::newRow("customer without documents") << true << QString() << 0.0 << QString();
 }
 
-// A party still named by a document not yet executed or settled, or with a balance,
-// is kept, whichever list deletes it.
+// A party named by any document, however done with, or with a balance is kept,
+// whichever list deletes it: the documents would otherwise name nobody.
 void TestParties::deleteWaitsForDocumentsAndBalance()
 {
     QFETCH(bool, customer);

@@ -125,6 +125,7 @@ private slots:
     void textLongerThanItsColumnIsRefused();
     void refusedBeforeAsking_data();
     void refusedBeforeAsking();
+    void seriesDeletedMeanwhileWritesNothing();
     void progressIsGoneBeforeAnError_data();
     void progressIsGoneBeforeAnError();
     void kindReloadsMakersAndEmptiesSeries();
@@ -311,7 +312,6 @@ void TestProductImport::refusedBeforeAsking_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("no file") << u"missing"_s << u"导入文件不存在！"_s;
     QTest::newRow("no series chosen") << u"unchosen"_s << u"必须指定系列！"_s;
-    QTest::newRow("series gone since") << u"deleted"_s << u"必须指定系列！"_s;
 }
 
 void TestProductImport::refusedBeforeAsking()
@@ -323,14 +323,27 @@ void TestProductImport::refusedBeforeAsking()
     auto d = f.dialog(problem == u"missing"_s ? file + u".gone"_s : file);
     if (problem == u"unchosen"_s)
         d->findChild<QComboBox *>(u"cbbXL"_s)->setCurrentIndex(-1);
-    if (problem == u"deleted"_s)
-        f.t.db().exec(u"delete from xlInfo"_s);
     f.messages.answers = {true};
     clickOk(*d);
 
     QCOMPARE(f.messages.texts(), QStringList{message});
     QCOMPARE(f.messages.entries.first().caption, u"错误"_s);
     QCOMPARE(f.messages.entries.first().icon, Messages::Icon::Critical);
+    QCOMPARE(f.products(), 0);
+    QVERIFY(d->isVisible());
+}
+
+// The series chosen is deleted on another workstation before the import writes: the
+// import says so and writes nothing, so no product is left in a series that is gone.
+void TestProductImport::seriesDeletedMeanwhileWritesNothing()
+{
+    Fixture f;
+    const QString file = f.writeSheet({{QVariant(), u"A"_s, u"好"_s}});
+    auto d = f.dialog(file);
+    f.t.db().exec(u"delete from xlInfo where AutoID = ?"_s, {f.series});
+    f.messages.answers = {true};
+    clickOk(*d);
+    QCOMPARE(f.messages.texts(), (QStringList{u"请不要重复导入数据！确认导入？"_s, u"系列已被其他工作站删除!"_s}));
     QCOMPARE(f.products(), 0);
     QVERIFY(d->isVisible());
 }

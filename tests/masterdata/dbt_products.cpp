@@ -12,11 +12,13 @@
 #include "TestDb.h"
 #include "TestFiles.h"
 #include "Typing.h"
+#include "VanishedRow.h"
 #include "WindowRegistry.h"
 #include "XlEditFrm.h"
 #include "XlsxSheet.h"
 
 #include <QAbstractItemModelTester>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -52,7 +54,7 @@ struct Fixture : AppFixture
         p3 = product(u"P3"_s, aluS2, 1);
         p4 = product(u"P4"_s, betaS1, 1);
         p5 = product(u"P5"_s, h1, 2);
-        t.db().exec(u"insert into kcInfo (cpId, ckId, xccd, sl) values (?, 1, 6000, 0)"_s, {p2});
+        t.db().exec(u"insert into kcInfo (cpId, ckId, xccd, sl) values (?, ?, 6000, 0)"_s, {p2, addWarehouse(u"总仓"_s)});
     }
     int product(const QString &name, int seriesId, int kind)
     {
@@ -180,6 +182,9 @@ private slots:
     void deletesAreAllOrNothing();
     void rowsDeletedMeanwhile_data();
     void rowsDeletedMeanwhile();
+    void parentDeletedBeforeOk_data();
+    void parentDeletedBeforeOk();
+    void productMovedToADeletedSeries();
     void treeFollowsTheKindAndTheFocus();
     void treeShowsWhatTheAddDialogsSaved();
     void chooserHandsOverEveryPick();
@@ -477,33 +482,35 @@ void TestProducts::deletesAreAllOrNothing_data()
     const QStringList none;
     const QString askMaker = u"删除厂家则会删除下属品名的全部规格,您确定继续吗?"_s;
     const QString askSeries = u"删除品名则会删除该品名的全部规格,您确定继续吗?"_s;
-    const QString inUse = u"此规格已经在数据库中使用,无法删除!"_s;
+    const auto inUse = [](const QString &holder) { return u"此规格已经在%1中使用,无法删除!"_s.arg(holder); };
     QTest::newRow("maker") << u"maker"_s << u"free"_s << QString() << QStringList{askMaker}
                            << QStringList{u"Alu"_s, u"S1"_s, u"S2"_s, u"P1"_s, u"P2"_s, u"P3"_s};
-    QTest::newRow("maker, a product stocked") << u"maker"_s << QString() << QString()
-                                              << QStringList{askMaker, u"厂家[Alu]下的产品[P2]已经在数据库中使用,无法删除!"_s}
-                                              << none;
-    QTest::newRow("maker, a product on a transfer") << u"maker"_s << u"dbd_c"_s << QString()
-                                                    << QStringList{askMaker, u"厂家[Alu]下的产品[P1]已经在数据库中使用,无法删除!"_s}
-                                                    << none;
+    QTest::newRow("maker, a product stocked")
+        << u"maker"_s << QString() << QString()
+        << QStringList{askMaker, u"厂家[Alu]下的产品[P2]已经在仓库[总仓]的库存中使用,无法删除!"_s} << none;
+    QTest::newRow("maker, a product on a transfer")
+        << u"maker"_s << u"dbd_c"_s << QString()
+        << QStringList{askMaker, u"厂家[Alu]下的产品[P1]已经在调拨单[D9]中使用,无法删除!"_s} << none;
     QTest::newRow("maker, its row fails") << u"maker"_s << u"free"_s << u"cjInfo"_s << QStringList() << none;
     QTest::newRow("maker, products fail") << u"maker"_s << u"free"_s << u"cpInfo"_s << QStringList() << none;
     QTest::newRow("series") << u"series"_s << u"free"_s << QString() << QStringList{askSeries, u"删除成功!"_s}
                             << QStringList{u"S1"_s, u"P1"_s, u"P2"_s};
     QTest::newRow("series, a product on a pending sale")
         << u"series"_s << u"xsd_c"_s << QString()
-        << QStringList{askSeries, u"系列[S1]中的产品[P1]已经在数据库中使用,无法删除!"_s} << none;
+        << QStringList{askSeries, u"系列[S1]中的产品[P1]已经在销售单[X9]中使用,无法删除!"_s} << none;
     QTest::newRow("series, its row fails") << u"series"_s << u"free"_s << u"xlInfo"_s << QStringList() << none;
     const QString askP1 = u"您确定要删除规格为[P1]的产品吗?"_s;
     QTest::newRow("stocked product") << u"P2"_s << QString() << QString()
-                                     << QStringList{u"您确定要删除规格为[P2]的产品吗?"_s, inUse} << none;
-    QTest::newRow("product on a pending purchase") << u"P1"_s << u"rkd_c"_s << QString() << QStringList{askP1, inUse}
-                                                   << none;
-    QTest::newRow("product on a pending sale") << u"P1"_s << u"xsd_c"_s << QString() << QStringList{askP1, inUse}
-                                               << none;
-    QTest::newRow("product on a transfer") << u"P1"_s << u"dbd_c"_s << QString() << QStringList{askP1, inUse} << none;
+                                     << QStringList{u"您确定要删除规格为[P2]的产品吗?"_s, inUse(u"仓库[总仓]的库存"_s)}
+                                     << none;
+    QTest::newRow("product on a pending purchase") << u"P1"_s << u"rkd_c"_s << QString()
+                                                   << QStringList{askP1, inUse(u"入库单[R9]"_s)} << none;
+    QTest::newRow("product on a pending sale") << u"P1"_s << u"xsd_c"_s << QString()
+                                               << QStringList{askP1, inUse(u"销售单[X9]"_s)} << none;
+    QTest::newRow("product on a transfer") << u"P1"_s << u"dbd_c"_s << QString()
+                                           << QStringList{askP1, inUse(u"调拨单[D9]"_s)} << none;
     QTest::newRow("product on an executed purchase") << u"P1"_s << u"rkd_c+executed"_s << QString()
-                                                     << QStringList{askP1, inUse} << none;
+                                                     << QStringList{askP1, inUse(u"入库单[R9]"_s)} << none;
     QTest::newRow("free product") << u"P1"_s << QString() << QString() << QStringList{askP1, u"删除成功!"_s}
                                   << QStringList{u"P1"_s};
     QTest::newRow("free product fails") << u"P1"_s << QString() << u"cpInfo"_s << QStringList() << none;
@@ -526,10 +533,15 @@ void TestProducts::deletesAreAllOrNothing()
     } else if (!usedBy.isEmpty()) {
         const QString lines = usedBy.section(u'+', 0, 0);
         const QString state = usedBy.endsWith(u"+executed"_s) ? u"已执行"_s : u"未执行"_s;
-        // Fixed names of the table above.
+        // Fixed names of the table above; each document numbered as its kind's 9th.
         const QString header = lines.left(3) + u"_m"_s;
         const QString key = lines.left(3) + u"Id"_s;
-        const int document = f.t.db().insert(u"insert into %1 (zxzt) values (?)"_s.arg(header), {state});
+        const QHash<QString, std::pair<QString, QString>> numbers{{u"rkd"_s, {u"rkbh"_s, u"R9"_s}},
+                                                                  {u"xsd"_s, {u"xsbh"_s, u"X9"_s}},
+                                                                  {u"dbd"_s, {u"dbdh"_s, u"D9"_s}}};
+        const auto [numberColumn, number] = numbers.value(lines.left(3));
+        const int document = f.t.db().insert(u"insert into %1 (zxzt, %2) values (?, ?)"_s.arg(header, numberColumn),
+                                             {state, number});
         f.t.db().exec(u"insert into %1 (%2, cpId, lx) values (?, ?, 1)"_s.arg(lines, key), {document, f.p1});
     }
     if (!failingTable.isEmpty())
@@ -655,6 +667,100 @@ void TestProducts::rowsDeletedMeanwhile()
     QCOMPARE(f.messages.texts(), messages);
     QCOMPARE(f.messages.entries.last().icon, Messages::Icon::Warning);
     QCOMPARE(f.catalogue(), expected);
+}
+
+void TestProducts::parentDeletedBeforeOk_data()
+{
+    QTest::addColumn<QString>("node");      // maker/series focused in the tree
+    QTest::addColumn<QString>("command");   // the button or menu item that opens the dialog
+    QTest::addColumn<QStringList>("typed"); // "field=text": typed, or picked in a list
+    QTest::addColumn<QString>("ok");
+    QTest::addColumn<QString>("deleted");   // the parent another workstation deletes meanwhile
+    QTest::addColumn<QString>("refusal");
+    const QString series = u"系列已被其他工作站删除!"_s;
+    const QString maker = u"厂家已被其他工作站删除!"_s;
+    QTest::newRow("product added") << u"Alu/S2"_s << u"btnCpAdd"_s << QStringList{u"EditMC=N1"_s, u"EditMZ=0.9"_s}
+                                   << u"btnOk"_s << u"S2"_s << series;
+    QTest::newRow("product copied") << u"Alu/S2"_s << u"mniN7"_s << QStringList{u"EditMC=N1"_s} << u"btnOk"_s << u"S2"_s
+                                    << series;
+    QTest::newRow("series added") << u"Beta"_s << u"btnXlAdd"_s << QStringList{u"EditXlmc=S9"_s} << u"btnOk"_s
+                                  << u"Beta"_s << maker;
+    QTest::newRow("series moved") << u"Alu/S2"_s << u"btnXlEdit"_s << QStringList{u"CmbCj=Beta"_s} << u"btnOk"_s
+                                  << u"Beta"_s << maker;
+    QTest::newRow("series copied") << u"Alu/S2"_s << u"k1"_s << QStringList{u"cmbCj=Beta"_s, u"EditNewXl=S9"_s}
+                                   << u"RzBitBtn1"_s << u"Beta"_s << maker;
+}
+
+// A dialog that makes a product or series under its parent, or moves it to another,
+// is open while another workstation deletes that parent: OK is refused and writes
+// nothing, so nothing is left naming a parent that is gone.
+void TestProducts::parentDeletedBeforeOk()
+{
+    QFETCH(QString, node);
+    QFETCH(QString, command);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, ok);
+    QFETCH(QString, deleted);
+    QFETCH(QString, refusal);
+    Fixture f;
+    TCpxlEditF window(f.app);
+    window.show();
+    focusNode(&window, node.section(u'/', 0, 0), node.section(u'/', 1));
+    QStringList afterDelete;
+    bool opened = false;
+    QTimer *driver = whenModal<QDialog>([&](QDialog *dialog) {
+        opened = true;
+        for (const QString &step : typed) {
+            QWidget *field = child<QWidget>(dialog, step.section(u'=', 0, 0));
+            const QString text = step.section(u'=', 1);
+            if (auto *list = qobject_cast<QComboBox *>(field)) {
+                // Typed on the closed list, as a person picks by its first letters.
+                list->setFocus();
+                QTest::keyClicks(list, text);
+                QCOMPARE(list->currentText(), text);
+            } else {
+                field->setFocus();
+                qobject_cast<QLineEdit *>(field)->selectAll();
+                typeText(field, text);
+            }
+        }
+        ProductCatalog other(f.t.db());
+        const Refusal gone =
+            deleted == u"S2"_s ? other.deleteSeries(f.aluS2, deleted) : other.deleteMaker(f.beta, deleted);
+        QVERIFY(!gone.refused());
+        afterDelete = f.catalogue();
+        click(dialog, ok);
+        if (dialog->isVisible())
+            dialog->done(QDialog::Rejected);
+    });
+    if (command == u"mniN7"_s || command == u"k1"_s)
+        child<QAction>(&window, command)->trigger();
+    else
+        click(&window, command);
+    if (!opened)
+        delete driver;
+    QVERIFY(opened);
+    QCOMPARE(f.messages.texts(), QStringList{refusal});
+    QCOMPARE(f.messages.entries.last().icon, Messages::Icon::Warning);
+    QCOMPARE(f.catalogue(), afterDelete);
+}
+
+// A product moved to another series is written under that series' lock too.
+void TestProducts::productMovedToADeletedSeries()
+{
+    Fixture f;
+    ProductCatalog catalog(f.app.db());
+    const ProductValues read = *catalog.product(f.p3);
+    QVERIFY(!ProductCatalog(f.t.db()).deleteSeries(f.betaS1, u"S1"_s).refused());
+    ProductValues moved = read;
+    moved.xlID = f.betaS1;
+    try {
+        catalog.saveProduct(moved, read);
+        QFAIL("moved into a series that is gone");
+    } catch (const VanishedRow &e) {
+        QCOMPARE(e.text(), u"系列已被其他工作站删除!"_s);
+    }
+    QCOMPARE(f.t.db().scalar(u"select xlID from cpInfo where AutoID = ?"_s, {f.p3}).toInt(), f.aluS2);
 }
 
 void TestProducts::treeFollowsTheKindAndTheFocus()

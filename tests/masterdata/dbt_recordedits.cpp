@@ -1,10 +1,12 @@
 #include "AppFixture.h"
 #include "CpEditFrm.h"
+#include "HyjfSetFrm.h"
 #include "OtherCosts.h"
 #include "ProductCatalog.h"
 #include "RightsStore.h"
 #include "RuleStore.h"
 #include "SystemInfoFrm.h"
+#include "TcblSetFrm.h"
 #include "Typing.h"
 #include "UserStore.h"
 
@@ -188,6 +190,8 @@ private slots:
     void secondSaveKeepsTheFirst();
     void productDialogKeepsWhatAnotherWorkstationSaved();
     void printSettingsKeepWhatAnotherWorkstationSaved();
+    void numbersLeftAsShownAreNotWritten_data();
+    void numbersLeftAsShownAreNotWritten();
 };
 
 void TestRecordEdits::secondSaveKeepsTheFirst_data()
@@ -264,6 +268,88 @@ void TestRecordEdits::printSettingsKeepWhatAnotherWorkstationSaved()
     f.db().exec(u"update PrintSet set xsdjbt = '销售单二'"_s);
     dialog.findChild<QAbstractButton *>(u"RzBitBtn1"_s)->click();
     QCOMPARE(f.db().scalar(u"select rkdjbt || '|' || xsdjbt from PrintSet"_s).toString(), u"入库单二|销售单二"_s);
+}
+
+void TestRecordEdits::numbersLeftAsShownAreNotWritten_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("column");    // the number left as shown
+    QTest::addColumn<double>("stored");     // its value when the window opens
+    QTest::addColumn<double>("meanwhile");  // what another workstation saves there then; NaN: nothing
+    QTest::addColumn<QString>("field");     // what the person changes instead
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("saved");     // that field's column and its value afterwards
+    const double none = qQNaN();
+    // 0.1 + 0.2 needs 17 digits: the fields show 15.
+    QTest::newRow("product, metre weight") << u"TCpEditF"_s << u"cpInfo.mz"_s << 0.1 + 0.2 << 2.5 << u"EditMC"_s
+                                           << u"窗框二"_s << u"pm=窗框二"_s;
+    QTest::newRow("product, a limit with a fraction") << u"TCpEditF"_s << u"cpInfo.MaxSL"_s << 2.5 << none
+                                                      << u"EditMC"_s << u"窗框二"_s << u"pm=窗框二"_s;
+    QTest::newRow("points rule") << u"THyjfSetF"_s << u"JfSetInfo.Heavy"_s << 0.1 + 0.2 << 2.5 << u"EditB"_s
+                                 << u"0.6"_s << u"fentormb=0.6"_s;
+    QTest::newRow("commission rule") << u"TTcblSetF"_s << u"tcbl.xs1"_s << 0.1 + 0.2 << 2.5 << u"RzDBEdit4"_s
+                                     << u"0.05"_s << u"tc2=0.05"_s;
+}
+
+// A window shows a stored number with at most 15 digits. The person changes another
+// field and saves: the number left as shown is neither written over what another
+// workstation saved meanwhile nor refused for what an older file holds.
+void TestRecordEdits::numbersLeftAsShownAreNotWritten()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, column);
+    QFETCH(double, stored);
+    QFETCH(double, meanwhile);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, saved);
+    AppFixture f;
+    if (column == u"cpInfo.MaxSL"_s && f.t.engine() == Engine::PostgreSQL)
+        QSKIP("only an older SQLite file holds a fraction in a whole-number column");
+    const QString table = column.section(u'.', 0, 0);
+    int id = 0;
+    if (table == u"cpInfo"_s) {
+        const int series = f.addSeries(u"50系列"_s, f.addMaker(u"甲厂"_s, 1), 1);
+        id = f.db().insert(
+            u"insert into cpInfo (xcdm, pm, mz, xlID, xl, MaxSL, lsdj) values ('A1', '窗框', 1.5, ?, 1, 10, 5)"_s, {series});
+    } else {
+        id = f.db().scalar(u"select min(AutoID) from "_s + table).toInt();
+    }
+    // Fixed names of the table above; the values are bound.
+    const QString update = u"update %1 set %2 = ? where AutoID = ?"_s.arg(table, column.section(u'.', 1));
+    f.db().exec(update, {stored, id});
+
+    std::unique_ptr<QDialog> dialog;
+    if (window == u"TCpEditF"_s) {
+        auto *product = new TCpEditF(f.app);
+        product->EditMode = 2;
+        product->Kind = 1;
+        product->ProductID = id;
+        dialog.reset(product);
+    } else if (window == u"THyjfSetF"_s) {
+        dialog = std::make_unique<THyjfSetF>(f.app);
+    } else {
+        dialog = std::make_unique<TTcblSetF>(f.app);
+    }
+    dialog->show();
+    QVERIFY(!dialog->grab().isNull());
+    if (!qIsNaN(meanwhile))
+        f.db().exec(update, {meanwhile, id});
+    auto *edit = dialog->findChild<QLineEdit *>(field);
+    edit->setFocus();
+    edit->selectAll();
+    typeText(edit, typed);
+    dialog->findChild<QAbstractButton *>(window == u"THyjfSetF"_s ? u"RzBitBtn1"_s : u"btnOk"_s)->click();
+
+    for (const RecordingMessages::Entry &e : f.messages.entries)
+        QVERIFY2(e.icon == Messages::Icon::Information, qPrintable(e.text));
+    // The same fixed names.
+    const double now = f.db().scalar(u"select %1 from %2 where AutoID = ?"_s.arg(column.section(u'.', 1), table), {id})
+                           .toDouble();
+    QCOMPARE(QString::number(now, 'g', 17), QString::number(qIsNaN(meanwhile) ? stored : meanwhile, 'g', 17));
+    QCOMPARE(f.db().scalar(u"select %1 from %2 where AutoID = ?"_s.arg(saved.section(u'=', 0, 0), table), {id})
+                 .toString(),
+             saved.section(u'=', 1));
 }
 
 QTEST_MAIN(TestRecordEdits)

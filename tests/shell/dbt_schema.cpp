@@ -1,5 +1,6 @@
 #include "Db.h"
 #include "RightsTree.h"
+#include "RowChanges.h"
 #include "SchemaCreator.h"
 #include "SchemaUpgrade.h"
 #include "TestDb.h"
@@ -7,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -24,6 +26,7 @@ private slots:
     void upgradeAddsTheIndexesOnce();
     void upgradeStopsAtAMissingTable();
     void newSQLiteFileHoldsEverythingItself();
+    void mergesKnowTheDecimalsOfEveryColumn();
 };
 
 void TestSchema::newDatabaseHasTablesRowsAndManager()
@@ -179,6 +182,38 @@ void TestSchema::newSQLiteFileHoldsEverythingItself()
 
     const std::unique_ptr<Db> db = Db::open(config);
     QCOMPARE(db->scalar(u"PRAGMA journal_mode"_s).toString(), u"wal"_s);
+}
+
+// A save that merges compares numbers at the decimals their column keeps: the
+// schema's fixed-point columns, and no other.
+void TestSchema::mergesKnowTheDecimalsOfEveryColumn()
+{
+    TestDb t;
+    const QString sql = t.engine() == Engine::PostgreSQL
+        ? u"select table_name, column_name, case when data_type = 'numeric' then numeric_scale end "
+          "from information_schema.columns where table_schema = current_schema()"_s
+        : u"select m.name, p.name, p.type from sqlite_master m join pragma_table_info(m.name) p "
+          "where m.type = 'table'"_s;
+    QSqlQuery q = t.db().query(sql);
+    const QRegularExpression scale(u"^numeric\\(\\d+,(\\d+)\\)$"_s, QRegularExpression::CaseInsensitiveOption);
+    int columns = 0;
+    int fixed = 0;
+    while (q.next()) {
+        const QString table = q.value(0).toString();
+        const QString column = q.value(1).toString();
+        std::optional<int> decimals;
+        if (t.engine() == Engine::PostgreSQL) {
+            if (!q.value(2).isNull())
+                decimals = q.value(2).toInt();
+        } else if (const QRegularExpressionMatch m = scale.match(q.value(2).toString()); m.hasMatch()) {
+            decimals = m.captured(1).toInt();
+        }
+        QVERIFY2(RowChanges::decimalsOf(table, column) == decimals, qPrintable(table + u'.' + column));
+        ++columns;
+        fixed += decimals ? 1 : 0;
+    }
+    QVERIFY(columns > 150);
+    QCOMPARE(fixed, 20);
 }
 
 QTEST_GUILESS_MAIN(TestSchema)

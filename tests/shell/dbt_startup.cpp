@@ -16,6 +16,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QToolButton>
@@ -76,6 +78,41 @@ struct Program
     TMainF mainF{app};
 };
 
+// The program with its message boxes on the screen.
+struct ProgramOnScreen
+{
+    WidgetMessages messages;
+    NullProgress progress;
+    AppContext app{messages, progress};
+    TMainF mainF{app};
+};
+
+// Presses Enter on every message box that comes up, noting its text, until it is deleted.
+QTimer *enterOnEveryBox(QStringList *texts)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, timer, [texts] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        *texts << box->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    timer->start();
+    return timer;
+}
+
+// A database to create: SQLite a missing file, PostgreSQL a database without tables.
+void makeItMissing(TestDb &t)
+{
+    if (t.config().engine == Engine::SQLite) {
+        t.close();
+        QFile::remove(t.config().file);
+    }
+    t.writeConnIni();
+}
+
 } // namespace
 
 // The start-up of the program: its folders and conn.ini, the connection, the creation
@@ -89,7 +126,9 @@ private slots:
     void newDatabaseIsCreatedThenLoggedInto();
     void userSettingsFirstThenTheDeliveredOnes();
     void secondCopyLeavesTheFirstCopysDatabase();
-    void declinedCreationShowsTheDatabasesMessage();
+    void enterCreatesTheNewDatabase();
+    void declinedCreationEndsTheProgram_data();
+    void declinedCreationEndsTheProgram();
     void missingServerDatabaseShowsTheServersMessage();
     void upgradeFailureIsShownAndTheProgramOpens();
 };
@@ -241,33 +280,76 @@ void TestStartup::secondCopyLeavesTheFirstCopysDatabase()
              (QStringList{u"pldr_test.db"_s, u"pldr_test.db-shm"_s, u"pldr_test.db-wal"_s}));
 }
 
-void TestStartup::declinedCreationShowsTheDatabasesMessage()
+// Creating the database is what a first start is for: Enter on the question says yes.
+void TestStartup::enterCreatesTheNewDatabase()
 {
-    // SQLite: an empty file; PostgreSQL: a database without tables.
     TestDb t(TestDb::Layout::Empty, true);
-    t.close();
-    if (t.config().engine == Engine::SQLite) {
-        QFile::remove(t.config().file);
+    makeItMissing(t);
+    ProgramOnScreen p;
+    QStringList boxes;
+    QTimer *enter = enterOnEveryBox(&boxes);
+    const QPointer<QTimer> password =
+        whenModal<TNewDbPassF>([](TNewDbPassF *dialog) { typePasswords(dialog, u"新密码"_s, u"新密码"_s); });
+    const QPointer<QTimer> login =
+        whenModal<TLoginF>([](TLoginF *window) { logInOrLeave(window, u"经理"_s, u"新密码"_s); });
+    const TMainF::StartUp started = p.mainF.FormCreate(AppPaths::forProgramFolder(t.folder()));
+    delete enter;
+    delete password.data();
+    delete login.data();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().endsWith(u"是否创建新数据库?"_s), qPrintable(boxes.first()));
+    QCOMPARE(started, TMainF::StartUp::Run);
+    QCOMPARE(p.app.db().tableCount(), 26);
+    QCOMPARE(p.app.LoginUserName(), u"经理"_s);
+}
+
+void TestStartup::declinedCreationEndsTheProgram_data()
+{
+    QTest::addColumn<bool>("emptyFile");   // SQLite: an empty file rather than none
+    QTest::addColumn<bool>("passwordGiven");
+    QTest::newRow("question declined") << false << false;
+    QTest::newRow("password not given") << false << true;
+    QTest::newRow("empty file, question declined") << true << false;
+}
+
+// Declining to create the database, or leaving the password, ends the start with one
+// sentence: no login over a database that is not there.
+void TestStartup::declinedCreationEndsTheProgram()
+{
+    QFETCH(bool, emptyFile);
+    QFETCH(bool, passwordGiven);
+    TestDb t(TestDb::Layout::Empty, true);
+    if (emptyFile && t.config().engine == Engine::PostgreSQL)
+        QSKIP("a server's database without tables is the row above");
+    makeItMissing(t);
+    if (emptyFile)
         writeText(t.config().file, QString());
-    }
-    t.writeConnIni();
 
     Program p;
-    p.messages.answers = {false};
-    whenModal<TLoginF>([](TLoginF *login) { leave(login); });
-    QCOMPARE(p.mainF.FormCreate(AppPaths::forProgramFolder(t.folder())), TMainF::StartUp::Quit);
+    p.messages.answers = {passwordGiven};
+    const QPointer<QTimer> cancel = whenModal<TNewDbPassF>(
+        [](TNewDbPassF *dialog) { dialog->findChild<QPushButton *>(u"btnCancel"_s)->click(); });
+    bool loginShown = false;
+    const QPointer<QTimer> login = whenModal<TLoginF>([&loginShown](TLoginF *window) {
+        loginShown = true;
+        leave(window);
+    });
+    const TMainF::StartUp started = p.mainF.FormCreate(AppPaths::forProgramFolder(t.folder()));
+    delete cancel.data();
+    delete login.data();
+    QCOMPARE(started, TMainF::StartUp::Quit);
+    QVERIFY(!loginShown);
 
-    const QString question = t.config().engine == Engine::SQLite
-        ? u"数据库文件[%1]中没有数据表,是否创建新数据库?"_s.arg(QDir::toNativeSeparators(t.config().file))
-        : u"数据库[%1]中没有数据表,是否创建新数据库?"_s.arg(t.config().database);
-    QCOMPARE(p.messages.entries.value(0).text, question);
-    QVERIFY(p.app.connected());
-    QCOMPARE(p.app.db().tableCount(), 0);
-    // The login's name list: what the database says about the missing table.
-    QCOMPARE(p.messages.entries.size(), 2);
-    QCOMPARE(p.messages.entries.value(1).icon, Messages::Icon::Critical);
-    QVERIFY2(p.messages.entries.value(1).text.contains(u"userinfo"_s, Qt::CaseInsensitive),
-             qPrintable(p.messages.entries.value(1).text));
+    const QString file = QDir::toNativeSeparators(t.config().file);
+    const QString question = t.config().engine == Engine::PostgreSQL
+        ? u"数据库[%1]中没有数据表,是否创建新数据库?"_s.arg(t.config().database)
+        : emptyFile ? u"数据库文件[%1]中没有数据表,是否创建新数据库?"_s.arg(file)
+                    : u"数据库文件[%1]不存在,是否创建新数据库?"_s.arg(file);
+    QCOMPARE(p.messages.texts(), (QStringList{question, u"没有创建数据库,程序退出。"_s}));
+    QVERIFY(p.messages.entries.first().defaultYes);
+    QCOMPARE(p.messages.entries.last().icon, Messages::Icon::Warning);
+    if (t.config().engine == Engine::SQLite)
+        QCOMPARE(QFileInfo::exists(t.config().file), emptyFile);
 }
 
 void TestStartup::missingServerDatabaseShowsTheServersMessage()

@@ -474,6 +474,8 @@ private slots:
     void textFieldsTakeTheirColumnsLimit();
     void longRemarkIsRefusedOnSave_data();
     void longRemarkIsRefusedOnSave();
+    void queryWindowClosesByItsOwnButton_data();
+    void queryWindowClosesByItsOwnButton();
 };
 
 void TestWindows::commandOpensQueriesAndPaints_data()
@@ -832,6 +834,47 @@ void TestWindows::longRemarkIsRefusedOnSave()
     runCommand(f, item, window, steps);
     QCOMPARE(f.messages.texts(), said);
     QCOMPARE(f.t.db().scalar(stored).toString(), expected);
+}
+
+void TestWindows::queryWindowClosesByItsOwnButton_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("purchase summary") << u"N16"_s << u"btnClose"_s;
+    QTest::newRow("sales summary") << u"N21"_s << u"btnClose"_s;
+    QTest::newRow("transfer summary") << u"N49"_s << u"btnClose"_s;
+    QTest::newRow("purchase lines") << u"r1"_s << u"btnClose"_s;
+    QTest::newRow("sales lines") << u"x1"_s << u"btnClose"_s;
+    QTest::newRow("transfer lines") << u"mniN51"_s << u"btnClose"_s;
+    QTest::newRow("real-time stock") << u"N23"_s << u"btnClose"_s;
+    QTest::newRow("profit") << u"N29"_s << u"RzBitBtn3"_s;
+    QTest::newRow("purchase settlements") << u"N19"_s << u"RzBitBtn3"_s;
+    QTest::newRow("sales settlements") << u"N24"_s << u"RzBitBtn3"_s;
+    QTest::newRow("payments") << u"N20"_s << u"RzBitBtn3"_s;
+}
+
+// A query window's own 关闭 or 退出 closes its MDI window, frame and all, and the
+// command opens it again with its content.
+void TestWindows::queryWindowClosesByItsOwnButton()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, button);
+    Fixture f;
+    QAction *action = f.mainF.findChild<QAction *>(item);
+    QVERIFY2(action, qPrintable(item));
+    action->setVisible(true);
+    for (int opening = 1; opening <= 2; ++opening) {
+        action->trigger();
+        QMdiSubWindow *sub = f.mainF.mdiArea()->activeSubWindow();
+        QVERIFY2(sub && sub->widget() && sub->widget()->isVisible(), qPrintable(u"opening %1"_s.arg(opening)));
+        QPointer<QMdiSubWindow> closing = sub;
+        auto *close = sub->widget()->findChild<QAbstractButton *>(button);
+        QVERIFY2(close, qPrintable(button));
+        QTest::mouseClick(close, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(closing.isNull());
+        QVERIFY(f.mainF.mdiArea()->subWindowList().isEmpty());
+    }
 }
 
 QTEST_MAIN(TestWindows)

@@ -15,9 +15,12 @@ public:
         Icon icon;
         QString caption;
         QString text;
+        // A question Enter answers Yes.
+        bool defaultYes = false;
     };
 
     bool show(Icon icon, const QString &caption, const QString &text, bool yesNo) override;
+    bool askDefaultYes(const QString &text, const QString &caption) override;
     Answer askYesNoCancel(const QString &text, const QString &caption, Icon icon) override;
 
     QList<Entry> entries;
