@@ -3,6 +3,7 @@
 #include "DataTable.h"
 #include "Db.h"
 #include "NumberInput.h"
+#include "ProductKind.h"
 #include "StockPosting.h"
 #include "Transaction.h"
 #include "WorkbookReader.h"
@@ -149,24 +150,35 @@ QString readRows(const WorkbookReader &reader, const StockImportParams &params, 
 // Ids per statement on SQLite: far below its limit on bound values.
 constexpr qsizetype idChunk = 500;
 
-// The quantity and weight (empty as 0) of the rows among these that exist, by id,
-// locked until the transaction ends (on SQLite the transaction already holds the
-// write lock), so that none is deleted or changed between this read and the write.
-using Counts = QPair<double, double>;
-QHash<int, Counts> lockExisting(const Db &db, const QList<SheetRow> &rows)
+// What a stock row holds before the count: quantity, weight (empty as 0) and value, and
+// whether it is a profile (valued by weight) or hardware (by piece).
+struct Held
 {
-    QHash<int, Counts> found;
+    double quantity = 0;
+    double weight = 0;
+    double value = 0;
+    bool profile = true;
+};
+
+// The rows among these that exist, by id, locked until the transaction ends (on SQLite
+// the transaction already holds the write lock), so that none is deleted or changed
+// between this read and the write.
+QHash<int, Held> lockExisting(const Db &db, const QList<SheetRow> &rows)
+{
+    QHash<int, Held> found;
     const auto read = [&found](QSqlQuery &q) {
         while (q.next())
-            found.insert(q.value(0).toInt(), {q.value(1).toDouble(), q.value(2).toDouble()});
+            found.insert(q.value(0).toInt(), {q.value(1).toDouble(), q.value(2).toDouble(), q.value(3).toDouble(),
+                                              q.value(4).toInt() != toInt(ProductKind::Hardware)});
     };
+    const QString columns = u"select s.AutoID, s.sl, s.zzl, s.je, p.xl from kcInfo s "
+                            "left join cpInfo p on p.AutoID = s.cpId "_s;
     if (db.engine() == Engine::PostgreSQL) {
         QStringList ids;
         ids.reserve(rows.size());
         for (const SheetRow &row : rows)
             ids << QString::number(row.id);
-        QSqlQuery q = db.query(u"select AutoID, sl, zzl from kcInfo where AutoID = any(?::int4[]) order by AutoID "
-                               "for update"_s,
+        QSqlQuery q = db.query(columns + u"where s.AutoID = any(?::int4[]) order by s.AutoID for update of s"_s,
                                {u'{' + ids.join(u',') + u'}'});
         read(q);
         return found;
@@ -177,35 +189,40 @@ QHash<int, Counts> lockExisting(const Db &db, const QList<SheetRow> &rows)
         for (qsizetype i = start; i < end; ++i)
             params << rows.at(i).id;
         QStringList marks(params.size(), u"?"_s);
-        QSqlQuery q =
-            db.query(u"select AutoID, sl, zzl from kcInfo where AutoID in ("_s + marks.join(u',') + u')', params);
+        QSqlQuery q = db.query(columns + u"where s.AutoID in ("_s + marks.join(u',') + u')', params);
         read(q);
     }
     return found;
 }
 
-void writeRows(const Db &db, const QList<SheetRow> &rows)
+// Each stock row once, at the last values the sheet gives it, revalued from what it
+// held as a recount is (StockPosting::recountedValue).
+void writeRows(const Db &db, const QList<SheetRow> &rows, const QMap<int, qsizetype> &last,
+               const QHash<int, Held> &existing)
 {
+    QList<double> ids, quantities, weights, values;
+    for (auto it = last.cbegin(); it != last.cend(); ++it) {
+        const Held before = existing.value(it.key());
+        const SheetRow &row = rows.at(it.value());
+        ids << row.id;
+        quantities << row.quantity;
+        // Counted empty, a row holds no weight whatever the sheet says.
+        weights << (row.quantity == 0 ? 0.0 : row.weight);
+        values << StockPosting::recountedValue(before.value, before.profile, before.quantity, before.weight,
+                                               row.quantity, row.weight);
+    }
     if (db.engine() != Engine::PostgreSQL) {
-        // Rows in sheet order, so a stock row listed twice keeps its last values.
-        for (const SheetRow &row : rows)
-            db.exec(u"update kcInfo set sl = ?, zzl = ? where AutoID = ?"_s, {row.quantity, row.weight, row.id});
+        for (qsizetype i = 0; i < ids.size(); ++i)
+            db.exec(u"update kcInfo set sl = ?, zzl = ?, je = ? where AutoID = ?"_s,
+                    {quantities.at(i), weights.at(i), values.at(i), int(ids.at(i))});
         return;
     }
-    // One statement instead of a round trip per row; a stock row listed twice keeps
-    // its last values, as it would row by row.
-    QMap<int, qsizetype> last;
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        last.insert(rows.at(i).id, i);
-    QList<double> ids, quantities, weights;
-    for (qsizetype i : std::as_const(last)) {
-        ids << rows.at(i).id;
-        quantities << rows.at(i).quantity;
-        weights << rows.at(i).weight;
-    }
-    db.exec(u"update kcInfo set sl = v.sl, zzl = v.zzl "
-            "from unnest(?::int4[], ?::float8[], ?::float8[]) as v(id, sl, zzl) where kcInfo.AutoID = v.id"_s,
-            {Dialect::arrayLiteral(ids), Dialect::arrayLiteral(quantities), Dialect::arrayLiteral(weights)});
+    // One statement instead of a round trip per row.
+    db.exec(u"update kcInfo set sl = v.sl, zzl = v.zzl, je = v.je "
+            "from unnest(?::int4[], ?::float8[], ?::float8[], ?::float8[]) as v(id, sl, zzl, je) "
+            "where kcInfo.AutoID = v.id"_s,
+            {Dialect::arrayLiteral(ids), Dialect::arrayLiteral(quantities), Dialect::arrayLiteral(weights),
+             Dialect::arrayLiteral(values)});
 }
 
 } // namespace
@@ -256,7 +273,8 @@ StockImportResult importRows(Db &db, const StockImportParams &params)
         return {refusal, 0};
 
     Transaction tx(db);
-    const QHash<int, Counts> existing = lockExisting(db, rows);
+    const QHash<int, Held> existing = lockExisting(db, rows);
+    // A row listed twice is recounted once, from what it held to its last values.
     QMap<int, qsizetype> last;
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const SheetRow &row = rows.at(i);
@@ -264,13 +282,7 @@ StockImportResult importRows(Db &db, const StockImportParams &params)
             return {rowRefusal(row.sheetRow, u"没有ID为%1的库存记录"_s.arg(row.id)), 0};
         last.insert(row.id, i);
     }
-    writeRows(db, rows);
-    // A row listed twice is recounted once, from what it held to its last values.
-    for (auto it = last.cbegin(); it != last.cend(); ++it) {
-        const Counts before = existing.value(it.key());
-        const SheetRow &row = rows.at(it.value());
-        StockPosting::revalueRecount(db, row.id, before.first, before.second, row.quantity, row.weight);
-    }
+    writeRows(db, rows, last, existing);
     // No statistics are gathered again: a count adds no row and changes no indexed
     // column, and on a server they would cost as much as the rest of the import.
     tx.commit();

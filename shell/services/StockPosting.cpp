@@ -195,11 +195,33 @@ double StockPosting::theoreticalWeight(double metreWeight, double barLength, dou
     return quantity * pieceWeight(metreWeight, barLength);
 }
 
+double StockPosting::recountedValue(double value, bool profile, double quantityBefore, double weightBefore,
+                                    double quantityAfter, double weightAfter)
+{
+    // Counted empty: the goods are gone, and with them their weight and value.
+    if (quantityAfter == 0)
+        return 0;
+    const double before = profile ? weightBefore : quantityBefore;
+    const double after = profile ? weightAfter : quantityAfter;
+    if (after == before)
+        return value;
+    double revalued = value;
+    if (before > 0) {
+        // A weight set to nothing is unknown: the value stays with the pieces.
+        if (!(profile && after == 0))
+            revalued = value * after / before;
+    } else if (!(profile && before == 0 && quantityBefore > 0)) {
+        // Below zero the row is worth its old unit value for what it now holds; pieces
+        // that had no weight keep the value they had once weighed.
+        revalued = after * StockValue::unitTaken(value, before);
+    }
+    return StockValue::kept(revalued);
+}
+
 void StockPosting::revalueRecount(const Db &db, int rowId, double quantityBefore, double weightBefore,
                                   double quantityAfter, double weightAfter)
 {
     if (quantityAfter == 0) {
-        // Counted empty: the goods are gone, and with them their weight and value.
         db.exec(u"update kcInfo set je = 0, zzl = case when zzl is null then null else 0 end where AutoID = ?"_s,
                 {rowId});
         return;
@@ -211,21 +233,9 @@ void StockPosting::revalueRecount(const Db &db, int rowId, double quantityBefore
         return;
     const double value = q.value(0).toDouble();
     const bool profile = q.value(1).toInt() != toInt(ProductKind::Hardware);
-    const double before = profile ? weightBefore : quantityBefore;
-    const double after = profile ? weightAfter : quantityAfter;
-    if (after == before)
-        return;
-    double revalued = value;
-    if (before > 0) {
-        // A weight set to nothing is unknown: the value stays with the pieces.
-        if (!(profile && after == 0))
-            revalued = value * after / before;
-    } else if (!(profile && before == 0 && quantityBefore > 0)) {
-        // Below zero the row is worth its old unit value for what it now holds; pieces
-        // that had no weight keep the value they had once weighed.
-        revalued = after * StockValue::unitTaken(value, before);
-    }
-    db.exec(u"update kcInfo set je = ? where AutoID = ?"_s, {StockValue::kept(revalued), rowId});
+    const double revalued = recountedValue(value, profile, quantityBefore, weightBefore, quantityAfter, weightAfter);
+    if (revalued != value)
+        db.exec(u"update kcInfo set je = ? where AutoID = ?"_s, {revalued, rowId});
 }
 
 void StockPosting::load(QList<StockKey> keys, QList<QPair<int, int>> anyLength)

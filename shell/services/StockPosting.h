@@ -178,6 +178,9 @@ public:
     // worth, and one whose weight is now unknown (0) keeps its value with its pieces.
     static void revalueRecount(const Db &db, int rowId, double quantityBefore, double weightBefore,
                                double quantityAfter, double weightAfter);
+    // The value revalueRecount gives a row that held `value`, for callers that write many rows at once.
+    static double recountedValue(double value, bool profile, double quantityBefore, double weightBefore,
+                                 double quantityAfter, double weightAfter);
 
 private:
     StockRow &append(std::unique_ptr<StockRow> row, bool touched);

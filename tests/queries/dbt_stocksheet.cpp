@@ -318,19 +318,21 @@ void TestStockSheet::rowLimitCountsRowsAndBlankIdStops()
 }
 
 // A recount brings no price: a row that held nothing or less keeps the value per
-// kilogram (piece) it had for what it holds now; a row listed twice is recounted
-// once, from what it held to its last values.
+// kilogram (piece) it had for what it holds now; a row counted empty holds nothing,
+// whatever weight the sheet gives it; a row listed twice is recounted once, from what
+// it held to its last values.
 void TestStockSheet::recountFromBelowZeroKeepsTheRowsPrice()
 {
     StockShop s;
     const int below = s.profileRows.at(1);    // -2 bars, -14.4 kg
     const int holding = s.profileRows.at(0);  // 10 bars, 72 kg, worth 110
     const int pieces = s.hardwareRows.at(1);
+    const int emptied = s.profileRows.at(2);  // 3.5 bars, 12.6 kg
     s.t.db().exec(u"update kcInfo set je = -144 where AutoID = ?"_s, {below});
     s.t.db().exec(u"update kcInfo set sl = -3, je = -15 where AutoID = ?"_s, {pieces});
     const QString file = s.file(u"recount.xlsx"_s);
     XlsxWriter w(file);
-    const QList<QVariantList> sheet{{below, 7, 50.4}, {holding, 12, 80}, {pieces, 4, 0}, {below, 3, 21.6}};
+    const QList<QVariantList> sheet{{below, 7, 50.4}, {holding, 12, 80}, {pieces, 4, 0}, {emptied, 0, 12.6}, {below, 3, 21.6}};
     for (int r = 0; r < sheet.size(); ++r) {
         for (int c = 0; c < 3; ++c)
             w.writeNumber(r + 1, c, sheet.at(r).at(c).toDouble());
@@ -347,6 +349,8 @@ void TestStockSheet::recountFromBelowZeroKeepsTheRowsPrice()
             row = {holding, 12.0, 80.0, Money::round(110.0 * 80 / 72, 4)};
         else if (row.at(0).toInt() == pieces)
             row = {pieces, 4.0, 0.0, 20.0};
+        else if (row.at(0).toInt() == emptied)
+            row = {emptied, 0.0, 0.0, 0.0};
     }
     QCOMPARE(s.snapshot(), expected);
 }
