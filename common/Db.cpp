@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ QAtomicInt connectionCounter;
 // the C library for the zone each time one is made, which reads the zone file's status
 // every time and costs more than the rest of a listed row; the same wall time in the
 // system zone is the same instant and shows alike. Invalid when the zone is unknown.
+// Counts the look-ups of systemZone, so that what was learnt of the old zone is forgotten.
+thread_local quint64 zoneLookups = 0;
+
 const QTimeZone &systemZone()
 {
     // TZ when the zone was looked up; nothing inside when TZ was not set.
@@ -40,15 +44,65 @@ const QTimeZone &systemZone()
     if (!lookedUpFor || *lookedUpFor != now) {
         zone = QTimeZone::systemTimeZone();
         lookedUpFor = now;
+        ++zoneLookups;
     }
     return zone;
 }
 
-// A stored wall time as the program shows it, in the system zone.
+// The zone's offset from UTC on a day when it has one offset all day; nothing on a day
+// near a change of offset. Each span between two changes is looked up once: a time
+// made in the zone looks its offset up each time, which costs more than the rest of a
+// listed row.
+std::optional<int> steadyOffset(const QTimeZone &zone, const QDate &date)
+{
+    // The last span found: from one change of offset (or the first day) to the next.
+    struct Span
+    {
+        quint64 lookup = 0;
+        qint64 from = 0;
+        qint64 to = 0;
+        int offset = 0;
+    };
+    thread_local Span known;
+    // A day either side covers the day's local hours in any zone.
+    const qint64 from = QDateTime(date.addDays(-1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    const qint64 to = QDateTime(date.addDays(2), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    if (known.lookup == zoneLookups && known.from <= from && to < known.to)
+        return known.offset;
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(from, Qt::UTC);
+    const int offset = zone.offsetFromUtc(at);
+    qint64 spanFrom = std::numeric_limits<qint64>::min();
+    qint64 spanTo = std::numeric_limits<qint64>::max();
+    if (zone.hasTransitions()) {
+        const QDateTime next = zone.nextTransition(at).atUtc;
+        if (next.isValid())
+            spanTo = next.toMSecsSinceEpoch();
+        // A change exactly at the start of the window counts as inside it.
+        const QDateTime previous = zone.previousTransition(at.addMSecs(1)).atUtc;
+        if (previous.isValid())
+            spanFrom = previous.toMSecsSinceEpoch();
+    } else if (zone.offsetFromUtc(QDateTime::fromMSecsSinceEpoch(to, Qt::UTC)) != offset) {
+        return std::nullopt;
+    } else {
+        spanFrom = from;
+        spanTo = to + 1;
+    }
+    known = {zoneLookups, spanFrom, spanTo, offset};
+    if (to >= spanTo)
+        return std::nullopt;
+    return offset;
+}
+
+// A stored wall time as the program shows it, in the system zone: the same instant,
+// shown alike, whether it carries the zone or the zone's offset of that day.
 QDateTime wallTime(const QDate &date, const QTime &time)
 {
     const QTimeZone &zone = systemZone();
-    return zone.isValid() ? QDateTime(date, time, zone) : QDateTime(date, time);
+    if (!zone.isValid())
+        return QDateTime(date, time);
+    if (const std::optional<int> offset = steadyOffset(zone, date))
+        return QDateTime(date, time, Qt::OffsetFromUTC, *offset);
+    return QDateTime(date, time, zone);
 }
 
 // "yyyy-MM-dd?HH:mm:ss", with "." and one to three digits of the second after it, in the

@@ -29,7 +29,8 @@ bool isNumber(const QVariant &v)
 
 bool isNone(const QVariant &v)
 {
-    return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+    return !v.isValid() || v.isNull()
+           || (v.typeId() == QMetaType::QString && static_cast<const QString *>(v.constData())->isEmpty());
 }
 
 struct FixedPoint

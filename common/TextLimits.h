@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -120,6 +121,12 @@ inline bool refused(Messages &messages, const QString &field, const QString &tex
 // column takes, naming the field; empty when it fits or the column is not in the table.
 inline QString overLong(QStringView table, QStringView column, QStringView text)
 {
+    // No column takes fewer: a short text needs no look-up, and a document's lines are many.
+    constexpr int fewest = std::min({of(Kind::Name), of(Kind::Term), of(Kind::Code), of(Kind::Person),
+                                     of(Kind::Phone), of(Kind::Address), of(Kind::Remark), of(Kind::Title),
+                                     of(Kind::UserName), of(Kind::Password)});
+    if (text.size() <= fewest)
+        return {};
     const Column *c = find(table, column);
     return c && text.size() > of(c->kind) ? tooLong(QString::fromUtf16(c->label), of(c->kind)) : QString();
 }

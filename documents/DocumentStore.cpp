@@ -442,10 +442,8 @@ bool DocumentStore::saveLines(const QList<DocumentLine> &grid, ProductKind kind,
             continue;
         }
         // Left as it was loaded: what another workstation saved stays.
-        if (!edited || !changedHere(*now))
+        if (!edited)
             continue;
-        if (before != loaded.lines.cend() && !sameLine(*before, *now, decimals))
-            return false;
         // Only what changed is written: a product left as it was keeps its index entry.
         quint32 changed = 0;
         QVariantList values;
@@ -455,6 +453,10 @@ bool DocumentStore::saveLines(const QList<DocumentLine> &grid, ProductKind kind,
                 values << params.at(c);
             }
         }
+        if (changed == 0)
+            continue;
+        if (before != loaded.lines.cend() && !sameLine(*before, *now, decimals))
+            return false;
         QString &update = updates[changed];
         if (update.isEmpty()) {
             QStringList set;

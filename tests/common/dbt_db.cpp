@@ -212,7 +212,8 @@ void TestDbLayer::storedTimesKeepTheirOwnValues()
     while (q.next()) {
         const QDateTime at = times.at(read.size());
         read << dbDateTime(q.value(0));
-        QCOMPARE(read.last().timeSpec(), Qt::TimeZone);
+        // A local time asks the C library for the zone each time it is used.
+        QVERIFY(read.last().timeSpec() != Qt::LocalTime);
         QCOMPARE(read.last().toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s), at.toString(u"yyyy-MM-dd HH:mm:ss.zzz"_s));
         QCOMPARE(read.last(), at);
         QCOMPARE(read.last().toMSecsSinceEpoch(), at.toMSecsSinceEpoch());

@@ -189,7 +189,7 @@ void TestStockValue::valueIsKeptBetweenRows()
 {
     QFETCH(QStringList, steps);
     StockFixture f;
-    Ledger ledger{f};
+    Ledger ledger{f, 0, {}};
     for (const QString &step : std::as_const(steps)) {
         const QString head = step.section(u' ', 0, 0);
         const QString what = head.section(u'@', 0, 0);
@@ -291,7 +291,7 @@ void TestStockValue::randomMovementsKeepTheValue()
     QFETCH(quint32, seed);
     QFETCH(int, steps);
     StockFixture f;
-    Ledger ledger{f};
+    Ledger ledger{f, 0, {}};
     QRandomGenerator random(seed);
     const QString profiles[] = {u"P"_s, u"Q"_s};
     const auto metreWeight = [](const QString &product) { return product == u"P"_s ? 1.5 : 2.0; };
