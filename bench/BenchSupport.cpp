@@ -93,11 +93,14 @@ QSqlDatabase plainConnection(const DbConfig &config)
 double bestMs(int runs, const std::function<void()> &work)
 {
     double best = 1e18;
-    for (int i = 0; i < runs; ++i) {
+    double spent = 0;
+    for (int i = 0; i < runs || (runs > 1 && spent < 200 && i < 30 * runs); ++i) {
         QElapsedTimer timer;
         timer.start();
         work();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
+        const double ms = timer.nsecsElapsed() / 1e6;
+        best = std::min(best, ms);
+        spent += ms;
     }
     return best;
 }

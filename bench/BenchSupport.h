@@ -33,7 +33,10 @@ std::unique_ptr<Db> openShop(const QString &folder, const std::function<void(Db 
 // A Qt connection of its own to the shop, without the program's Db around it.
 QSqlDatabase plainConnection(const DbConfig &config);
 
-// The least of the runs' times, in milliseconds.
+// The least of the runs' times, in milliseconds. Work that may run more than once
+// (runs > 1) and is short is run more often, until the runs have taken a fifth of a
+// second or there are 30 times as many: a few milliseconds' work is easily disturbed
+// by the machine, and the best of three of them tells more of the machine than of it.
 double bestMs(int runs, const std::function<void()> &work);
 
 // Whether the program gave what its floor gave.

@@ -21,6 +21,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int lineCount = 500;
+// Runs of each side: a run takes a few milliseconds.
+constexpr int runs = 15;
 
 void fill(Db &db)
 {
@@ -110,8 +112,10 @@ int main(int argc, char *argv[])
         double save = 1e18, open = 1e18, edit = 1e18;
         double bareSave = 1e18, bareOpen = 1e18, bareEdit = 1e18;
         Bench::Tally saved, opened, edited, bareSaved, bareOpened, bareEdited;
-        for (int run = 0; run < 3; ++run) {
-            // Rolled back, so each run starts from the same database.
+        // The program's runs and the floor's take turns, each rolled back so that every
+        // run starts from the same database: a disturbance of the machine then falls on
+        // both sides alike, and the best of many runs is each side's own cost.
+        const auto programRun = [&] {
             Transaction outer(*db);
             int id = 0;
             save = std::min(save, Bench::bestMs(1, [&] { id = store.save(header, lines).headerId; }));
@@ -127,8 +131,8 @@ int main(int argc, char *argv[])
                 line.quantity = 3;
             edit = std::min(edit, Bench::bestMs(1, [&] { store.save(doc.header, doc.lines, doc.loaded); }));
             edited = savedTally(*db, id);
-        }
-        for (int run = 0; run < 3; ++run) {
+        };
+        const auto floorRun = [&] {
             Transaction outer(*db);
             int id = 0;
             bareSave = std::min(bareSave, Bench::bestMs(1, [&] {
@@ -178,6 +182,10 @@ int main(int argc, char *argv[])
                 tx.commit();
             }));
             bareEdited = savedTally(*db, id);
+        };
+        for (int run = 0; run < runs; ++run) {
+            programRun();
+            floorRun();
         }
         Bench::compared(u"purchase editor: save a new 500-line document"_s, save, saved, bareSave, bareSaved);
         Bench::compared(u"purchase editor: open a 500-line document"_s, open, opened, bareOpen, bareOpened);

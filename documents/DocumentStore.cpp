@@ -51,6 +51,26 @@ bool sameLine(const QVariantList &a, const QVariantList &b, const QList<std::opt
     return true;
 }
 
+// The expressions of a select list, split at its top-level commas.
+QStringList selectedColumns(const QString &list)
+{
+    QStringList columns;
+    int depth = 0;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= list.size(); ++i) {
+        const QChar c = i < list.size() ? list.at(i) : QChar(u',');
+        if (c == u'(')
+            ++depth;
+        else if (c == u')')
+            --depth;
+        else if (c == u',' && depth == 0) {
+            columns << list.mid(from, i - from).trimmed();
+            from = i + 1;
+        }
+    }
+    return columns;
+}
+
 void requireFits(const QString &table, const QStringList &columns, const QVariantList &values)
 {
     for (qsizetype i = 0; i < columns.size(); ++i) {
@@ -122,19 +142,34 @@ QStringList DocumentStore::loadLines(int documentId, const QString &number, cons
                                      const LineReader &read, const QString &ownJoin) const
 {
     const QStringList saved = lineColumnNames(lineColumns);
-    // %1 to %6: fixed, code-chosen fragments only: names from the kind table and the
-    // saved columns (checked by sqlName), the store's fixed own columns and join; the
-    // document id is bound.
-    QSqlQuery q = m_db.query(u"select c.AutoID, c.lx, c.cpId, c.%1, c.bz, p.AutoID, p.xcdm, p.pm, p.gg, p.ys, p.dw, "
-                             "p.bh, p.mz, x.xlmc, j.cjmc, %2, c.%6 from %3 c%4 left join cpInfo p on p.AutoID = c.cpId "
+    // A saved column the statement reads already is taken from there: each value read
+    // costs, and a document's lines are many.
+    QStringList selected = QStringList{u"c.AutoID"_s, u"c.lx"_s, u"c.cpId"_s, u"c."_s + sqlName(m_info.quantityColumn),
+                                   u"c.bz"_s, u"p.AutoID"_s, u"p.xcdm"_s, u"p.pm"_s, u"p.gg"_s, u"p.ys"_s,
+                                   u"p.dw"_s, u"p.bh"_s, u"p.mz"_s, u"x.xlmc"_s, u"j.cjmc"_s}
+                       + selectedColumns(ownColumns);
+    QList<int> savedAt;
+    for (const QString &column : saved) {
+        const QString name = u"c."_s + column;
+        qsizetype at = -1;
+        for (qsizetype i = 0; at < 0 && i < selected.size(); ++i) {
+            if (selected.at(i).compare(name, Qt::CaseInsensitive) == 0)
+                at = i;
+        }
+        if (at < 0) {
+            at = selected.size();
+            selected << name;
+        }
+        savedAt << int(at);
+    }
+    // Fixed, code-chosen fragments only: names from the kind table and the saved columns
+    // (checked by sqlName), the store's fixed own columns and join; the document id is bound.
+    QSqlQuery q = m_db.query(u"select %1 from %2 c%3 left join cpInfo p on p.AutoID = c.cpId "
                              "left join xlInfo x on x.AutoID = p.xlID left join cjInfo j on j.AutoID = x.cjInfoId "
-                             // %5: the kind's fixed line key (sqlName); the id is bound.
-                             "where c.%5 = ? order by c.AutoID"_s
-                                 .arg(sqlName(m_info.quantityColumn), ownColumns, sqlName(m_info.lineTable), ownJoin,
-                                      sqlName(m_info.lineKey), saved.join(u", c."_s)),
+                             // %4: the kind's fixed line key (sqlName); the id is bound.
+                             "where c.%4 = ? order by c.AutoID"_s
+                                 .arg(selected.join(u", "_s), sqlName(m_info.lineTable), ownJoin, sqlName(m_info.lineKey)),
                              {documentId});
-    // The saved columns come last, as the line was stored when it was read.
-    const int firstSaved = q.record().count() - int(saved.size());
     // The row count is not known ahead on either engine; a document rarely has more.
     lines.profiles.reserve(64);
     lines.hardware.reserve(64);
@@ -166,8 +201,8 @@ QStringList DocumentStore::loadLines(int documentId, const QString &number, cons
         read(line, kind, q);
         QVariantList values;
         values.reserve(saved.size());
-        for (int c = 0; c < saved.size(); ++c)
-            values << q.value(firstSaved + c);
+        for (int at : std::as_const(savedAt))
+            values << q.value(at);
         loaded.lines.insert(line.id, values);
     }
     if (missing > 0)
