@@ -26,9 +26,8 @@ enum class Mode {
 QSet<int> lock(const Db &db, const QString &table, QList<int> ids, Mode mode);
 // The same for one row: false when it does not exist.
 bool lockOne(const Db &db, const QString &table, int id, Mode mode);
-// Locks the rows of the table that meet the condition (the caller's fixed text, its
-// values bound), in id order, and returns their ids in that order.
-QList<int> lockWhere(const Db &db, const QString &table, const QString &condition, const QVariantList &params,
-                     Mode mode);
+// Locks the rows of the table whose column (a fixed name of the caller's) holds one of
+// the values, in id order, and returns their ids in that order.
+QList<int> lockWhere(const Db &db, const QString &table, const QString &column, const QList<int> &values, Mode mode);
 
 } // namespace RowLocks

@@ -62,7 +62,9 @@ DataTable DocumentList::load(const DocumentListFilter &filter) const
         sql += u" and m.isth = 1"_s;
     if (k.hasDestination())
         add(k.destinationColumn, filter.destinationWarehouseId);
-    sql += filter.newestFirst ? u" order by m.%1 desc, m.AutoID desc"_s.arg(k.dateColumn) : u" order by m.AutoID"_s;
+    // %1: the kind's fixed, code-chosen date column (checked by sqlName).
+    sql += filter.newestFirst ? u" order by m.%1 desc, m.AutoID desc"_s.arg(sqlName(k.dateColumn))
+                              : u" order by m.AutoID"_s;
     QSqlQuery q = m_db.queryPlannedForValues(sql, params);
     DataTable table = DataTable::fromQuery(q);
     // SQLite gives dates as text; the grid shows them as dates either way.

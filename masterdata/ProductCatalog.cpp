@@ -345,11 +345,8 @@ Refusal ProductCatalog::deleteMaker(int makerId, const QString &name)
     Transaction tx(m_db);
     if (!RowLocks::lockOne(m_db, u"cjInfo"_s, makerId, RowLocks::Mode::Update))
         throw VanishedRow(u"厂家"_s, name);
-    const QList<int> series =
-        RowLocks::lockWhere(m_db, u"xlInfo"_s, u"cjInfoId = ?"_s, {makerId}, RowLocks::Mode::Update);
-    QList<int> products;
-    for (const IdList::Part &part : IdList::parts(m_db, u"xlID"_s, series))
-        products << RowLocks::lockWhere(m_db, u"cpInfo"_s, part.condition, part.params, RowLocks::Mode::Update);
+    const QList<int> series = RowLocks::lockWhere(m_db, u"xlInfo"_s, u"cjInfoId"_s, {makerId}, RowLocks::Mode::Update);
+    const QList<int> products = RowLocks::lockWhere(m_db, u"cpInfo"_s, u"xlID"_s, series, RowLocks::Mode::Update);
     // Read after the locks: a stock row or line written meanwhile has committed by now.
     if (const auto held = holderOf(products)) {
         return {u"厂家[%1]下的产品[%2]已经在%3中使用,无法删除!"_s.arg(name, held->product, held->holder),
@@ -367,8 +364,7 @@ Refusal ProductCatalog::deleteSeries(int seriesId, const QString &name)
     Transaction tx(m_db);
     if (!RowLocks::lockOne(m_db, u"xlInfo"_s, seriesId, RowLocks::Mode::Update))
         throw VanishedRow(u"系列"_s, name);
-    const QList<int> products =
-        RowLocks::lockWhere(m_db, u"cpInfo"_s, u"xlID = ?"_s, {seriesId}, RowLocks::Mode::Update);
+    const QList<int> products = RowLocks::lockWhere(m_db, u"cpInfo"_s, u"xlID"_s, {seriesId}, RowLocks::Mode::Update);
     // Read after the locks: a stock row or line written meanwhile has committed by now.
     if (const auto held = holderOf(products)) {
         return {u"系列[%1]中的产品[%2]已经在%3中使用,无法删除!"_s.arg(name, held->product, held->holder),
